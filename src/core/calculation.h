@@ -1,0 +1,67 @@
+#pragma once
+// The calculation: its numbers, the series step and the texts derived from them.
+
+#include "core/numtext.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace zirvo {
+
+// The approximation: its number, and its text when that text did not come from formatting the
+// number (a loaded line, Start Over's "4", or a value whose pi text cannot read back exactly).
+struct PiValue {
+    double value = 0.0;
+    QString verbatim; // null: the text is piText(value)
+
+    QString text() const { return verbatim.isNull() ? piText(value) : verbatim; }
+
+    static PiValue fromText(const QString &text)
+    {
+        return PiValue{textToNumber(text), text.isNull() ? QStringLiteral("") : text};
+    }
+    static PiValue fromNumber(double v)
+    {
+        if (piTextRoundTrips(v))
+            return PiValue{v, QString()};
+        const QString t = piText(v);
+        return PiValue{textToNumber(t), t};
+    }
+    friend bool operator==(const PiValue &a, const PiValue &b)
+    {
+        return a.text() == b.text();
+    }
+};
+
+// One series step, in the order that fixes its rounding: divide by 4, subtract 1/(tier + 2),
+// add 1/(tier + 4), multiply by 4. The denominators saturate at the 64-bit limit.
+// Returns the raw new sum; callers keep it through PiValue::fromNumber semantics.
+inline double seriesStepValue(std::int64_t &tier, double value)
+{
+    double s = value / 4;
+    tier = saturatingAdd(tier, 2);
+    s = s - 1.0 / static_cast<double>(tier);
+    tier = saturatingAdd(tier, 2);
+    s = s + 1.0 / static_cast<double>(tier);
+    return s * 4;
+}
+
+// The series step on a whole approximation, keeping its text exact.
+inline void seriesStep(std::int64_t &tier, PiValue &pi)
+{
+    const double v = seriesStepValue(tier, pi.value);
+    if (piTextRoundTrips(v)) [[likely]] {
+        pi.value = v;
+        if (!pi.verbatim.isNull()) [[unlikely]]
+            pi.verbatim = QString();
+    } else {
+        pi = PiValue::fromNumber(v);
+    }
+}
+
+// "1/" and the denominator: the caption beside "Accuracy:".
+QString lastTermCaption(std::int64_t tier);
+// (tier + 1) / 2, the integer sum halved in floating point: the caption beside "Calculation #:".
+QString termCountCaption(std::int64_t tier);
+
+} // namespace zirvo

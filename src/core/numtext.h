@@ -1,0 +1,45 @@
+#pragma once
+// Conversions between the numbers the window shows and their texts.
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+
+namespace zirvo {
+
+// The longest leading decimal number of the text (leading blanks, sign, digits, point, exponent),
+// as a double; 0 when the text does not start with a number. Never throws.
+double textToNumber(QStringView text);
+
+// Plain digits for whole numbers ("1", "60", "-3"), the shortest round-trip form otherwise ("5.5").
+QString numberToText(double value);
+QString numberToText(std::int64_t value);
+
+// The approximation as text: integer digits, a point, at most 77 fractional digits, no trailing
+// zeros, the shortest decimal that reads back as the same double. A digit position shows nothing
+// where the number has no significant digit, so 0.5 reads ".5" and 4 reads "4.".
+// Non-finite values give "INF", "-INF" and "NAN".
+QString piText(double value);
+
+// Whether piText(value) reads back as exactly value.
+inline bool piTextRoundTrips(double value)
+{
+    const double a = value < 0 ? -value : value;
+    return value == 0 || (a >= 1e-60 && a <= 1.7976931348623157e308);
+}
+
+// Integer line of a saved file: the digits read back exactly when the text is an integer in
+// digits (saturating at the 64-bit limits), otherwise the number read, truncated toward zero and
+// clamped to the 64-bit range (NaN gives 0).
+std::int64_t textToInteger(QStringView text);
+std::int64_t truncateToInt64(double value);
+
+inline std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
+{
+    std::int64_t r;
+    if (__builtin_add_overflow(a, b, &r))
+        return b > 0 ? INT64_MAX : INT64_MIN;
+    return r;
+}
+
+} // namespace zirvo

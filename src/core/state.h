@@ -1,0 +1,83 @@
+#pragma once
+// The calculation state shared by the window (main thread) and the fastest-mode thread.
+//
+// Everything here lives behind one mutex. The main thread enters a Section once per handler (a
+// handler called from inside another reuses the open section), so each handler is one indivisible
+// step between two passes of the thread. A section that changed anything bumps the change counter
+// when it closes; the thread uses it to tell whether its batch of passes still follows the state.
+
+#include "core/calculation.h"
+
+#include <cstdint>
+#include <mutex>
+
+namespace zirvo {
+
+class Calculate;
+
+class CalculationState {
+public:
+    struct Data {
+        std::int64_t tier = 0;
+        PiValue pi;                     // ActualPi
+        std::int64_t calculationNum = 0;
+        PiValue shown;                  // what EditField1 shows
+        std::uint64_t shownSerial = 0;  // bumped at every write of shown
+        bool fastest = false;           // CheckBox1 is checked
+        bool pauseEnabled = false;      // PushButton2 is enabled (the calculation runs)
+        bool stopRequested = false;     // the window is closing: the thread ends at once
+    };
+
+    // The main thread's view: one section per handler, nested sections share the lock.
+    class Section {
+    public:
+        explicit Section(CalculationState &state) : m_state(state)
+        {
+            if (m_state.m_depth++ == 0)
+                m_state.m_mutex.lock();
+        }
+        ~Section()
+        {
+            if (--m_state.m_depth == 0) {
+                if (m_state.m_written) {
+                    ++m_state.m_changes;
+                    m_state.m_written = false;
+                }
+                m_state.m_mutex.unlock();
+            }
+        }
+        Section(const Section &) = delete;
+        Section &operator=(const Section &) = delete;
+
+        const Data &get() const { return m_state.m_data; }
+        const Data *operator->() const { return &m_state.m_data; }
+        Data &edit()
+        {
+            m_state.m_written = true;
+            return m_state.m_data;
+        }
+        void setShown(const PiValue &shown)
+        {
+            Data &d = edit();
+            d.shown = shown;
+            ++d.shownSerial;
+        }
+
+    private:
+        CalculationState &m_state;
+    };
+
+    CalculationState() = default;
+    CalculationState(const CalculationState &) = delete;
+    CalculationState &operator=(const CalculationState &) = delete;
+
+private:
+    friend class Calculate;
+    std::mutex m_mutex;
+    Data m_data;
+    std::uint64_t m_changes = 0; // guarded by m_mutex
+    int m_depth = 0;             // main thread only
+    bool m_written = false;      // main thread only, while it holds the lock
+};
+
+} // namespace zirvo
