@@ -73,6 +73,11 @@ public:
     QTimer *timer2() const { return m_timer2; }
     bool isRunning() const; // the run state: the Pause button is enabled
 
+    // Clock
+    // Puts clock fields and an elapsed-time caption in place as they are, unchecked: the next
+    // firing of Timer2 counts on from the fields and rebuilds the caption from them.
+    void setClock(const ClockFields &fields, const QString &caption);
+
     // Menu items by name, from the shared menu bar.
     QAction *menuItem(const QString &name) const;
 #define ZIRVO_MENU_ACCESSOR(name) \
