@@ -8,11 +8,14 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTimer>
+#include <QWidget>
 
 using namespace zirvo;
 
@@ -77,6 +80,7 @@ private slots:
 
     void pausedWindowWakesNoTimer_data();
     void pausedWindowWakesNoTimer();
+    void spinnerAnimatesOnlyOnScreen();
 
 private:
     template <typename T = QWidget>
@@ -466,6 +470,35 @@ void TestRunCommands::pausedWindowWakesNoTimer()
     TimerEventCounter counter;
     QTest::qWait(300);
     QVERIFY2(counter.receivers.isEmpty(), qPrintable(counter.receivers.join(QStringLiteral(", "))));
+}
+
+void TestRunCommands::spinnerAnimatesOnlyOnScreen()
+{
+    QWidget window;
+    auto *busy = new ChasingArrows(&window);
+    busy->setGeometry(0, 0, 16, 16);
+    busy->hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!busy->isAnimating());
+    busy->show();
+    QVERIFY(busy->isAnimating());
+    window.hide(); // minimised or closed: nobody sees it
+    QVERIFY(!busy->isAnimating());
+    window.show();
+    QVERIFY(busy->isAnimating());
+    busy->hide();
+    QVERIFY(!busy->isAnimating());
+    // Shown while its window is hidden: it waits until the window is on screen.
+    window.hide();
+    busy->show();
+    QVERIFY(!busy->isAnimating());
+    window.show();
+    QVERIFY(busy->isAnimating());
+
+    // While it animates, its picture moves on.
+    const QImage first = busy->grab().toImage();
+    QTRY_VERIFY_WITH_TIMEOUT(busy->grab().toImage() != first, 5000);
 }
 
 ZIRVO_TEST_MAIN(TestRunCommands)
