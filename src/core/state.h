@@ -76,6 +76,8 @@ private:
     std::mutex m_mutex;
     Data m_data;
     std::uint64_t m_changes = 0; // guarded by m_mutex
+    enum class Loop { Idle, Running, Ending };
+    Loop m_loop = Loop::Idle;    // guarded by m_mutex: the fastest-mode loop's life
     int m_depth = 0;             // main thread only
     bool m_written = false;      // main thread only, while it holds the lock
 };

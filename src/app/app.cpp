@@ -1,0 +1,99 @@
+#include "app/app.h"
+
+#include "ui/menubar1.h"
+#include "ui/shortcutfilter.h"
+#include "ui/window1.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace zirvo {
+
+App::App(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("zirvo"));
+    setApplicationDisplayName(QStringLiteral("Zirvo"));
+    setApplicationVersion(QStringLiteral("1.0.0"));
+    setDesktopFileName(QStringLiteral("zirvo"));
+    // The program ends when the main window closes, not when the last window does.
+    setQuitOnLastWindowClosed(false);
+    installEventFilter(new ShortcutFilter(this));
+}
+
+App::~App()
+{
+    delete m_mainWindow;
+    MenuBar1::release();
+}
+
+void App::installMenuBar()
+{
+    MenuBar1 &bar = MenuBar1::shared();
+    connect(bar.item(QStringLiteral("EditCopy")), &QAction::triggered, this, &App::copy);
+    connect(bar.item(QStringLiteral("FileQuit")), &QAction::triggered, this, &App::quitProgram);
+}
+
+void App::addMenuHandlers()
+{
+    MenuBar1 &bar = MenuBar1::shared();
+    connect(bar.item(QStringLiteral("AppleAboutZirvo")), &QAction::triggered, this, &App::AppleAboutZirvo_Action);
+    connect(bar.item(QStringLiteral("HelpZirvoHelp")), &QAction::triggered, this, &App::HelpZirvoHelp_Action);
+    connect(bar.item(QStringLiteral("FileClose")), &QAction::triggered, this, &App::FileClose_Action);
+}
+
+Window1 *App::mainWindow()
+{
+    if (!m_mainWindow) {
+        auto *w = new Window1;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        m_mainWindow = w;
+        connect(w, &Window1::closed, this, &App::windowClosed);
+        w->Open();
+        ++NumWindows;
+    }
+    return m_mainWindow;
+}
+
+void App::windowClosed()
+{
+    --NumWindows;
+    if (NumWindows == 0)
+        quit();
+}
+
+bool App::AppleAboutZirvo_Action()
+{
+    return false;
+}
+
+bool App::HelpZirvoHelp_Action()
+{
+    return false;
+}
+
+bool App::FileClose_Action()
+{
+    QWidget *front = activeWindow();
+    if (!front)
+        front = m_mainWindow;
+    if (front)
+        front->close();
+    return false;
+}
+
+void App::copy()
+{
+    if (auto *field = qobject_cast<QLineEdit *>(focusWidget()))
+        field->copy();
+}
+
+void App::quitProgram()
+{
+    // Closing the windows runs the main window's Close, which asks the application to quit.
+    closeAllWindows();
+    if (NumWindows == 0)
+        quit();
+}
+
+} // namespace zirvo

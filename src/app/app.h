@@ -1,0 +1,59 @@
+#pragma once
+// The application object: counts the open main windows and handles the commands that work
+// whatever window is in front (About, Help, Close).
+
+#include <QApplication>
+#include <QPointer>
+#include <QString>
+
+#include "ui/window1.h"
+
+namespace zirvo {
+
+class Window1;
+
+// The type under which saved calculations are known.
+struct DocumentTypeRecord {
+    QString name;
+    QString typeCode;
+    QString creatorCode;
+    QString extension;
+};
+
+class App : public QApplication {
+    Q_OBJECT
+public:
+    App(int &argc, char **argv);
+    ~App() override;
+
+    static App *instance() { return static_cast<App *>(QCoreApplication::instance()); }
+
+    int NumWindows = 0;
+
+    void registerFileType(const DocumentTypeRecord &type) { m_fileType = type; }
+    const DocumentTypeRecord &fileType() const { return m_fileType; }
+
+    // Takes the shared menu bar as the application's, and binds the application's menu commands.
+    void installMenuBar();
+    void addMenuHandlers();
+
+    // The one main window: the open one, or a new one, opened, if none is open.
+    Window1 *mainWindow();
+    Window1 *existingMainWindow() const { return m_mainWindow; }
+
+public slots:
+    bool AppleAboutZirvo_Action();
+    bool HelpZirvoHelp_Action();
+    bool FileClose_Action();
+
+private:
+    void windowOpened(Window1 *w);
+    void windowClosed();
+    void copy();
+    void quitProgram();
+
+    DocumentTypeRecord m_fileType;
+    QPointer<Window1> m_mainWindow;
+};
+
+} // namespace zirvo

@@ -1,0 +1,37 @@
+// The display-frequency field and its little arrows.
+#include "ui/window1.h"
+
+#include "ui/widgets/littlearrows.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace zirvo {
+
+void Window1::EditField2_TextChange()
+{
+    CalculationState::Section s(m_state);
+    s.edit().calculationNum = 0;
+    // The text goes in as it stands: an empty field leaves two spaces in a row.
+    const QString t = QStringLiteral("The calculations will only be displayed every ") + m_frequency->text()
+                      + QStringLiteral(" calculations. ");
+    for (QWidget *w : {static_cast<QWidget *>(m_displayEvery), static_cast<QWidget *>(m_calculations),
+                       static_cast<QWidget *>(m_frequency), static_cast<QWidget *>(m_arrows)})
+        w->setToolTip(t);
+}
+
+void Window1::LittleArrows1_Up()
+{
+    m_frequency->setText(numberToText(textToNumber(m_frequency->text()) + 2));
+    if (textToNumber(m_frequency->text()) > 1000)
+        m_frequency->setText(QStringLiteral("1000"));
+}
+
+void Window1::LittleArrows1_Down()
+{
+    m_frequency->setText(numberToText(textToNumber(m_frequency->text()) - 2));
+    if (textToNumber(m_frequency->text()) < 2)
+        m_frequency->setText(QStringLiteral("2"));
+}
+
+} // namespace zirvo

@@ -1,0 +1,61 @@
+#pragma once
+// The fastest-mode calculation loop.
+//
+// Each pass is one series step, two calculations counted and the display refreshed at 100. Passes
+// run in batches on a local copy of the state; at the end of a batch the thread locks once and
+// publishes the batch if no handler changed the state meanwhile, or drops it (the handler ran right
+// after the last published pass, so the dropped passes never happened) and goes on from a fresh
+// copy — or ends, when fastest mode is off or the calculation is paused. The first pass of every run
+// is made under the lock, so a run always makes at least one pass and it comes after the whole
+// handler that started it. The thread never touches a widget.
+
+#include "core/state.h"
+
+#include <QThread>
+#include <atomic>
+#include <cstdint>
+
+namespace zirvo {
+
+class Calculate : public QThread {
+    Q_OBJECT
+public:
+    explicit Calculate(CalculationState &state, QObject *parent = nullptr);
+    ~Calculate() override;
+
+    // Starts the loop, or lets a live loop go on; called by a handler inside its section, after it
+    // has set the flags it wants the loop to see.
+    void startRun(CalculationState::Section &section);
+    // Ends the loop without another published pass and waits for it (the window is closing).
+    void stopAndWait();
+
+    // For tests: the loop ends by itself once this many passes have been published in all
+    // (a negative budget means no limit).
+    void setPassBudget(std::int64_t passes) { m_budget.store(passes); }
+    std::int64_t passesPublished() const { return m_published.load(); }
+    // How many runs started; a test of rapid toggling checks that only one loop is alive.
+    int runsStarted() const { return m_runs.load(); }
+
+    static constexpr int kBatch = 4096;
+
+protected:
+    void run() override;
+
+private:
+    struct Local {
+        std::int64_t tier;
+        PiValue pi;
+        std::int64_t calculationNum;
+        PiValue shown;
+        bool shownChanged;
+    };
+    static void pass(Local &l);
+    void publish(const Local &l);
+
+    CalculationState &m_state;
+    std::atomic<std::int64_t> m_budget{-1};
+    std::atomic<std::int64_t> m_published{0};
+    std::atomic<int> m_runs{0};
+};
+
+} // namespace zirvo

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class QToolButton;
+
+namespace zirvo {
+
+// Two stacked arrow buttons that step a value up and down; each click emits up() or down(),
+// and holding a button repeats.
+class LittleArrows : public QWidget {
+    Q_OBJECT
+public:
+    explicit LittleArrows(QWidget *parent = nullptr);
+
+    QToolButton *upButton() const { return m_up; }
+    QToolButton *downButton() const { return m_down; }
+
+signals:
+    void up();
+    void down();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QToolButton *m_up;
+    QToolButton *m_down;
+};
+
+} // namespace zirvo

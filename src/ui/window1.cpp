@@ -1,0 +1,397 @@
+#include "ui/window1.h"
+
+#include "ui/menubar1.h"
+#include "ui/widgets/chasingarrows.h"
+#include "ui/widgets/disclosuretriangle.h"
+#include "ui/widgets/littlearrows.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSlider>
+
+namespace zirvo {
+
+namespace {
+
+constexpr QPoint kGroupOrigin(20, 95); // GroupBox1's place: its children are placed relative to it
+
+QString tag(std::initializer_list<const char *> lines)
+{
+    QStringList l;
+    for (const char *line : lines)
+        l << QString::fromUtf8(line);
+    return l.join(u'\n');
+}
+
+// The layout's point sizes come from a 72-dpi design; a pixel size of the same number keeps
+// its proportions on any screen. A condensed face keeps the captions inside their rectangles.
+void setDesignFont(QWidget *w, int points)
+{
+    QFont f = w->font();
+    f.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(points);
+    w->setFont(f);
+}
+
+// Where a caption would still not fit its rectangle (another face, a longer translation), its
+// font is made smaller until it does, but never below a legible size.
+void fitCaption(QWidget *w, const QString &text, int padding)
+{
+    constexpr int kSmallest = 8;
+    QFont f = w->font();
+    while (f.pixelSize() > kSmallest) {
+        const QFontMetrics fm(f);
+        if (fm.horizontalAdvance(text) + padding <= w->width() && fm.height() <= w->height() + 2)
+            break;
+        f.setPixelSize(f.pixelSize() - 1);
+    }
+    w->setFont(f);
+}
+
+template <typename T>
+T *make(QWidget *parent, const char *name, QRect windowRect, int points, const QString &toolTip = {})
+{
+    auto *w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    QRect r = windowRect;
+    if (parent->objectName() == u"GroupBox1")
+        r.translate(-kGroupOrigin);
+    w->setGeometry(r);
+    if (points > 0)
+        setDesignFont(w, points);
+    if (!toolTip.isEmpty())
+        w->setToolTip(toolTip);
+    return w;
+}
+
+QString frequencyTag(const QString &frequency)
+{
+    return QStringLiteral("The calculations will only be displayed every ") + frequency
+           + QStringLiteral(" calculations. ");
+}
+
+} // namespace
+
+Window1::Window1(QWidget *parent) : QMainWindow(parent)
+{
+    Layout();
+    CreateControls();
+}
+
+Window1::~Window1()
+{
+    m_timer3->stopAndWait();
+}
+
+void Window1::Layout()
+{
+    MenuBar1::shared().showIn(menuBar());
+    setWindowTitle(tr("Zirvo"));
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("content"));
+    m_content->setAutoFillBackground(true);
+    QPalette pal = m_content->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    m_content->setPalette(pal);
+    setCentralWidget(m_content);
+    // Not resizable by the user: the window follows the content's fixed size, which only the
+    // options panel changes.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setContentHeight(kHeightShown);
+}
+
+void Window1::CreateControls()
+{
+    QWidget *c = m_content;
+    const QString piTag = tr("This is what pi has been calculated to, so far. ");
+    const QString termTag = tr("This is the last calculation that was completed. ");
+    const QString timeTag = tr("Elapsed time spent calculating pi. ");
+    const QString numberTag = tr("Which calculation you are on. ");
+    const QString welcomeTag = tr("Welcome to Zirvo. ");
+    const QString speedTag = tag({"Speed slider-how fast the calculations go. ", "Maxaimum: 1 per second",
+                                  "Minimum: One every 1/1000 second"});
+    const QString freqTag = frequencyTag(QStringLiteral("2"));
+
+    m_triangle = make<DisclosureTriangle>(c, "DisclosureTriangle1", {18, 96, 12, 12}, 0,
+                                          tr("Click here to show or hide the options. "));
+    m_triangle->setValue(true);
+
+    m_title = make<QLabel>(c, "StaticText1", {20, 14, 69, 20}, 24, welcomeTag);
+    m_title->setText(tr("Zirvo"));
+    QPalette titlePal = m_title->palette();
+    titlePal.setColor(QPalette::WindowText, QColor(0x33, 0x33, 0x33));
+    m_title->setPalette(titlePal);
+
+    m_approximation = make<QLineEdit>(c, "EditField1", {52, 45, 228, 38}, 12, piTag);
+    // A display, not an input: Save As writes what it shows, so it can be selected but not typed in.
+    m_approximation->setReadOnly(true);
+    QPalette fieldPal = m_approximation->palette();
+    fieldPal.setColor(QPalette::Base, Qt::white);
+    m_approximation->setPalette(fieldPal);
+
+    m_piLabel = make<QLabel>(c, "StaticText3", {20, 45, 20, 20}, 12, piTag);
+    m_piLabel->setText(QStringLiteral("Pi\u2248"));
+
+    m_calculate = make<QPushButton>(c, "PushButton1", {201, 214, 79, 20}, 12, tr("Start or resume calculating. "));
+    m_calculate->setText(tr("Calculate"));
+    m_pause = make<QPushButton>(c, "PushButton2", {120, 214, 69, 20}, 12, tr("Pause the calculation. "));
+    m_pause->setText(tr("Pause"));
+    m_pause->setEnabled(false);
+    m_startOver = make<QPushButton>(c, "PushButton3", {20, 214, 88, 20}, 12,
+                                    tr("Start the calculation from the beggining. "));
+    m_startOver->setText(tr("Start Over"));
+    // Both are default buttons: Return clicks whichever is enabled (see keyPressEvent).
+    m_calculate->setDefault(true);
+    m_pause->setDefault(true);
+
+    m_separator = make<QFrame>(c, "Separator1", {57, 14, 223, 20}, 0, welcomeTag);
+    m_separator->setFrameShape(QFrame::HLine);
+    m_separator->setFrameShadow(QFrame::Sunken);
+
+    m_busy = make<ChasingArrows>(c, "ChasingArrows1", {22, 67, 16, 16}, 0);
+    m_busy->setVisible(false);
+
+    m_timer1 = new PacedTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(100);
+
+    m_save = make<QPushButton>(c, "PushButton4", {20, 246, 69, 20}, 12, tr("Save the current calculation of pi. "));
+    m_save->setText(tr("Save"));
+    m_open = make<QPushButton>(c, "PushButton5", {101, 246, 69, 20}, 12,
+                               tag({"Open a .pi file. ", "You can also open .pi files by dragging them onto the "
+                                                         "main window or double-clicking them. "}));
+    m_open->setText(tr("Open"));
+
+    m_lastTerm = make<QLabel>(c, "StaticText7", {63, 278, 80, 15}, 9, termTag);
+    m_lastTerm->setText(QStringLiteral("1/1"));
+    m_accuracyLabel = make<QLabel>(c, "StaticText8", {20, 278, 43, 15}, 9, termTag);
+    m_accuracyLabel->setText(tr("Accuracy:"));
+    m_timeLabel = make<QLabel>(c, "StaticText9", {182, 250, 25, 15}, 9, timeTag);
+    m_timeLabel->setText(tr("Time:"));
+    m_elapsed = make<QLabel>(c, "StaticText10", {208, 250, 72, 15}, 9, timeTag);
+    m_elapsed->setText(QStringLiteral("0:00:00:00"));
+
+    m_timer2 = new QTimer(this);
+    m_timer2->setObjectName(QStringLiteral("Timer2"));
+    m_timer2->setInterval(1000);
+
+    m_calculationLabel = make<QLabel>(c, "StaticText11", {155, 278, 60, 15}, 9, numberTag);
+    m_calculationLabel->setText(tr("Calculation #:"));
+    m_termCount = make<QLabel>(c, "StaticText12", {216, 278, 64, 15}, 9, numberTag);
+    m_termCount->setText(QStringLiteral("1"));
+
+    m_options = make<QGroupBox>(c, "GroupBox1", {20, 95, 260, 107}, 12);
+    m_options->setTitle(tr("Options: "));
+    QWidget *g = m_options;
+
+    m_slider = make<QSlider>(g, "Slider1", {68, 119, 159, 20}, 0, speedTag);
+    m_slider->setOrientation(Qt::Horizontal);
+    m_slider->setRange(1, 1000);
+    m_slider->setValue(100);
+    m_slider->setSingleStep(1);
+    m_slider->setPageStep(100);
+    m_fast = make<QLabel>(g, "StaticText5", {36, 119, 25, 20}, 12, speedTag);
+    m_fast->setText(tr("Fast"));
+    m_slow = make<QLabel>(g, "StaticText6", {234, 119, 30, 20}, 12, speedTag);
+    m_slow->setText(tr("Slow"));
+    m_fastest = make<QCheckBox>(g, "CheckBox1", {36, 145, 140, 20}, 12,
+                                tr("Makes the computer calculate pi as fast as it can. "));
+    m_fastest->setText(tr("Fastest Performance"));
+    m_displayEvery = make<QLabel>(g, "StaticText4", {36, 171, 79, 20}, 12, freqTag);
+    m_displayEvery->setText(tr("Display every"));
+    m_frequency = make<QLineEdit>(g, "EditField2", {121, 170, 40, 20}, 12, freqTag);
+    m_frequency->setPalette(fieldPal);
+    m_frequency->setMaxLength(4);
+    m_frequency->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")),
+                                                              m_frequency));
+    m_frequency->setText(QStringLiteral("2"));
+    m_arrows = make<LittleArrows>(g, "LittleArrows1", {167, 169, 13, 23}, 0, freqTag);
+    m_calculations = make<QLabel>(g, "StaticText13", {186, 171, 78, 20}, 12, freqTag);
+    m_calculations->setText(tr("calculations"));
+
+    m_optionsFolded = make<QLabel>(c, "StaticText14", {30, 93, 100, 20}, 12);
+    m_optionsFolded->setText(tr("Options:  "));
+    m_optionsFolded->setVisible(false);
+
+    m_timer3 = new Calculate(m_state, this);
+
+    // The triangle sits on the group box's corner, the title to its right.
+    m_triangle->raise();
+    m_options->setStyleSheet(QStringLiteral("QGroupBox::title { subcontrol-origin: margin; left: 14px; }"));
+    // The title's rectangle reaches under the separator: it hides the line's start behind it.
+    m_title->setAutoFillBackground(true);
+    titlePal.setColor(QPalette::Window, Qt::white);
+    m_title->setPalette(titlePal);
+    m_title->raise();
+
+    for (QLabel *l : m_content->findChildren<QLabel *>())
+        fitCaption(l, l->text(), 0);
+    for (QPushButton *b : m_content->findChildren<QPushButton *>())
+        fitCaption(b, b->text(), 10);
+    fitCaption(m_fastest, m_fastest->text(), 22);
+
+    m_displayTimer.setInterval(16);
+    wireHandlers();
+}
+
+void Window1::wireHandlers()
+{
+    connect(m_triangle, &DisclosureTriangle::clicked, this, &Window1::DisclosureTriangle1_Action);
+    connect(m_calculate, &QPushButton::clicked, this, &Window1::PushButton1_Action);
+    connect(m_pause, &QPushButton::clicked, this, &Window1::PushButton2_Action);
+    connect(m_startOver, &QPushButton::clicked, this, &Window1::PushButton3_Action);
+    connect(m_timer1, &PacedTimer::timeout, this, &Window1::Timer1_Action);
+    connect(m_timer2, &QTimer::timeout, this, &Window1::Timer2_Action);
+    connect(m_slider, &QSlider::valueChanged, this, &Window1::Slider1_ValueChanged);
+    connect(m_fastest, &QCheckBox::toggled, this, &Window1::CheckBox1_Action);
+    connect(m_frequency, &QLineEdit::textChanged, this, &Window1::EditField2_TextChange);
+    connect(m_arrows, &LittleArrows::up, this, &Window1::LittleArrows1_Up);
+    connect(m_arrows, &LittleArrows::down, this, &Window1::LittleArrows1_Down);
+
+    connect(m_timer3, &QThread::finished, this, &Window1::onCalculationEnded);
+    connect(&m_displayTimer, &QTimer::timeout, this, &Window1::syncDisplay);
+
+    // The window's menu handlers.
+    auto route = [this](QAction *item, auto handler) {
+        connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    route(CalculateStartOver(), &Window1::CalculateStartOver_Action);
+    route(CalculatePause(), &Window1::CalculatePause_Action);
+    route(CalculateCalculate(), &Window1::CalculateCalculate_Action);
+    route(SpeedFaster(), &Window1::SpeedFaster_Action);
+    route(SpeedSlower(), &Window1::SpeedSlower_Action);
+    route(AppleShowOptions(), &Window1::AppleShowOptions_Action);
+    route(AppleHideOptions(), &Window1::AppleHideOptions_Action);
+    route(SpeedFastest(), &Window1::SpeedFastest_Action);
+}
+
+void Window1::Open()
+{
+    {
+        CalculationState::Section s(m_state);
+        s.edit().tier = 1;
+        s.setShown(PiValue::fromText(QStringLiteral("4")));
+        CalculatePause()->setVisible(false);
+        s.edit().pi = PiValue::fromText(QStringLiteral("4"));
+    }
+    AppleShowOptions()->setVisible(false);
+    AppleHideOptions()->setVisible(true);
+    setAcceptDrops(true);
+    syncDisplay();
+}
+
+void Window1::Close()
+{
+    m_closed = true;
+    // The loop ends without another pass before the window goes.
+    m_timer3->stopAndWait();
+    m_displayTimer.stop();
+    m_timer1->stop();
+    m_timer2->stop();
+    emit closed();
+}
+
+void Window1::closeEvent(QCloseEvent *event)
+{
+    if (!m_closed)
+        Close();
+    event->accept();
+}
+
+void Window1::keyPressEvent(QKeyEvent *event)
+{
+    // Return clicks whichever default button is enabled (setDefault acts only in dialogs).
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (m_calculate->isEnabled())
+            m_calculate->click();
+        else if (m_pause->isEnabled())
+            m_pause->click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+int Window1::contentHeight() const
+{
+    return m_content->height();
+}
+
+void Window1::setContentHeight(int height)
+{
+    m_content->setFixedSize(kWidth, height);
+}
+
+qint64 Window1::tier() const
+{
+    CalculationState::Section s(const_cast<CalculationState &>(m_state));
+    return s->tier;
+}
+
+QString Window1::ActualPi() const
+{
+    CalculationState::Section s(const_cast<CalculationState &>(m_state));
+    return s->pi.text();
+}
+
+qint64 Window1::CalculationNum() const
+{
+    CalculationState::Section s(const_cast<CalculationState &>(m_state));
+    return s->calculationNum;
+}
+
+bool Window1::isRunning() const
+{
+    return m_pause->isEnabled();
+}
+
+QAction *Window1::menuItem(const QString &name) const
+{
+    return MenuBar1::shared().item(name);
+}
+
+void Window1::syncDisplay()
+{
+    CalculationState::Section s(m_state);
+    if (s->shownSerial != m_shownOnScreen) {
+        m_shownOnScreen = s->shownSerial;
+        m_approximation->setText(s->shown.text());
+        m_approximation->setCursorPosition(0);
+    }
+    if (s->tier != m_tierOnScreen) {
+        m_tierOnScreen = s->tier;
+        m_lastTerm->setText(lastTermCaption(s->tier));
+        m_termCount->setText(termCountCaption(s->tier));
+    }
+}
+
+void Window1::onCalculationEnded()
+{
+    bool alive;
+    {
+        CalculationState::Section s(m_state);
+        alive = m_timer3->isRunning();
+    }
+    if (!alive)
+        m_displayTimer.stop();
+    syncDisplay();
+}
+
+void Window1::startTimer3(CalculationState::Section &section)
+{
+    m_timer3->startRun(section);
+    m_displayTimer.start();
+}
+
+} // namespace zirvo

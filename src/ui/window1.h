@@ -1,0 +1,207 @@
+#pragma once
+// The main window: the calculation, its thirty controls and the handlers of its controls and
+// menu items. The handlers of each area live in their own file:
+//   src/ui/window1.cpp            construction, opening and closing, the display, menu accessors
+//   src/control/runcommands.cpp   Calculate, Pause, Start Over, the paced step, the clock
+//   src/control/speed.cpp         the slider, Faster, Slower, fastest mode
+//   src/control/displayfrequency.cpp  the display-frequency field and its arrows
+//   src/control/optionspanel.cpp  folding the options
+//   src/files/                    Save and the ways of opening
+
+#include "core/calculate.h"
+#include "core/clock.h"
+#include "core/pacedtimer.h"
+#include "core/state.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <stdexcept>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+namespace zirvo {
+
+class ChasingArrows;
+class DisclosureTriangle;
+class LittleArrows;
+
+class Window1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Window1(QWidget *parent = nullptr);
+    ~Window1() override;
+
+    // The content area, without the menu bar.
+    static constexpr int kWidth = 300;
+    static constexpr int kHeightShown = 313;
+    static constexpr int kHeightHidden = 226;
+
+    // A control by its name; throws std::runtime_error when there is none.
+    template <typename T = QWidget>
+    T *control(const QString &name) const
+    {
+        T *c = findChild<T *>(name);
+        if (!c)
+            throw std::runtime_error("no control named " + name.toStdString());
+        return c;
+    }
+    QWidget *content() const { return m_content; }
+    int contentHeight() const;
+    void setContentHeight(int height);
+
+    // The calculation state.
+    qint64 tier() const;
+    QString ActualPi() const;
+    qint64 CalculationNum() const;
+    int oldnum() const { return m_oldnum; }
+    const ClockFields &clock() const { return m_clock; }
+    QString seconds() const { return m_clock.seconds; }
+    QString minutes() const { return m_clock.minutes; }
+    QString hours() const { return m_clock.hours; }
+    QString days() const { return m_clock.days; }
+    CalculationState &state() { return m_state; }
+    Calculate *timer3() const { return m_timer3; }
+    PacedTimer *timer1() const { return m_timer1; }
+    QTimer *timer2() const { return m_timer2; }
+    bool isRunning() const; // the run state: the Pause button is enabled
+
+    // Menu items by name, from the shared menu bar.
+    QAction *menuItem(const QString &name) const;
+#define ZIRVO_MENU_ACCESSOR(name) \
+    QAction *name() const { return menuItem(QStringLiteral(#name)); }
+    ZIRVO_MENU_ACCESSOR(FileMenu)
+    ZIRVO_MENU_ACCESSOR(FileOpen)
+    ZIRVO_MENU_ACCESSOR(UntitledMenu3)
+    ZIRVO_MENU_ACCESSOR(FileClose)
+    ZIRVO_MENU_ACCESSOR(FileSaveAs)
+    ZIRVO_MENU_ACCESSOR(FileQuit)
+    ZIRVO_MENU_ACCESSOR(EditMenu)
+    ZIRVO_MENU_ACCESSOR(EditCopy)
+    ZIRVO_MENU_ACCESSOR(CalculateMenu)
+    ZIRVO_MENU_ACCESSOR(CalculateCalculate)
+    ZIRVO_MENU_ACCESSOR(CalculatePause)
+    ZIRVO_MENU_ACCESSOR(UntitledMenu2)
+    ZIRVO_MENU_ACCESSOR(CalculateStartOver)
+    ZIRVO_MENU_ACCESSOR(UntitledMenu1)
+    ZIRVO_MENU_ACCESSOR(CalculateSpeed)
+    ZIRVO_MENU_ACCESSOR(SpeedFastest)
+    ZIRVO_MENU_ACCESSOR(UntitledMenu0)
+    ZIRVO_MENU_ACCESSOR(SpeedFaster)
+    ZIRVO_MENU_ACCESSOR(SpeedSlower)
+    ZIRVO_MENU_ACCESSOR(HelpMenu)
+    ZIRVO_MENU_ACCESSOR(HelpZirvoHelp)
+    ZIRVO_MENU_ACCESSOR(AppleAboutZirvo)
+    ZIRVO_MENU_ACCESSOR(AppleShowOptions)
+    ZIRVO_MENU_ACCESSOR(AppleHideOptions)
+#undef ZIRVO_MENU_ACCESSOR
+
+    // Opening: the initial calculation state and menu items. Run once, by App, after construction.
+    void Open();
+
+    // Shows on screen what the state holds for EditField1 and the two term captions.
+    void syncDisplay();
+
+public slots:
+    // Run commands
+    void PushButton1_Action();
+    bool CalculateCalculate_Action();
+    void PushButton2_Action();
+    bool CalculatePause_Action();
+    void PushButton3_Action();
+    bool CalculateStartOver_Action();
+    void Timer1_Action();
+    void Timer2_Action();
+
+    // Speed and fastest mode
+    void Slider1_ValueChanged();
+    bool SpeedFaster_Action();
+    bool SpeedSlower_Action();
+    void CheckBox1_Action();
+    bool SpeedFastest_Action();
+
+    // Display frequency
+    void EditField2_TextChange();
+    void LittleArrows1_Up();
+    void LittleArrows1_Down();
+
+    // Options panel
+    void DisclosureTriangle1_Action();
+    bool AppleShowOptions_Action();
+    bool AppleHideOptions_Action();
+
+    // Saved calculations
+
+signals:
+    // Raised once when the window closes, by its close box, File > Close or Quit.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void Layout();
+    void CreateControls();
+    void wireHandlers();
+    void Close();
+
+    // Shared steps of the run commands and the options panel.
+    void calculate();
+    void pause();
+    void startOver();
+    void startTimer3(CalculationState::Section &section);
+    void applyLayout(bool shown);
+    void onCalculationEnded();
+
+    CalculationState m_state;
+    ClockFields m_clock;
+    int m_oldnum = 0;
+    bool m_closed = false;
+
+    QWidget *m_content = nullptr;
+    DisclosureTriangle *m_triangle = nullptr;
+    QLabel *m_title = nullptr;          // StaticText1
+    QLineEdit *m_approximation = nullptr; // EditField1
+    QLabel *m_piLabel = nullptr;        // StaticText3
+    QPushButton *m_calculate = nullptr; // PushButton1
+    QPushButton *m_pause = nullptr;     // PushButton2
+    QPushButton *m_startOver = nullptr; // PushButton3
+    QFrame *m_separator = nullptr;      // Separator1
+    ChasingArrows *m_busy = nullptr;    // ChasingArrows1
+    PacedTimer *m_timer1 = nullptr;
+    QPushButton *m_save = nullptr;      // PushButton4
+    QPushButton *m_open = nullptr;      // PushButton5
+    QLabel *m_lastTerm = nullptr;       // StaticText7
+    QLabel *m_accuracyLabel = nullptr;  // StaticText8
+    QLabel *m_timeLabel = nullptr;      // StaticText9
+    QLabel *m_elapsed = nullptr;        // StaticText10
+    QTimer *m_timer2 = nullptr;
+    QLabel *m_calculationLabel = nullptr; // StaticText11
+    QLabel *m_termCount = nullptr;      // StaticText12
+    QGroupBox *m_options = nullptr;     // GroupBox1
+    QSlider *m_slider = nullptr;        // Slider1
+    QLabel *m_fast = nullptr;           // StaticText5
+    QLabel *m_slow = nullptr;           // StaticText6
+    QCheckBox *m_fastest = nullptr;     // CheckBox1
+    QLabel *m_displayEvery = nullptr;   // StaticText4
+    QLineEdit *m_frequency = nullptr;   // EditField2
+    LittleArrows *m_arrows = nullptr;   // LittleArrows1
+    QLabel *m_calculations = nullptr;   // StaticText13
+    QLabel *m_optionsFolded = nullptr;  // StaticText14
+    Calculate *m_timer3 = nullptr;
+
+    // While the thread runs, the window follows the state at about 60 Hz.
+    QTimer m_displayTimer;
+    std::uint64_t m_shownOnScreen = 0;
+    qint64 m_tierOnScreen = 1;
+};
+
+} // namespace zirvo

@@ -1,0 +1,54 @@
+#include "support/zirvotest.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace zirvo::test {
+
+namespace {
+QtMessageHandler g_previous = nullptr;
+void filterNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("does not support propagateSizeHints")))
+        return;
+    g_previous(type, context, message);
+}
+} // namespace
+
+void quietOffscreenNotes()
+{
+    g_previous = qInstallMessageHandler(filterNotes);
+}
+
+void setUpApplication(App &app)
+{
+    app.registerFileType({QStringLiteral("pi"), QStringLiteral("PIPI"), QStringLiteral("????"),
+                          QStringLiteral(".pi")});
+    app.installMenuBar();
+    app.addMenuHandlers();
+}
+
+Window1 *freshMainWindow()
+{
+    App *app = App::instance();
+    if (Window1 *old = app->existingMainWindow()) {
+        old->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Window1 *w = app->mainWindow();
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w))
+        qWarning("main window did not become active");
+    return w;
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeWindow();
+    QTest::keyClick(target, key, modifiers);
+}
+
+} // namespace zirvo::test

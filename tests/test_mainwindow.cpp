@@ -1,0 +1,408 @@
+// The main window as it is built and opened: its controls, its menus and its keyboard.
+#include "support/zirvotest.h"
+
+#include "ui/menubar1.h"
+#include "ui/widgets/chasingarrows.h"
+#include "ui/widgets/disclosuretriangle.h"
+#include "ui/widgets/littlearrows.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSignalSpy>
+
+using namespace zirvo;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_w = test::freshMainWindow(); }
+
+    void startUpState();
+    void controls_data();
+    void controls();
+    void classSpecificValues();
+    void contentArea();
+    void menuTree_data();
+    void menuTree();
+    void unknownNamesThrow();
+    void shortcutPairs();
+    void ctrlXAndZReachTheMenuFromAField_data();
+    void ctrlXAndZReachTheMenuFromAField();
+    void ctrlCCopiesTheSelection();
+    void editCopyCopiesTheFocusedField();
+    void returnClicksTheEnabledDefaultButton();
+    void closingQuits_data();
+    void closingQuits();
+    void approximationIsReadOnly();
+
+private:
+    Window1 *m_w = nullptr;
+};
+
+void TestMainWindow::startUpState()
+{
+    QCOMPARE(App::instance()->NumWindows, 1);
+    QCOMPARE(m_w->tier(), qint64(1));
+    QCOMPARE(m_w->ActualPi(), QStringLiteral("4"));
+    QCOMPARE(m_w->CalculationNum(), qint64(0));
+    QCOMPARE(m_w->oldnum(), 0);
+    QCOMPARE(m_w->control<QLineEdit>(QStringLiteral("EditField1"))->text(), QStringLiteral("4"));
+    QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText7"))->text(), QStringLiteral("1/1"));
+    QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText12"))->text(), QStringLiteral("1"));
+    QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText10"))->text(), QStringLiteral("0:00:00:00"));
+    QVERIFY(m_w->seconds().isEmpty() && m_w->minutes().isEmpty() && m_w->hours().isEmpty()
+            && m_w->days().isEmpty());
+    QVERIFY(m_w->CalculateCalculate()->isVisible());
+    QVERIFY(!m_w->CalculatePause()->isVisible());
+    QVERIFY(m_w->AppleHideOptions()->isVisible());
+    QVERIFY(!m_w->AppleShowOptions()->isVisible());
+    QVERIFY(m_w->acceptDrops());
+    QCOMPARE(m_w->windowTitle(), QStringLiteral("Zirvo"));
+}
+
+void TestMainWindow::controls_data()
+{
+    QTest::addColumn<QString>("cls");
+    QTest::addColumn<QRect>("rect"); // in the content area
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<int>("designSize");
+
+    const QString c = QStringLiteral("content");
+    const QString g = QStringLiteral("GroupBox1");
+    const QString piTag = QStringLiteral("This is what pi has been calculated to, so far. ");
+    const QString termTag = QStringLiteral("This is the last calculation that was completed. ");
+    const QString timeTag = QStringLiteral("Elapsed time spent calculating pi. ");
+    const QString numTag = QStringLiteral("Which calculation you are on. ");
+    const QString speedTag = QStringLiteral("Speed slider-how fast the calculations go. \nMaxaimum: 1 per second\n"
+                                            "Minimum: One every 1/1000 second");
+    const QString freqTag = QStringLiteral("The calculations will only be displayed every 2 calculations. ");
+
+    QTest::newRow("DisclosureTriangle1") << "zirvo::DisclosureTriangle" << QRect(18, 96, 12, 12) << c << true << true << ""
+                               << "Click here to show or hide the options. " << 0;
+    QTest::newRow("StaticText1") << "QLabel" << QRect(20, 14, 69, 20) << c << true << true << "Zirvo" << "Welcome to Zirvo. " << 24;
+    QTest::newRow("EditField1") << "QLineEdit" << QRect(52, 45, 228, 38) << c << true << true << "4" << piTag << 12;
+    QTest::newRow("StaticText3") << "QLabel" << QRect(20, 45, 20, 20) << c << true << true << "Pi\u2248" << piTag << 12;
+    QTest::newRow("PushButton1") << "QPushButton" << QRect(201, 214, 79, 20) << c << true << true << "Calculate"
+                       << "Start or resume calculating. " << 12;
+    QTest::newRow("PushButton2") << "QPushButton" << QRect(120, 214, 69, 20) << c << true << false << "Pause"
+                       << "Pause the calculation. " << 12;
+    QTest::newRow("PushButton3") << "QPushButton" << QRect(20, 214, 88, 20) << c << true << true << "Start Over"
+                       << "Start the calculation from the beggining. " << 12;
+    QTest::newRow("Separator1") << "QFrame" << QRect(57, 14, 223, 20) << c << true << true << "" << "Welcome to Zirvo. " << 0;
+    QTest::newRow("ChasingArrows1") << "zirvo::ChasingArrows" << QRect(22, 67, 16, 16) << c << false << true << "" << "" << 0;
+    QTest::newRow("PushButton4") << "QPushButton" << QRect(20, 246, 69, 20) << c << true << true << "Save"
+                       << "Save the current calculation of pi. " << 12;
+    QTest::newRow("PushButton5") << "QPushButton" << QRect(101, 246, 69, 20) << c << true << true << "Open"
+                       << "Open a .pi file. \nYou can also open .pi files by dragging them onto the main window or "
+                          "double-clicking them. "
+                       << 12;
+    QTest::newRow("StaticText7") << "QLabel" << QRect(63, 278, 80, 15) << c << true << true << "1/1" << termTag << 9;
+    QTest::newRow("StaticText8") << "QLabel" << QRect(20, 278, 43, 15) << c << true << true << "Accuracy:" << termTag << 9;
+    QTest::newRow("StaticText9") << "QLabel" << QRect(182, 250, 25, 15) << c << true << true << "Time:" << timeTag << 9;
+    QTest::newRow("StaticText10") << "QLabel" << QRect(208, 250, 72, 15) << c << true << true << "0:00:00:00" << timeTag << 9;
+    QTest::newRow("StaticText11") << "QLabel" << QRect(155, 278, 60, 15) << c << true << true << "Calculation #:" << numTag << 9;
+    QTest::newRow("StaticText12") << "QLabel" << QRect(216, 278, 64, 15) << c << true << true << "1" << numTag << 9;
+    QTest::newRow("GroupBox1") << "QGroupBox" << QRect(20, 95, 260, 107) << c << true << true << "Options: " << "" << 12;
+    QTest::newRow("Slider1") << "QSlider" << QRect(68, 119, 159, 20) << g << true << true << "" << speedTag << 0;
+    QTest::newRow("StaticText5") << "QLabel" << QRect(36, 119, 25, 20) << g << true << true << "Fast" << speedTag << 12;
+    QTest::newRow("StaticText6") << "QLabel" << QRect(234, 119, 30, 20) << g << true << true << "Slow" << speedTag << 12;
+    QTest::newRow("CheckBox1") << "QCheckBox" << QRect(36, 145, 140, 20) << g << true << true << "Fastest Performance"
+                     << "Makes the computer calculate pi as fast as it can. " << 12;
+    QTest::newRow("StaticText4") << "QLabel" << QRect(36, 171, 79, 20) << g << true << true << "Display every" << freqTag << 12;
+    QTest::newRow("EditField2") << "QLineEdit" << QRect(121, 170, 40, 20) << g << true << true << "2" << freqTag << 12;
+    QTest::newRow("LittleArrows1") << "zirvo::LittleArrows" << QRect(167, 169, 13, 23) << g << true << true << "" << freqTag << 0;
+    QTest::newRow("StaticText13") << "QLabel" << QRect(186, 171, 78, 20) << g << true << true << "calculations" << freqTag << 12;
+    QTest::newRow("StaticText14") << "QLabel" << QRect(30, 93, 100, 20) << c << false << true << "Options:  " << "" << 12;
+}
+
+void TestMainWindow::controls()
+{
+    QFETCH(QString, cls);
+    QFETCH(QRect, rect);
+    QFETCH(QString, parent);
+    QFETCH(bool, visible);
+    QFETCH(bool, enabled);
+    QFETCH(QString, caption);
+    QFETCH(QString, toolTip);
+    QFETCH(int, designSize);
+
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    QWidget *w = m_w->control(name);
+    QCOMPARE(QString::fromLatin1(w->metaObject()->className()), cls);
+    QCOMPARE(w->parentWidget()->objectName(), parent);
+    QCOMPARE(QRect(w->mapTo(m_w->content(), QPoint(0, 0)), w->size()), rect);
+    QCOMPARE(w->isVisibleTo(m_w), visible);
+    QCOMPARE(w->isEnabled(), enabled);
+    QCOMPARE(w->toolTip(), toolTip);
+
+    QString text;
+    if (auto *l = qobject_cast<QLabel *>(w))
+        text = l->text();
+    else if (auto *e = qobject_cast<QLineEdit *>(w))
+        text = e->text();
+    else if (auto *b = qobject_cast<QAbstractButton *>(w))
+        text = b->text();
+    else if (auto *gb = qobject_cast<QGroupBox *>(w))
+        text = gb->title();
+    QCOMPARE(text, caption);
+
+    if (designSize > 0) {
+        // At most the design's size, and never so small that it cannot be read.
+        QVERIFY2(w->font().pixelSize() <= designSize && w->font().pixelSize() >= 8,
+                 qPrintable(QString::number(w->font().pixelSize())));
+        if (!text.isEmpty() && qobject_cast<QLabel *>(w))
+            QVERIFY2(QFontMetrics(w->font()).horizontalAdvance(text) <= rect.width(), "caption does not fit");
+    }
+}
+
+void TestMainWindow::classSpecificValues()
+{
+    auto *slider = m_w->control<QSlider>(QStringLiteral("Slider1"));
+    QCOMPARE(slider->minimum(), 1);
+    QCOMPARE(slider->maximum(), 1000);
+    QCOMPARE(slider->value(), 100);
+    QVERIFY(!m_w->timer1()->isActive());
+    QCOMPARE(m_w->timer1()->interval(), 100);
+    QVERIFY(!m_w->timer2()->isActive());
+    QCOMPARE(m_w->timer2()->interval(), 1000);
+    QVERIFY(!m_w->timer3()->isRunning());
+    QCOMPARE(m_w->timer1()->objectName(), QStringLiteral("Timer1"));
+    QCOMPARE(m_w->timer2()->objectName(), QStringLiteral("Timer2"));
+    QCOMPARE(m_w->timer3()->objectName(), QStringLiteral("timer3"));
+    QVERIFY(m_w->control<DisclosureTriangle>(QStringLiteral("DisclosureTriangle1"))->value());
+    QVERIFY(!m_w->control<QCheckBox>(QStringLiteral("CheckBox1"))->isChecked());
+    auto *freq = m_w->control<QLineEdit>(QStringLiteral("EditField2"));
+    QCOMPARE(freq->maxLength(), 4);
+    QVERIFY(freq->validator());
+    QVERIFY(m_w->control<QPushButton>(QStringLiteral("PushButton1"))->isDefault());
+    QVERIFY(m_w->control<QPushButton>(QStringLiteral("PushButton2"))->isDefault());
+    QVERIFY(!m_w->control<QPushButton>(QStringLiteral("PushButton3"))->isDefault());
+    QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText1"))->palette().color(QPalette::WindowText),
+             QColor(0x33, 0x33, 0x33));
+    QCOMPARE(m_w->content()->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(m_w->control<QLineEdit>(QStringLiteral("EditField1"))->palette().color(QPalette::Base),
+             QColor(Qt::white));
+
+    // Typing into the display-frequency field takes digits only, four at most.
+    freq->setFocus();
+    freq->selectAll();
+    QTest::keyClicks(freq, QStringLiteral("12a34567"));
+    QCOMPARE(freq->text(), QStringLiteral("1234"));
+
+    // Hiding the group box hides the eight controls inside it.
+    auto *group = m_w->control<QGroupBox>(QStringLiteral("GroupBox1"));
+    const auto inside = group->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(inside.size(), 8);
+    group->hide();
+    for (QWidget *w : inside)
+        QVERIFY(!w->isVisible());
+    group->show();
+    for (QWidget *w : inside)
+        QVERIFY(w->isVisible());
+}
+
+void TestMainWindow::contentArea()
+{
+    QCOMPARE(m_w->content()->size(), QSize(300, 313));
+    // Not resizable by the user.
+    QCOMPARE(m_w->minimumSize(), m_w->maximumSize());
+    QVERIFY(m_w->menuBar()->isVisible());
+}
+
+void TestMainWindow::menuTree_data()
+{
+    QTest::addColumn<QString>("path"); // position in the tree
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<int>("itemClass");
+    const int M = int(MenuBar1::ItemClass::MenuItem), A = int(MenuBar1::ItemClass::AppleMenuItem),
+              Q = int(MenuBar1::ItemClass::QuitMenuItem);
+    QTest::newRow("FileMenu") << "0" << "&File" << "" << M;
+    QTest::newRow("FileOpen") << "0.0" << "Open..." << "Ctrl+O" << M;
+    QTest::newRow("UntitledMenu3") << "0.1" << "-" << "" << M;
+    QTest::newRow("FileClose") << "0.2" << "Close" << "Ctrl+W" << M;
+    QTest::newRow("FileSaveAs") << "0.3" << "Save As..." << "Ctrl+S" << M;
+    QTest::newRow("FileQuit") << "0.4" << "Quit" << "Ctrl+Q" << Q;
+    QTest::newRow("EditMenu") << "1" << "&Edit" << "" << M;
+    QTest::newRow("EditCopy") << "1.0" << "&Copy" << "Ctrl+C" << M;
+    QTest::newRow("CalculateMenu") << "2" << "Calculate" << "" << M;
+    QTest::newRow("CalculateCalculate") << "2.0" << "Calculate" << "Ctrl+X" << M;
+    QTest::newRow("CalculatePause") << "2.1" << "Pause" << "Ctrl+X" << M;
+    QTest::newRow("UntitledMenu2") << "2.2" << "-" << "" << M;
+    QTest::newRow("CalculateStartOver") << "2.3" << "Start Over" << "Ctrl+Z" << M;
+    QTest::newRow("UntitledMenu1") << "2.4" << "-" << "" << M;
+    QTest::newRow("CalculateSpeed") << "2.5" << "Speed" << "" << M;
+    QTest::newRow("SpeedFastest") << "2.5.0" << "Fastest" << "Ctrl+F" << M;
+    QTest::newRow("UntitledMenu0") << "2.5.1" << "-" << "" << M;
+    QTest::newRow("SpeedFaster") << "2.5.2" << "Faster" << "Ctrl+=" << M;
+    QTest::newRow("SpeedSlower") << "2.5.3" << "Slower" << "Ctrl+-" << M;
+    QTest::newRow("HelpMenu") << "3" << "Help" << "" << M;
+    QTest::newRow("HelpZirvoHelp") << "3.0" << "Zirvo Help" << "Ctrl+?" << M;
+    QTest::newRow("AppleAboutZirvo") << "3.1" << "About Zirvo" << "Ctrl+/" << A;
+    QTest::newRow("AppleShowOptions") << "3.2" << "Show Options" << "Ctrl+," << A;
+    QTest::newRow("AppleHideOptions") << "3.3" << "Hide Options" << "Ctrl+," << A;
+}
+
+void TestMainWindow::menuTree()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, caption);
+    QFETCH(QString, shortcut);
+    QFETCH(int, itemClass);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+
+    // Walk the window's own menu bar by position.
+    const QStringList steps = path.split(u'.');
+    QList<QAction *> level = m_w->menuBar()->actions();
+    QAction *found = nullptr;
+    for (const QString &step : steps) {
+        const int i = step.toInt();
+        QVERIFY(i < level.size());
+        found = level.at(i);
+        if (found->menu())
+            level = found->menu()->actions();
+    }
+    QCOMPARE(found->objectName(), name);
+    QCOMPARE(found, m_w->menuItem(name));
+    QCOMPARE(found->isSeparator() ? QStringLiteral("-") : found->text(), caption);
+    QCOMPARE(found->shortcut().toString(QKeySequence::PortableText), shortcut);
+    QCOMPARE(int(MenuBar1::shared().itemClass(name)), itemClass);
+    if (steps.size() == 1)
+        QCOMPARE(m_w->menuBar()->actions().size(), 4);
+}
+
+void TestMainWindow::unknownNamesThrow()
+{
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_w->menuItem(QStringLiteral("FileNope")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_w->control(QStringLiteral("EditField9")));
+}
+
+void TestMainWindow::shortcutPairs()
+{
+    // Exactly one of each pair is visible, and only it answers the key.
+    auto *pause = m_w->control<QPushButton>(QStringLiteral("PushButton2"));
+    m_w->control(QStringLiteral("PushButton3"))->setFocus();
+    test::pressKey(Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(pause->isEnabled());
+    QVERIFY(m_w->CalculatePause()->isVisible() && !m_w->CalculateCalculate()->isVisible());
+    test::pressKey(Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(!pause->isEnabled());
+    QVERIFY(!m_w->CalculatePause()->isVisible() && m_w->CalculateCalculate()->isVisible());
+
+    test::pressKey(Qt::Key_Comma, Qt::ControlModifier);
+    QCOMPARE(m_w->contentHeight(), Window1::kHeightHidden);
+    QVERIFY(m_w->AppleShowOptions()->isVisible() && !m_w->AppleHideOptions()->isVisible());
+    test::pressKey(Qt::Key_Comma, Qt::ControlModifier);
+    QCOMPARE(m_w->contentHeight(), Window1::kHeightShown);
+    QVERIFY(!m_w->AppleShowOptions()->isVisible() && m_w->AppleHideOptions()->isVisible());
+}
+
+void TestMainWindow::ctrlXAndZReachTheMenuFromAField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("display frequency") << "EditField2";
+    QTest::newRow("approximation") << "EditField1";
+}
+
+void TestMainWindow::ctrlXAndZReachTheMenuFromAField()
+{
+    QFETCH(QString, field);
+    auto *edit = m_w->control<QLineEdit>(field);
+    edit->setFocus();
+    edit->selectAll();
+    const QString before = edit->text();
+    QCOMPARE(QApplication::focusWidget(), edit);
+    test::pressKey(Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(m_w->isRunning());
+    QCOMPARE(edit->text(), before); // not cut
+    m_w->Timer1_Action();
+    QCOMPARE(m_w->tier(), qint64(5));
+    test::pressKey(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_w->tier(), qint64(1)); // Start Over, not undo
+    QCOMPARE(edit->text(), field == u"EditField1" ? QStringLiteral("4") : before);
+    test::pressKey(Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(!m_w->isRunning());
+}
+
+void TestMainWindow::ctrlCCopiesTheSelection()
+{
+    auto *edit = m_w->control<QLineEdit>(QStringLiteral("EditField2"));
+    edit->setFocus();
+    edit->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    test::pressKey(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("2"));
+}
+
+void TestMainWindow::editCopyCopiesTheFocusedField()
+{
+    auto *edit = m_w->control<QLineEdit>(QStringLiteral("EditField1"));
+    edit->setFocus();
+    edit->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    m_w->EditCopy()->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("4"));
+}
+
+void TestMainWindow::returnClicksTheEnabledDefaultButton()
+{
+    m_w->control(QStringLiteral("EditField2"))->setFocus();
+    test::pressKey(Qt::Key_Return);
+    QVERIFY(m_w->isRunning());
+    test::pressKey(Qt::Key_Return);
+    QVERIFY(!m_w->isRunning());
+}
+
+void TestMainWindow::closingQuits_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("close box") << 0;
+    QTest::newRow("File > Close") << 1;
+    QTest::newRow("Ctrl+W") << 2;
+    QTest::newRow("Quit") << 3;
+}
+
+void TestMainWindow::closingQuits()
+{
+    QFETCH(int, how);
+    QSignalSpy quits(App::instance(), &QCoreApplication::aboutToQuit);
+    QSignalSpy closed(m_w, &Window1::closed);
+    // The quit request is only seen by a running event loop.
+    QTimer::singleShot(0, m_w, [this, how] {
+        switch (how) {
+        case 0: m_w->close(); break;
+        case 1: m_w->FileClose()->trigger(); break;
+        case 2: test::pressKey(Qt::Key_W, Qt::ControlModifier); break;
+        case 3: m_w->FileQuit()->trigger(); break;
+        }
+    });
+    QTimer::singleShot(5000, App::instance(), [] { QCoreApplication::exit(99); });
+    const int status = QCoreApplication::exec();
+    QCOMPARE(status, 0);
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(App::instance()->NumWindows, 0);
+}
+
+void TestMainWindow::approximationIsReadOnly()
+{
+    auto *edit = m_w->control<QLineEdit>(QStringLiteral("EditField1"));
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("123"));
+    QCOMPARE(edit->text(), QStringLiteral("4"));
+}
+
+ZIRVO_TEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
