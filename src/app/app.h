@@ -48,8 +48,9 @@ public:
     // paths) to the running one and returns true, and should then exit. Otherwise the documents
     // open once the event loop runs, after the main window has opened.
     bool startSingleInstance();
-    // The command line's documents, as absolute paths.
-    QStringList documentArguments() const;
+    // The documents among a command line's arguments (the program's name first), as absolute
+    // paths.
+    static QStringList documentArguments(const QStringList &arguments);
     // A document opened from the desktop: loaded into the main window, opened first if none is.
     void OpenDocument(const QString &path);
     void openDocuments(const QStringList &paths);

@@ -11,10 +11,9 @@
 
 namespace zirvo {
 
-QStringList App::documentArguments() const
+QStringList App::documentArguments(const QStringList &args)
 {
     QStringList paths;
-    const QStringList args = arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString &arg = args[i];
         if (arg == QLatin1String("--"))
@@ -33,7 +32,7 @@ QStringList App::documentArguments() const
 
 bool App::startSingleInstance()
 {
-    const QStringList documents = documentArguments();
+    const QStringList documents = documentArguments(arguments());
     m_singleInstance = new SingleInstance(SingleInstance::defaultName(), this);
     switch (m_singleInstance->claim(documents)) {
     case SingleInstance::Role::HandedOver:

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringView>
 
 #include <algorithm>
@@ -60,6 +61,13 @@ qsizetype splitLines(QByteArrayView data, bool atEnd, Lines &lines)
         pos = next;
     }
     return pos;
+}
+
+// Each line exactly as its bytes say: unlike QString::fromUtf8, keep a U+FEFF at its start.
+QString decodeLine(QByteArrayView line)
+{
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(line);
 }
 
 QString tooLongReason(qint64 maxBytes)
@@ -126,13 +134,13 @@ bool readSavedCalculation(QIODevice &device, SavedCalculation &out, QString *err
         lines[0] = lines[0].sliced(3);
 
     SavedCalculation calc;
-    calc.pi = QString::fromUtf8(lines[0]);
-    calc.tier = textToInteger(QString::fromUtf8(lines[1]));
-    calc.caption = QString::fromUtf8(lines[2]);
-    calc.seconds = QString::fromUtf8(lines[3]);
-    calc.minutes = QString::fromUtf8(lines[4]);
-    calc.hours = QString::fromUtf8(lines[5]);
-    calc.days = QString::fromUtf8(lines[6]);
+    calc.pi = decodeLine(lines[0]);
+    calc.tier = textToInteger(decodeLine(lines[1]));
+    calc.caption = decodeLine(lines[2]);
+    calc.seconds = decodeLine(lines[3]);
+    calc.minutes = decodeLine(lines[4]);
+    calc.hours = decodeLine(lines[5]);
+    calc.days = decodeLine(lines[6]);
     out = calc;
     return true;
 }

@@ -214,6 +214,8 @@ void TestPiFile::reading_data()
                                      << calc("3.1", 21, e, e, e, e, e);
     QTest::newRow("byte-order mark and crlf") << QByteArray("\xEF\xBB\xBF" "3.1\r\n21\r\n")
                                               << calc("3.1", 21, e, e, e, e, e);
+    QTest::newRow("byte-order mark on a later line is text")
+        << QByteArray("3.1\n21\n\xEF\xBB\xBF" "0:00:00:05\n") << calc("3.1", 21, QString(QChar(0xFEFF)) + "0:00:00:05", e, e, e, e);
     QTest::newRow("invalid utf-8 is replaced, not fatal")
         << QByteArray("\xFF\n21\n") << calc(QString(QChar::ReplacementCharacter), 21, e, e, e, e, e);
     QTest::newRow("nul bytes kept") << QByteArray("4\0x\n21\n", 7)
