@@ -240,8 +240,29 @@ void Window1::CreateControls()
         fitCaption(b, b->text(), 10);
     fitCaption(m_fastest, m_fastest->text(), 22);
 
+    describeForScreenReaders();
+
     m_displayTimer.setInterval(16);
     wireHandlers();
+}
+
+void Window1::describeForScreenReaders()
+{
+    // Labels and buttons are read by their captions and described by their help tags; the
+    // controls without a caption get a name that says what they show or do.
+    m_approximation->setAccessibleName(tr("Approximation of pi"));
+    m_frequency->setAccessibleName(tr("Display every so many calculations"));
+    m_slider->setAccessibleName(tr("Speed"));
+    m_arrows->setAccessibleName(tr("Change the display frequency"));
+    m_triangle->setAccessibleName(tr("Options"));
+    m_busy->setAccessibleName(tr("Calculating"));
+    m_separator->setAccessibleName(tr("Separator"));
+
+    // The keyboard walks the window from top to bottom, left to right.
+    QWidget *const order[] = {m_approximation, m_triangle, m_slider, m_fastest, m_frequency, m_arrows,
+                              m_startOver, m_pause, m_calculate, m_save, m_open};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void Window1::wireHandlers()

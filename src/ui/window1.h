@@ -176,6 +176,7 @@ private:
     void Layout();
     void CreateControls();
     void wireHandlers();
+    void describeForScreenReaders();
     void Close();
 
     // Shared steps of the run commands and the options panel.

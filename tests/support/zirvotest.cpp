@@ -5,21 +5,6 @@
 
 namespace zirvo::test {
 
-namespace {
-QtMessageHandler g_previous = nullptr;
-void filterNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("does not support propagateSizeHints")))
-        return;
-    g_previous(type, context, message);
-}
-} // namespace
-
-void quietOffscreenNotes()
-{
-    g_previous = qInstallMessageHandler(filterNotes);
-}
-
 void setUpApplication(App &app)
 {
     app.registerFileType({QStringLiteral("pi"), QStringLiteral("PIPI"), QStringLiteral("????"),
