@@ -65,7 +65,7 @@ class TestSaveOpen : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { Dialogs::setStandard(&m_fake); }
-    void cleanupTestCase() { Dialogs::setStandard(nullptr); }
+    void cleanupTestCase() { Dialogs::setStandard(&test::unexpectedDialogs()); }
     void init();
     void cleanup();
 

@@ -25,25 +25,34 @@ namespace zirvo {
 namespace {
 
 constexpr int kLines = 7;
-using Lines = std::array<QByteArrayView, kLines>;
 
-// Splits the first seven lines off data. Returns how many bytes they take, line ends included,
-// or -1 when data stops before the seventh line is complete and more may follow. A "\r" as the
-// last byte read is undecided until the next byte shows whether "\n" follows.
-qsizetype splitLines(QByteArrayView data, bool atEnd, Lines &lines)
+// Finds the first seven lines in a buffer that grows at its end, looking at every byte once.
+class LineSplitter {
+public:
+    // How many bytes the seven lines take, line ends included, or -1 while data stops before the
+    // seventh line is complete and more may follow. A "\r" as the last byte read is undecided
+    // until the next byte shows whether "\n" follows. At the end, missing lines are empty.
+    qsizetype scan(QByteArrayView data, bool atEnd);
+    QByteArrayView line(QByteArrayView data, int n) const { return data.sliced(m_start[n], m_length[n]); }
+
+private:
+    int m_count = 0;
+    qsizetype m_pos = 0;      // where the next line starts
+    qsizetype m_searched = 0; // how far the next line has been searched for its end
+    std::array<qsizetype, kLines> m_start{};
+    std::array<qsizetype, kLines> m_length{};
+};
+
+qsizetype LineSplitter::scan(QByteArrayView data, bool atEnd)
 {
     const qsizetype size = data.size();
-    qsizetype pos = 0;
-    for (int n = 0; n < kLines; ++n) {
-        if (pos >= size) {
-            if (!atEnd)
-                return -1;
-            lines[n] = QByteArrayView();
-            continue;
-        }
-        qsizetype end = pos;
+    while (m_count < kLines) {
+        if (m_pos >= size && !atEnd)
+            return -1;
+        qsizetype end = std::max(m_searched, m_pos);
         while (end < size && data[end] != '\n' && data[end] != '\r')
             ++end;
+        m_searched = end;
         qsizetype next = end;
         if (end == size) {
             if (!atEnd)
@@ -57,10 +66,12 @@ qsizetype splitLines(QByteArrayView data, bool atEnd, Lines &lines)
                     ++next;
             }
         }
-        lines[n] = data.sliced(pos, end - pos);
-        pos = next;
+        m_start[m_count] = m_pos;
+        m_length[m_count] = end - m_pos;
+        ++m_count;
+        m_pos = m_searched = next;
     }
-    return pos;
+    return m_pos;
 }
 
 // Each line exactly as its bytes say: unlike QString::fromUtf8, keep a U+FEFF at its start.
@@ -102,26 +113,25 @@ bool readSavedCalculation(QIODevice &device, SavedCalculation &out, QString *err
 {
     constexpr qint64 kChunk = 64 * 1024;
     QByteArray buffer;
+    QByteArray chunk(kChunk, Qt::Uninitialized);
     bool atEnd = false;
-    Lines lines;
+    LineSplitter splitter;
     qsizetype used = -1;
     for (;;) {
-        used = splitLines(buffer, atEnd, lines);
+        used = splitter.scan(buffer, atEnd);
         if (used >= 0 || buffer.size() > maxBytes)
             break;
         // One byte past the bound is enough to know that the lines do not fit.
         const qint64 want = std::min<qint64>(kChunk, maxBytes + 1 - buffer.size());
-        const qsizetype old = buffer.size();
-        buffer.resize(old + want);
-        const qint64 got = device.read(buffer.data() + old, want);
+        const qint64 got = device.read(chunk.data(), want);
         if (got < 0) {
             if (error)
                 *error = device.errorString();
             return false;
         }
-        buffer.resize(old + got);
         if (got == 0)
             atEnd = true;
+        buffer.append(chunk.constData(), got);
     }
     if (used < 0 || used > maxBytes) {
         if (error)
@@ -129,18 +139,19 @@ bool readSavedCalculation(QIODevice &device, SavedCalculation &out, QString *err
         return false;
     }
 
+    QByteArrayView first = splitter.line(buffer, 0);
     // An editor may put a byte-order mark in front; kept, it would make line 1 read as 0.
-    if (lines[0].startsWith("\xEF\xBB\xBF"))
-        lines[0] = lines[0].sliced(3);
+    if (first.startsWith("\xEF\xBB\xBF"))
+        first = first.sliced(3);
 
     SavedCalculation calc;
-    calc.pi = decodeLine(lines[0]);
-    calc.tier = textToInteger(decodeLine(lines[1]));
-    calc.caption = decodeLine(lines[2]);
-    calc.seconds = decodeLine(lines[3]);
-    calc.minutes = decodeLine(lines[4]);
-    calc.hours = decodeLine(lines[5]);
-    calc.days = decodeLine(lines[6]);
+    calc.pi = decodeLine(first);
+    calc.tier = textToInteger(decodeLine(splitter.line(buffer, 1)));
+    calc.caption = decodeLine(splitter.line(buffer, 2));
+    calc.seconds = decodeLine(splitter.line(buffer, 3));
+    calc.minutes = decodeLine(splitter.line(buffer, 4));
+    calc.hours = decodeLine(splitter.line(buffer, 5));
+    calc.days = decodeLine(splitter.line(buffer, 6));
     out = calc;
     return true;
 }

@@ -43,4 +43,10 @@ void FakeDialogs::message(QWidget *, const QString &text)
         QTest::qFail(qPrintable(QStringLiteral("unexpected message \"%1\"").arg(text)), __FILE__, __LINE__);
 }
 
+FakeDialogs &unexpectedDialogs()
+{
+    static FakeDialogs none;
+    return none;
+}
+
 } // namespace zirvo::test

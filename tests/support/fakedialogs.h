@@ -38,4 +38,8 @@ private:
     QString answer(Kind kind, const FileDialogSettings &settings);
 };
 
+// The program-wide stand-in that every window test starts with: it has no answers, so any file
+// dialog or message box fails the test that caused it instead of waiting for a person.
+FakeDialogs &unexpectedDialogs();
+
 } // namespace zirvo::test
