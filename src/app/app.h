@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "ui/window1.h"
 
 namespace zirvo {
 
+class SingleInstance;
 class Window1;
 
 // The type under which saved calculations are known.
@@ -41,6 +43,18 @@ public:
     Window1 *mainWindow();
     Window1 *existingMainWindow() const { return m_mainWindow; }
 
+    // Saved calculations
+    // One program per user: a launch while Zirvo runs hands its documents (the command line's
+    // paths) to the running one and returns true, and should then exit. Otherwise the documents
+    // open once the event loop runs, after the main window has opened.
+    bool startSingleInstance();
+    // The documents among a command line's arguments (the program's name first), as absolute
+    // paths.
+    static QStringList documentArguments(const QStringList &arguments);
+    // A document opened from the desktop: loaded into the main window, opened first if none is.
+    void OpenDocument(const QString &path);
+    void openDocuments(const QStringList &paths);
+
 public slots:
     bool AppleAboutZirvo_Action();
     bool HelpZirvoHelp_Action();
@@ -51,6 +65,9 @@ private:
     void windowClosed();
     void copy();
     void quitProgram();
+
+    // Saved calculations
+    SingleInstance *m_singleInstance = nullptr;
 
     DocumentTypeRecord m_fileType;
     QPointer<Window1> m_mainWindow;

@@ -294,6 +294,12 @@ void Window1::wireHandlers()
     route(AppleShowOptions(), &Window1::AppleShowOptions_Action);
     route(AppleHideOptions(), &Window1::AppleHideOptions_Action);
     route(SpeedFastest(), &Window1::SpeedFastest_Action);
+
+    // Saved calculations
+    connect(m_save, &QPushButton::clicked, this, &Window1::PushButton4_Action);
+    connect(m_open, &QPushButton::clicked, this, &Window1::PushButton5_Action);
+    route(FileSaveAs(), &Window1::FileSaveAs_Action);
+    route(FileOpen(), &Window1::FileOpen_Action);
 }
 
 void Window1::Open()

@@ -1,5 +1,7 @@
 #include "support/zirvotest.h"
 
+#include "support/fakedialogs.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -11,6 +13,8 @@ void setUpApplication(App &app)
                           QStringLiteral(".pi")});
     app.installMenuBar();
     app.addMenuHandlers();
+    // Saved calculations: no real file dialog or message box in a test.
+    Dialogs::setStandard(&unexpectedDialogs());
 }
 
 Window1 *freshMainWindow()
