@@ -7,20 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "files/doctype.h"
 #include "ui/window1.h"
 
 namespace zirvo {
 
 class SingleInstance;
 class Window1;
-
-// The type under which saved calculations are known.
-struct DocumentTypeRecord {
-    QString name;
-    QString typeCode;
-    QString creatorCode;
-    QString extension;
-};
 
 class App : public QApplication {
     Q_OBJECT
@@ -32,8 +25,9 @@ public:
 
     int NumWindows = 0;
 
-    void registerFileType(const DocumentTypeRecord &type) { m_fileType = type; }
-    const DocumentTypeRecord &fileType() const { return m_fileType; }
+    // The type of saved calculations that the dialogs and drops go by.
+    void registerFileType(const DocumentType &type) { m_fileType = type; }
+    const DocumentType &fileType() const { return m_fileType; }
 
     // Takes the shared menu bar as the application's, and binds the application's menu commands.
     void installMenuBar();
@@ -69,7 +63,7 @@ private:
     // Saved calculations
     SingleInstance *m_singleInstance = nullptr;
 
-    DocumentTypeRecord m_fileType;
+    DocumentType m_fileType = kPiDocument;
     QPointer<Window1> m_mainWindow;
 };
 

@@ -215,6 +215,8 @@ void Window1::CreateControls()
     m_frequency->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")),
                                                               m_frequency));
     m_frequency->setText(QStringLiteral("2"));
+    // A file dragged over the field goes to the window, which opens it.
+    m_frequency->setAcceptDrops(false);
     m_arrows = make<LittleArrows>(g, "LittleArrows1", {167, 169, 13, 23}, 0, freqTag);
     m_calculations = make<QLabel>(g, "StaticText13", {186, 171, 78, 20}, 12, freqTag);
     m_calculations->setText(tr("calculations"));

@@ -9,8 +9,7 @@ namespace zirvo::test {
 
 void setUpApplication(App &app)
 {
-    app.registerFileType({QStringLiteral("pi"), QStringLiteral("PIPI"), QStringLiteral("????"),
-                          QStringLiteral(".pi")});
+    app.registerFileType(kPiDocument);
     app.installMenuBar();
     app.addMenuHandlers();
     // Saved calculations: no real file dialog or message box in a test.
