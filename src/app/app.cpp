@@ -1,8 +1,11 @@
 #include "app/app.h"
 
+#include "ui/aboutwindow.h"
+#include "ui/icon.h"
 #include "ui/menubar1.h"
 #include "ui/shortcutfilter.h"
 #include "ui/window1.h"
+#include "ui/window2.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -19,6 +22,7 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     // The program ends when the main window closes, not when the last window does.
     setQuitOnLastWindowClosed(false);
     installEventFilter(new ShortcutFilter(this));
+    setWindowIcon(programIcon());
 }
 
 App::~App()
@@ -62,13 +66,25 @@ void App::windowClosed()
         quit();
 }
 
+namespace {
+template <typename W>
+void bringForward(W *w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+} // namespace
+
 bool App::AppleAboutZirvo_Action()
 {
+    bringForward(AboutWindow::obtain());
     return false;
 }
 
 bool App::HelpZirvoHelp_Action()
 {
+    bringForward(Window2::obtain());
     return false;
 }
 

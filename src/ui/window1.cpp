@@ -217,6 +217,8 @@ void Window1::CreateControls()
     m_frequency->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")),
                                                               m_frequency));
     m_frequency->setText(QStringLiteral("2"));
+    // A file dragged over the field goes to the window, which opens it.
+    m_frequency->setAcceptDrops(false);
     m_arrows = make<LittleArrows>(g, "LittleArrows1", {167, 169, 13, 23}, 0, freqTag);
     m_calculations = make<QLabel>(g, "StaticText13", {186, 171, 78, 20}, 12, freqTag);
     m_calculations->setText(tr("calculations"));
@@ -242,8 +244,29 @@ void Window1::CreateControls()
         fitCaption(b, b->text(), 10);
     fitCaption(m_fastest, m_fastest->text(), 22);
 
+    describeForScreenReaders();
+
     m_displayTimer.setInterval(16);
     wireHandlers();
+}
+
+void Window1::describeForScreenReaders()
+{
+    // Labels and buttons are read by their captions and described by their help tags; the
+    // controls without a caption get a name that says what they show or do.
+    m_approximation->setAccessibleName(tr("Approximation of pi"));
+    m_frequency->setAccessibleName(tr("Display every so many calculations"));
+    m_slider->setAccessibleName(tr("Speed"));
+    m_arrows->setAccessibleName(tr("Change the display frequency"));
+    m_triangle->setAccessibleName(tr("Options"));
+    m_busy->setAccessibleName(tr("Calculating"));
+    m_separator->setAccessibleName(tr("Separator"));
+
+    // The keyboard walks the window from top to bottom, left to right.
+    QWidget *const order[] = {m_approximation, m_triangle, m_slider, m_fastest, m_frequency, m_arrows,
+                              m_startOver, m_pause, m_calculate, m_save, m_open};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void Window1::wireHandlers()
@@ -275,6 +298,12 @@ void Window1::wireHandlers()
     route(AppleShowOptions(), &Window1::AppleShowOptions_Action);
     route(AppleHideOptions(), &Window1::AppleHideOptions_Action);
     route(SpeedFastest(), &Window1::SpeedFastest_Action);
+
+    // Saved calculations
+    connect(m_save, &QPushButton::clicked, this, &Window1::PushButton4_Action);
+    connect(m_open, &QPushButton::clicked, this, &Window1::PushButton5_Action);
+    route(FileSaveAs(), &Window1::FileSaveAs_Action);
+    route(FileOpen(), &Window1::FileOpen_Action);
 }
 
 void Window1::Open()

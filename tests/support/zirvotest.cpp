@@ -1,31 +1,19 @@
 #include "support/zirvotest.h"
 
+#include "support/fakedialogs.h"
+
 #include <QApplication>
 #include <QWidget>
 
 namespace zirvo::test {
 
-namespace {
-QtMessageHandler g_previous = nullptr;
-void filterNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("does not support propagateSizeHints")))
-        return;
-    g_previous(type, context, message);
-}
-} // namespace
-
-void quietOffscreenNotes()
-{
-    g_previous = qInstallMessageHandler(filterNotes);
-}
-
 void setUpApplication(App &app)
 {
-    app.registerFileType({QStringLiteral("pi"), QStringLiteral("PIPI"), QStringLiteral("????"),
-                          QStringLiteral(".pi")});
+    app.registerFileType(kPiDocument);
     app.installMenuBar();
     app.addMenuHandlers();
+    // Saved calculations: no real file dialog or message box in a test.
+    Dialogs::setStandard(&unexpectedDialogs());
 }
 
 Window1 *freshMainWindow()

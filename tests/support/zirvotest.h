@@ -18,17 +18,12 @@ Window1 *freshMainWindow();
 // Sends a key to whatever has the focus, as a person's key press reaches it.
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-// Drops the offscreen platform's note that it cannot propagate size hints, which every window
-// with a fixed size raises.
-void quietOffscreenNotes();
-
 } // namespace zirvo::test
 
 // A test main that runs the test object with the program's own application object.
 #define ZIRVO_TEST_MAIN(TestObject)                                   \
     int main(int argc, char **argv)                                   \
     {                                                                 \
-        zirvo::test::quietOffscreenNotes();                           \
         zirvo::App app(argc, argv);                                   \
         zirvo::test::setUpApplication(app);                           \
         QTEST_SET_MAIN_SOURCE_PATH                                    \

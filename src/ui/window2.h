@@ -1,0 +1,25 @@
+#pragma once
+// The Help window: a heading, a separator line and the help text.
+
+#include <QString>
+#include <QWidget>
+
+namespace zirvo {
+
+// The help text as the program keeps it: nineteen lines joined by carriage returns.
+QString helpText();
+
+class Window2 : public QWidget {
+    Q_OBJECT
+public:
+    // The open Help window, or a new one when none is open. Showing it is the caller's step;
+    // it deletes itself when closed.
+    static Window2 *obtain();
+
+private:
+    Window2();
+    void Layout();
+    void CreateControls();
+};
+
+} // namespace zirvo

@@ -1,0 +1,148 @@
+"""Drives the real Zirvo in a private X server, as a person would: clicks and keys through xdotool.
+
+No window manager runs, so a window's content starts at its position; the main window's content
+area (300 wide) starts below its menu bar.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+CONTENT_WIDTH = 300
+
+
+def skip_unless_tools():
+    missing = [t for t in ("Xvfb", "xdotool", "xauth") if shutil.which(t) is None]
+    if missing:
+        print("SKIP: missing " + ", ".join(missing))
+        sys.exit(0)
+
+
+class Session:
+    """An Xvfb of our own, a temporary home, and the program under test."""
+
+    def __init__(self, program):
+        skip_unless_tools()
+        self.program = os.path.abspath(program)
+        self.home = tempfile.mkdtemp(prefix="zirvo-e2e-")
+        os.makedirs(os.path.join(self.home, "Documents"))
+        rfd, wfd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(wfd)
+        display = b""
+        deadline = time.time() + 20
+        while not display.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(rfd, 16)
+            if not chunk:
+                break
+            display += chunk
+        os.close(rfd)
+        if not display.strip():
+            raise RuntimeError("Xvfb did not start")
+        self.env = dict(os.environ)
+        for k in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "SESSION_MANAGER"):
+            self.env.pop(k, None)
+        self.env.update({
+            "DISPLAY": ":" + display.decode().strip(),
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_DATA_HOME": os.path.join(self.home, ".local/share"),
+            "XDG_RUNTIME_DIR": tempfile.mkdtemp(prefix="zirvo-run-"),
+            "XDG_DOCUMENTS_DIR": os.path.join(self.home, "Documents"),
+            "LC_ALL": "C.UTF-8",
+        })
+        os.chmod(self.env["XDG_RUNTIME_DIR"], 0o700)
+        self.procs = []
+
+    def start(self, *args):
+        p = subprocess.Popen([self.program, *args], env=self.env,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.procs.append(p)
+        return p
+
+    def xdo(self, *args, check=True):
+        r = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=30)
+        if check and r.returncode != 0:
+            raise RuntimeError("xdotool %s failed: %s" % (" ".join(args), r.stderr.strip()))
+        return r.stdout.strip()
+
+    def find_window(self, title="^Zirvo$", timeout=15):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            out = self.xdo("search", "--onlyvisible", "--name", title, check=False)
+            ids = [i for i in out.split() if i]
+            if ids:
+                return ids[-1]
+            time.sleep(0.1)
+        raise RuntimeError("no window named %s appeared" % title)
+
+    def geometry(self, window):
+        out = self.xdo("getwindowgeometry", "--shell", window)
+        g = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+
+    def focus(self, window):
+        self.xdo("windowactivate", window, check=False)
+        self.xdo("windowfocus", "--sync", window)
+        time.sleep(0.2)
+
+    def key(self, window, *keys):
+        self.focus(window)
+        for k in keys:
+            self.xdo("key", "--clearmodifiers", k)
+            time.sleep(0.15)
+
+    def type_text(self, text):
+        self.xdo("type", "--delay", "20", text)
+
+    def click_content(self, window, content_height, x, y):
+        """Clicks at content-area coordinates of the main window."""
+        wx, wy, _, wh = self.geometry(window)
+        menu = wh - content_height
+        self.xdo("mousemove", "--sync", str(wx + x), str(wy + menu + y))
+        self.xdo("click", "1")
+        time.sleep(0.2)
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=30)
+
+    def close(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        self.xvfb.terminate()
+        try:
+            self.xvfb.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.xvfb.kill()
+        shutil.rmtree(self.home, ignore_errors=True)
+        shutil.rmtree(self.env["XDG_RUNTIME_DIR"], ignore_errors=True)
+
+
+def expect(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def run(test):
+    """Runs test(session) with the program given on the command line; prints the closing line."""
+    session = Session(sys.argv[1])
+    try:
+        test(session)
+    except Exception as e:  # report and fail
+        for p in session.procs:
+            if p.poll() is not None:
+                err = p.stderr.read() if p.stderr else ""
+                if err:
+                    print("program stderr:", err[-2000:])
+        print("FAIL:", e)
+        print("0 passed, 1 failed")
+        session.close()
+        sys.exit(1)
+    session.close()
+    print("1 passed, 0 failed")

@@ -1,0 +1,134 @@
+// Folding the options panel, by the triangle and by Show / Hide Options.
+#include "support/zirvotest.h"
+
+#include "ui/widgets/disclosuretriangle.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace zirvo;
+
+namespace {
+const char *const kMoved[] = {"PushButton1", "PushButton2", "PushButton3", "PushButton4",
+                              "PushButton5", "StaticText7", "StaticText8", "StaticText9",
+                              "StaticText10", "StaticText11", "StaticText12"};
+}
+
+class TestOptionsPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_w = test::freshMainWindow(); }
+
+    void layouts_data();
+    void layouts();
+    void menuPairSwapsOnlyByTheCommands();
+    void nothingElseMoves();
+    void foldingWhileRunningDoesNotDisturbIt();
+
+private:
+    void clickTriangle()
+    {
+        auto *t = m_w->control<DisclosureTriangle>(QStringLiteral("DisclosureTriangle1"));
+        QTest::mouseClick(t, Qt::LeftButton, {}, t->rect().center());
+    }
+    Window1 *m_w = nullptr;
+};
+
+void TestOptionsPanel::layouts_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("shownTop");
+    QTest::addColumn<int>("hiddenTop");
+    const int shown[] = {214, 214, 214, 246, 246, 278, 278, 250, 250, 278, 278};
+    for (std::size_t i = 0; i < std::size(kMoved); ++i)
+        QTest::newRow(kMoved[i]) << QString::fromLatin1(kMoved[i]) << shown[i] << shown[i] - 87;
+}
+
+void TestOptionsPanel::layouts()
+{
+    QFETCH(QString, control);
+    QFETCH(int, shownTop);
+    QFETCH(int, hiddenTop);
+    QWidget *c = m_w->control(control);
+    auto *group = m_w->control(QStringLiteral("GroupBox1"));
+    auto *folded = m_w->control(QStringLiteral("StaticText14"));
+
+    QCOMPARE(c->y(), shownTop);
+    clickTriangle();
+    QCOMPARE(m_w->contentHeight(), 226);
+    QVERIFY(!group->isVisible());
+    QVERIFY(folded->isVisible());
+    QCOMPARE(c->y(), hiddenTop);
+    QVERIFY(!m_w->control<DisclosureTriangle>(QStringLiteral("DisclosureTriangle1"))->value());
+    clickTriangle();
+    QCOMPARE(m_w->contentHeight(), 313);
+    QVERIFY(group->isVisible());
+    QVERIFY(!folded->isVisible());
+    QCOMPARE(c->y(), shownTop);
+}
+
+void TestOptionsPanel::menuPairSwapsOnlyByTheCommands()
+{
+    auto *triangle = m_w->control<DisclosureTriangle>(QStringLiteral("DisclosureTriangle1"));
+    // Hide Options, then Show Options.
+    m_w->AppleHideOptions()->trigger();
+    QCOMPARE(m_w->contentHeight(), 226);
+    QVERIFY(!triangle->value());
+    QVERIFY(m_w->AppleShowOptions()->isVisible() && !m_w->AppleHideOptions()->isVisible());
+    m_w->AppleShowOptions()->trigger();
+    QCOMPARE(m_w->contentHeight(), 313);
+    QVERIFY(triangle->value());
+    QVERIFY(!m_w->AppleShowOptions()->isVisible() && m_w->AppleHideOptions()->isVisible());
+
+    // A click folds but leaves the pair; the visible Hide Options then re-applies the fold and swaps.
+    clickTriangle();
+    QCOMPARE(m_w->contentHeight(), 226);
+    QVERIFY(!m_w->AppleShowOptions()->isVisible() && m_w->AppleHideOptions()->isVisible());
+    QCOMPARE(m_w->AppleHideOptions_Action(), false);
+    QCOMPARE(m_w->contentHeight(), 226);
+    QCOMPARE(m_w->control(QStringLiteral("PushButton1"))->y(), 127);
+    QVERIFY(m_w->AppleShowOptions()->isVisible() && !m_w->AppleHideOptions()->isVisible());
+    QCOMPARE(m_w->AppleShowOptions_Action(), false);
+    QCOMPARE(m_w->contentHeight(), 313);
+}
+
+void TestOptionsPanel::nothingElseMoves()
+{
+    const QStringList fixed = {QStringLiteral("StaticText1"), QStringLiteral("Separator1"),
+                               QStringLiteral("StaticText3"), QStringLiteral("EditField1"),
+                               QStringLiteral("ChasingArrows1"), QStringLiteral("DisclosureTriangle1"),
+                               QStringLiteral("StaticText14"), QStringLiteral("GroupBox1")};
+    QList<QRect> before;
+    for (const QString &n : fixed)
+        before << m_w->control(n)->geometry();
+    QList<int> lefts;
+    for (const char *n : kMoved)
+        lefts << m_w->control(QString::fromLatin1(n))->x();
+    m_w->AppleHideOptions_Action();
+    for (int i = 0; i < fixed.size(); ++i)
+        QCOMPARE(m_w->control(fixed[i])->geometry(), before[i]);
+    for (std::size_t i = 0; i < std::size(kMoved); ++i)
+        QCOMPARE(m_w->control(QString::fromLatin1(kMoved[i]))->x(), lefts[int(i)]);
+    QCOMPARE(m_w->content()->width(), 300);
+}
+
+void TestOptionsPanel::foldingWhileRunningDoesNotDisturbIt()
+{
+    m_w->PushButton1_Action();
+    m_w->Timer1_Action();
+    m_w->AppleHideOptions_Action();
+    QVERIFY(m_w->isRunning());
+    QVERIFY(m_w->timer1()->isActive() && m_w->timer2()->isActive());
+    QVERIFY(m_w->control(QStringLiteral("ChasingArrows1"))->isVisible());
+    m_w->Timer1_Action();
+    m_w->Timer2_Action();
+    QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText12"))->text(), QStringLiteral("5"));
+    QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText10"))->text(), QStringLiteral("0:00:00:01"));
+    m_w->PushButton2_Action();
+}
+
+ZIRVO_TEST_MAIN(TestOptionsPanel)
+#include "test_optionspanel.moc"

@@ -1,0 +1,106 @@
+// Start-up as a whole: its steps run in order, and an exception that escapes one of them is
+// reported and ends start-up with a failure status instead of crossing the event loop.
+#include "app/app.h"
+#include "app/startup.h"
+#include "ui/window1.h"
+
+#include <QFile>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <stdexcept>
+#include <unistd.h>
+
+using namespace zirvo;
+
+namespace {
+
+// Runs f with stderr going to a file, and returns what it wrote.
+template <typename F>
+QByteArray captureStderr(F f)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        qFatal("no temporary file");
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(file.handle(), 2);
+    f();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void stepsRunInOrderAndTheLoopEndsWithTheWindow();
+    void exceptionInAStepIsReportedAndEndsStartUp_data();
+    void exceptionInAStepIsReportedAndEndsStartUp();
+};
+
+void TestStartup::stepsRunInOrderAndTheLoopEndsWithTheWindow()
+{
+    App *app = App::instance();
+    QList<int> steps;
+    int status = -1;
+    status = startUp(*app, [&](int step) {
+        steps << step;
+        if (step == 7) {
+            QCOMPARE(app->NumWindows, 1);
+            QVERIFY(app->existingMainWindow()->isVisible());
+            QCOMPARE(app->fileType().name, QStringLiteral("pi"));
+            QCOMPARE(app->fileType().typeCode, QStringLiteral("PIPI"));
+            QCOMPARE(app->fileType().creator, QStringLiteral("????"));
+            QCOMPARE(app->fileType().extension, QStringLiteral(".pi"));
+            QTimer::singleShot(0, app, [app] { app->existingMainWindow()->close(); });
+        }
+    });
+    QCOMPARE(steps, QList<int>({2, 3, 4, 5, 6, 7}));
+    QCOMPARE(status, 0);
+    QCOMPARE(app->NumWindows, 0);
+}
+
+void TestStartup::exceptionInAStepIsReportedAndEndsStartUp_data()
+{
+    QTest::addColumn<int>("failingStep");
+    QTest::newRow("before the document type") << 3;
+    QTest::newRow("before the window opens") << 6;
+    QTest::newRow("before the event loop") << 7;
+}
+
+void TestStartup::exceptionInAStepIsReportedAndEndsStartUp()
+{
+    QFETCH(int, failingStep);
+    App *app = App::instance();
+    QList<int> steps;
+    int status = -1;
+    const QByteArray err = captureStderr([&] {
+        status = startUp(*app, [&](int step) {
+            steps << step;
+            if (step == failingStep)
+                throw std::runtime_error("no control named EditField9");
+        });
+    });
+    QCOMPARE(status, 1);
+    QCOMPARE(steps.last(), failingStep); // nothing after the failing step ran
+    QVERIFY2(err.contains("no control named EditField9"), err.constData());
+    if (Window1 *w = app->existingMainWindow()) {
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    App app(argc, argv);
+    TestStartup tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "test_startup.moc"

@@ -1,0 +1,114 @@
+// About, Help and Close: one instance of each window, brought forward when chosen again, and
+// Close acting on whichever window is in front.
+#include "support/zirvotest.h"
+
+#include "ui/aboutwindow.h"
+#include "ui/window2.h"
+
+#include <QAction>
+#include <QApplication>
+
+using namespace zirvo;
+
+class TestWindowRouting : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_w = test::freshMainWindow(); }
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != m_w && w->isVisible())
+                w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void oneWindowEach_data();
+    void oneWindowEach();
+    void closeActsOnTheFrontWindow_data();
+    void closeActsOnTheFrontWindow();
+    void bothStayOpenWhileRunning();
+
+private:
+    static QList<QWidget *> windowsOf(const char *cls)
+    {
+        QList<QWidget *> found;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits(cls) && !w->testAttribute(Qt::WA_WState_Hidden) && w->isVisible())
+                found << w;
+        return found;
+    }
+    Window1 *m_w = nullptr;
+};
+
+void TestWindowRouting::oneWindowEach_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("cls");
+    QTest::newRow("About") << "AppleAboutZirvo" << "zirvo::AboutWindow";
+    QTest::newRow("Help") << "HelpZirvoHelp" << "zirvo::Window2";
+}
+
+void TestWindowRouting::oneWindowEach()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, cls);
+    const QByteArray c = cls.toLatin1();
+    m_w->menuItem(item)->trigger();
+    QCOMPARE(windowsOf(c.constData()).size(), 1);
+    QWidget *first = windowsOf(c.constData()).first();
+    QVERIFY(QTest::qWaitForWindowActive(first));
+    m_w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_w));
+    m_w->menuItem(item)->trigger();
+    QCOMPARE(windowsOf(c.constData()).size(), 1);
+    QCOMPARE(windowsOf(c.constData()).first(), first);
+    QVERIFY(QTest::qWaitForWindowActive(first)); // brought to the front
+    QCOMPARE(App::instance()->NumWindows, 1);
+}
+
+void TestWindowRouting::closeActsOnTheFrontWindow_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("cls");
+    QTest::newRow("About") << "AppleAboutZirvo" << "zirvo::AboutWindow";
+    QTest::newRow("Help") << "HelpZirvoHelp" << "zirvo::Window2";
+}
+
+void TestWindowRouting::closeActsOnTheFrontWindow()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, cls);
+    const QByteArray c = cls.toLatin1();
+    m_w->menuItem(item)->trigger();
+    QWidget *other = windowsOf(c.constData()).first();
+    QVERIFY(QTest::qWaitForWindowActive(other));
+    // Ctrl+W in the front window closes only it: the program keeps running.
+    test::pressKey(Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(windowsOf(c.constData()).isEmpty());
+    QVERIFY(m_w->isVisible());
+    QCOMPARE(App::instance()->NumWindows, 1);
+    // The shortcuts open the windows too, whatever window is in front.
+    m_w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_w));
+    if (item == u"AppleAboutZirvo")
+        test::pressKey(Qt::Key_Slash, Qt::ControlModifier);
+    else
+        test::pressKey(Qt::Key_Question, Qt::ControlModifier);
+    QCOMPARE(windowsOf(c.constData()).size(), 1);
+}
+
+void TestWindowRouting::bothStayOpenWhileRunning()
+{
+    m_w->PushButton1_Action();
+    m_w->AppleAboutZirvo()->trigger();
+    m_w->HelpZirvoHelp()->trigger();
+    QCOMPARE(windowsOf("zirvo::AboutWindow").size(), 1);
+    QCOMPARE(windowsOf("zirvo::Window2").size(), 1);
+    m_w->Timer1_Action();
+    QCOMPARE(m_w->tier(), qint64(5));
+    QVERIFY(m_w->isRunning());
+    m_w->PushButton2_Action();
+}
+
+ZIRVO_TEST_MAIN(TestWindowRouting)
+#include "test_windowrouting.moc"
