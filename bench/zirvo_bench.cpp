@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "core/calculation.h"
 #include "core/state.h"
+#include "files/doctype.h"
 #include "ui/window1.h"
 
 #include <QCheckBox>
@@ -137,8 +138,7 @@ int main(int argc, char **argv)
     const double bare = reporter.rate;
 
     zirvo::App app(argc, argv);
-    app.registerFileType({QStringLiteral("pi"), QStringLiteral("PIPI"), QStringLiteral("????"),
-                          QStringLiteral(".pi")});
+    app.registerFileType(zirvo::kPiDocument);
     app.installMenuBar();
     app.addMenuHandlers();
     zirvo::Window1 *w = app.mainWindow();
