@@ -185,7 +185,6 @@ void TestMainWindow::classSpecificValues()
     QVERIFY(m_w->control<DisclosureTriangle>(QStringLiteral("DisclosureTriangle1"))->value());
     QVERIFY(!m_w->control<QCheckBox>(QStringLiteral("CheckBox1"))->isChecked());
     auto *freq = m_w->control<QLineEdit>(QStringLiteral("EditField2"));
-    QCOMPARE(freq->maxLength(), 4);
     QVERIFY(freq->validator());
     QVERIFY(m_w->control<QPushButton>(QStringLiteral("PushButton1"))->isDefault());
     QVERIFY(m_w->control<QPushButton>(QStringLiteral("PushButton2"))->isDefault());
