@@ -68,10 +68,7 @@ void TestWindowRouting::oneWindowEach()
 
 void TestWindowRouting::closeActsOnTheFrontWindow_data()
 {
-    QTest::addColumn<QString>("item");
-    QTest::addColumn<QString>("cls");
-    QTest::newRow("About") << "AppleAboutZirvo" << "zirvo::AboutWindow";
-    QTest::newRow("Help") << "HelpZirvoHelp" << "zirvo::Window2";
+    oneWindowEach_data();
 }
 
 void TestWindowRouting::closeActsOnTheFrontWindow()
