@@ -294,6 +294,7 @@ void Window1::wireHandlers()
     route(AppleShowOptions(), &Window1::AppleShowOptions_Action);
     route(AppleHideOptions(), &Window1::AppleHideOptions_Action);
     route(SpeedFastest(), &Window1::SpeedFastest_Action);
+    route(CalculateConvergence(), &Window1::CalculateConvergence_Action);
 }
 
 void Window1::Open()
