@@ -27,6 +27,8 @@ private slots:
     void readoutsOfALoadedPartialSum();
     void notAvailable_data();
     void notAvailable();
+    void extremeValuesStillPlot_data();
+    void extremeValuesStillPlot();
     void samplesOnlyWhileShownAndRunning();
     void followsAFastestRunAndFreezesOnPause();
     void followsAPacedRun();
@@ -140,6 +142,25 @@ void TestConvergenceWindow::notAvailable()
     QVERIFY(m_c->series().points().empty());
     settle();
     QCOMPARE(m_c->chartPointCount(), 0);
+}
+
+void TestConvergenceWindow::extremeValuesStillPlot_data()
+{
+    QTest::addColumn<qint64>("tier");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("largest double") << qint64(5) << "1.7976931348623157e308";
+    QTest::newRow("far below pi") << qint64(5) << "-1e300";
+    QTest::newRow("largest tier") << std::numeric_limits<qint64>::max() << "3.14159";
+}
+
+void TestConvergenceWindow::extremeValuesStillPlot()
+{
+    QFETCH(qint64, tier);
+    QFETCH(QString, text);
+    load(tier, text);
+    settle();
+    QCOMPARE(m_c->chartPointCount(), 1);
+    m_c->grab(); // the chart paints with what it was given
 }
 
 void TestConvergenceWindow::samplesOnlyWhileShownAndRunning()

@@ -61,6 +61,25 @@ QString scientific(double v)
     return ascii(buf, r.ptr);
 }
 
+#ifdef ZIRVO_HAVE_CHARTS
+// A log axis labels every power of its base: over many decades the base grows (100, 1000, ...)
+// so the labels keep room to be read.
+constexpr int kMostXLabels = 7;
+constexpr int kMostYLabels = 10;
+
+void setDecades(QLogValueAxis *axis, double &from, double &to, int mostLabels)
+{
+    const int span = int(to - from);
+    const int step = std::max(1, (span + mostLabels - 2) / (mostLabels - 1));
+    from = std::floor(from / step) * step;
+    to = std::max(std::ceil(to / step) * step, from + step);
+    to = std::min(to, 308.0); // a loaded value near the largest double: stay finite
+    axis->setBase(std::pow(10.0, step));
+    axis->setMinorTickCount(step == 1 ? -1 : 0); // its minor ticks would not fall on decades
+    axis->setRange(std::pow(10.0, from), std::pow(10.0, to));
+}
+#endif
+
 template <typename T, typename F>
 QString orNotAvailable(const std::optional<T> &v, F format)
 {
@@ -334,16 +353,17 @@ void ConvergenceWindow::redrawChart()
         xFrom = std::floor(std::log10(points.front().x));
         xTo = std::max(std::ceil(std::log10(points.back().x)), xFrom + 1);
     }
+    yLow = std::min(yLow, std::pow(10.0, -xTo));
+    yHigh = std::max(yHigh, std::pow(10.0, -xFrom));
+    double yFrom = std::floor(std::log10(yLow));
+    double yTo = std::max(std::ceil(std::log10(yHigh)), yFrom + 1);
+    setDecades(m_x, xFrom, xTo, kMostXLabels);
+    setDecades(m_y, yFrom, yTo, kMostYLabels);
+
     QList<QPointF> reference;
     for (double d = xFrom; d <= xTo; ++d)
         reference.append(QPointF(std::pow(10.0, d), std::pow(10.0, -d)));
     m_reference->replace(reference);
-    yLow = std::min(yLow, std::pow(10.0, -xTo));
-    yHigh = std::max(yHigh, std::pow(10.0, -xFrom));
-    const double yFrom = std::floor(std::log10(yLow));
-    const double yTo = std::max(std::ceil(std::log10(yHigh)), yFrom + 1);
-    m_x->setRange(std::pow(10.0, xFrom), std::pow(10.0, xTo));
-    m_y->setRange(std::pow(10.0, yFrom), std::pow(10.0, yTo));
 #endif
 }
 
