@@ -2,6 +2,7 @@
 // starts over.
 #include "support/zirvotest.h"
 
+#include "files/pifile.h"
 #include "ui/convergencewindow.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <limits>
@@ -43,16 +45,20 @@ private:
     {
         return m_c->findChild<QLabel *>(QLatin1String(name))->text();
     }
-    // What a load does: replace the calculation, then say so.
+    // Opens a saved calculation with these two lines, as every way of opening one ends.
     void load(qint64 tier, const QString &text)
     {
-        {
-            CalculationState::Section s(m_w->state());
-            s.edit().tier = tier;
-            s.edit().pi = PiValue::fromText(text);
-            s.edit().calculationNum = 0;
-        }
-        emit m_w->calculationReset();
+        SavedCalculation calc;
+        calc.pi = text;
+        calc.tier = tier;
+        calc.caption = QStringLiteral("0:00:00:07");
+        calc.seconds = QStringLiteral("07");
+        calc.minutes = calc.hours = QStringLiteral("00");
+        calc.days = QStringLiteral("0");
+        const QString path = m_dir.filePath(QStringLiteral("saved.pi"));
+        QString error;
+        QVERIFY2(writeSavedCalculationFile(path, calc, &error), qPrintable(error));
+        QVERIFY2(m_w->loadSavedCalculation(path, &error), qPrintable(error));
     }
     void setState(qint64 tier, double value)
     {
@@ -63,6 +69,7 @@ private:
     // Lets the run commands' queued notice reach the window.
     static void settle() { QCoreApplication::processEvents(); }
 
+    QTemporaryDir m_dir;
     Window1 *m_w = nullptr;
     QPointer<ConvergenceWindow> m_c;
 };
@@ -235,7 +242,7 @@ void TestConvergenceWindow::startOverResetsTheChart()
 
 void TestConvergenceWindow::aLoadResetsTheChart()
 {
-    // A load may bring a calculation further along than the one shown: only the notice tells.
+    // A load may bring a calculation further along than the one shown: the window must be told.
     setState(2001, 3.142591654339543);
     m_c->refresh();
     QCOMPARE(m_c->series().points().size(), std::size_t(2));

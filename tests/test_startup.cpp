@@ -56,7 +56,7 @@ void TestStartup::stepsRunInOrderAndTheLoopEndsWithTheWindow()
             QVERIFY(app->existingMainWindow()->isVisible());
             QCOMPARE(app->fileType().name, QStringLiteral("pi"));
             QCOMPARE(app->fileType().typeCode, QStringLiteral("PIPI"));
-            QCOMPARE(app->fileType().creatorCode, QStringLiteral("????"));
+            QCOMPARE(app->fileType().creator, QStringLiteral("????"));
             QCOMPARE(app->fileType().extension, QStringLiteral(".pi"));
             QTimer::singleShot(0, app, [app] { app->existingMainWindow()->close(); });
         }

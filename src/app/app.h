@@ -5,20 +5,15 @@
 #include <QApplication>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
+#include "files/doctype.h"
 #include "ui/window1.h"
 
 namespace zirvo {
 
+class SingleInstance;
 class Window1;
-
-// The type under which saved calculations are known.
-struct DocumentTypeRecord {
-    QString name;
-    QString typeCode;
-    QString creatorCode;
-    QString extension;
-};
 
 class App : public QApplication {
     Q_OBJECT
@@ -30,8 +25,9 @@ public:
 
     int NumWindows = 0;
 
-    void registerFileType(const DocumentTypeRecord &type) { m_fileType = type; }
-    const DocumentTypeRecord &fileType() const { return m_fileType; }
+    // The type of saved calculations that the dialogs and drops go by.
+    void registerFileType(const DocumentType &type) { m_fileType = type; }
+    const DocumentType &fileType() const { return m_fileType; }
 
     // Takes the shared menu bar as the application's, and binds the application's menu commands.
     void installMenuBar();
@@ -40,6 +36,18 @@ public:
     // The one main window: the open one, or a new one, opened, if none is open.
     Window1 *mainWindow();
     Window1 *existingMainWindow() const { return m_mainWindow; }
+
+    // Saved calculations
+    // One program per user: a launch while Zirvo runs hands its documents (the command line's
+    // paths) to the running one and returns true, and should then exit. Otherwise the documents
+    // open once the event loop runs, after the main window has opened.
+    bool startSingleInstance();
+    // The documents among a command line's arguments (the program's name first), as absolute
+    // paths.
+    static QStringList documentArguments(const QStringList &arguments);
+    // A document opened from the desktop: loaded into the main window, opened first if none is.
+    void OpenDocument(const QString &path);
+    void openDocuments(const QStringList &paths);
 
 public slots:
     bool AppleAboutZirvo_Action();
@@ -52,7 +60,10 @@ private:
     void copy();
     void quitProgram();
 
-    DocumentTypeRecord m_fileType;
+    // Saved calculations
+    SingleInstance *m_singleInstance = nullptr;
+
+    DocumentType m_fileType = kPiDocument;
     QPointer<Window1> m_mainWindow;
 };
 

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/app.h"
+#include "files/doctype.h"
 #include "ui/window1.h"
 
 #include <cstdio>
@@ -19,8 +20,7 @@ int startUp(App &app, const std::function<void(int)> &beforeStep)
         // Step 2 bound the triangle's value setter by name; here it is an ordinary member function.
         step(2);
         step(3);
-        app.registerFileType({QStringLiteral("pi"), QStringLiteral("PIPI"), QStringLiteral("????"),
-                              QStringLiteral(".pi")});
+        app.registerFileType(kPiDocument);
         step(4);
         app.installMenuBar();
         step(5);

@@ -115,4 +115,10 @@ void Window1::Timer2_Action()
     m_elapsed->setText(m_clock.caption());
 }
 
+void Window1::setClock(const ClockFields &fields, const QString &caption)
+{
+    m_clock = fields;
+    m_elapsed->setText(caption);
+}
+
 } // namespace zirvo

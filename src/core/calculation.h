@@ -50,9 +50,9 @@ inline double seriesStepValue(std::int64_t &tier, double value)
 inline void seriesStep(std::int64_t &tier, PiValue &pi)
 {
     const double v = seriesStepValue(tier, pi.value);
-    if (piTextRoundTrips(v)) [[likely]] {
+    if (Q_LIKELY(piTextRoundTrips(v))) {
         pi.value = v;
-        if (!pi.verbatim.isNull()) [[unlikely]]
+        if (Q_UNLIKELY(!pi.verbatim.isNull()))
             pi.verbatim = QString();
     } else {
         pi = PiValue::fromNumber(v);

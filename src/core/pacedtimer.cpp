@@ -4,7 +4,7 @@
 
 namespace zirvo {
 
-PacedTimer::PacedTimer(QObject *parent) : QObject(parent)
+PacedTimer::PacedTimer(QObject *parent) : QObject(parent), m_timer(this)
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -45,13 +45,13 @@ void PacedTimer::fire()
 {
     const unsigned generation = m_generation;
     const auto period = std::chrono::milliseconds(std::max(m_intervalMs, 1));
-    int fired = 0;
+    int madeUp = 0;
     do {
         emit timeout();
         if (!m_active || generation != m_generation)
             return; // a slot stopped or restarted the timer: its schedule rules now
         m_next += period;
-    } while (m_next <= Clock::now() && ++fired < kMaxCatchUp);
+    } while (m_next <= Clock::now() && madeUp++ < kMaxCatchUp);
     const auto now = Clock::now();
     if (m_next <= now)
         m_next = now + period; // too far behind: let the missed firings go

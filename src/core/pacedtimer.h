@@ -21,7 +21,8 @@ public:
     void start();
     void stop();
 
-    // At most this many firings are made up at once after the event loop was held up.
+    // After the event loop was held up, one wake-up delivers the firing that is due and makes up
+    // at most this many missed ones; the rest are let go.
     static constexpr int kMaxCatchUp = 10;
 
 signals:
@@ -32,7 +33,7 @@ private:
     void fire();
 
     using Clock = std::chrono::steady_clock;
-    QTimer m_timer;
+    QTimer m_timer; // a child, so that a look through the owner's object tree finds it
     Clock::time_point m_next;
     int m_intervalMs = 0;
     bool m_active = false;

@@ -215,6 +215,8 @@ void Window1::CreateControls()
     m_frequency->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")),
                                                               m_frequency));
     m_frequency->setText(QStringLiteral("2"));
+    // A file dragged over the field goes to the window, which opens it.
+    m_frequency->setAcceptDrops(false);
     m_arrows = make<LittleArrows>(g, "LittleArrows1", {167, 169, 13, 23}, 0, freqTag);
     m_calculations = make<QLabel>(g, "StaticText13", {186, 171, 78, 20}, 12, freqTag);
     m_calculations->setText(tr("calculations"));
@@ -294,6 +296,14 @@ void Window1::wireHandlers()
     route(AppleShowOptions(), &Window1::AppleShowOptions_Action);
     route(AppleHideOptions(), &Window1::AppleHideOptions_Action);
     route(SpeedFastest(), &Window1::SpeedFastest_Action);
+
+    // Saved calculations
+    connect(m_save, &QPushButton::clicked, this, &Window1::PushButton4_Action);
+    connect(m_open, &QPushButton::clicked, this, &Window1::PushButton5_Action);
+    route(FileSaveAs(), &Window1::FileSaveAs_Action);
+    route(FileOpen(), &Window1::FileOpen_Action);
+
+    // Convergence
     route(CalculateConvergence(), &Window1::CalculateConvergence_Action);
 }
 

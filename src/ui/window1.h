@@ -24,14 +24,17 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QPushButton;
 class QSlider;
 
 namespace zirvo {
 
 class ChasingArrows;
+class Dialogs;
 class DisclosureTriangle;
 class LittleArrows;
+struct SavedCalculation;
 
 class Window1 : public QMainWindow {
     Q_OBJECT
@@ -73,6 +76,11 @@ public:
     QTimer *timer2() const { return m_timer2; }
     bool isRunning() const; // the run state: the Pause button is enabled
 
+    // Clock
+    // Puts clock fields and an elapsed-time caption in place as they are, unchecked: the next
+    // firing of Timer2 counts on from the fields and rebuilds the caption from them.
+    void setClock(const ClockFields &fields, const QString &caption);
+
     // Menu items by name, from the shared menu bar.
     QAction *menuItem(const QString &name) const;
 #define ZIRVO_MENU_ACCESSOR(name) \
@@ -111,6 +119,20 @@ public:
     // Shows on screen what the state holds for EditField1 and the two term captions.
     void syncDisplay();
 
+    // Saved calculations
+    // The dialogs and message boxes of saving and opening: the installed ones, or the standard
+    // ones when none are (the window does not own them).
+    Dialogs &dialogs() const;
+    void setDialogs(Dialogs *dialogs) { m_dialogs = dialogs; }
+    // The load procedure on a file: false, with the reason, when it cannot be read; the window
+    // is then unchanged.
+    bool loadSavedCalculation(const QString &path, QString *error);
+    // The same, telling the user when it fails; later means once the current event has returned.
+    enum class MessageTiming { Now, Later };
+    void openSavedCalculation(const QString &path, MessageTiming timing = MessageTiming::Now);
+    // A drop: the first dragged item's local .pi file is loaded.
+    void DropObject(const QMimeData *data);
+
 public slots:
     // Run commands
     void PushButton1_Action();
@@ -140,6 +162,10 @@ public slots:
     bool AppleHideOptions_Action();
 
     // Saved calculations
+    bool FileSaveAs_Action();
+    void PushButton4_Action();
+    bool FileOpen_Action();
+    void PushButton5_Action();
 
     // Convergence
     bool CalculateConvergence_Action();
@@ -155,6 +181,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
+    // Saved calculations
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
     void Layout();
     void CreateControls();
@@ -169,6 +199,12 @@ private:
     void startTimer3(CalculationState::Section &section);
     void applyLayout(bool shown);
     void onCalculationEnded();
+
+    // Saved calculations
+    void save(bool shownApproximation);
+    void openByDialog();
+    void load(const SavedCalculation &calc);
+    Dialogs *m_dialogs = nullptr;
 
     CalculationState m_state;
     ClockFields m_clock;

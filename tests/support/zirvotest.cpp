@@ -1,5 +1,7 @@
 #include "support/zirvotest.h"
 
+#include "support/fakedialogs.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -7,10 +9,11 @@ namespace zirvo::test {
 
 void setUpApplication(App &app)
 {
-    app.registerFileType({QStringLiteral("pi"), QStringLiteral("PIPI"), QStringLiteral("????"),
-                          QStringLiteral(".pi")});
+    app.registerFileType(kPiDocument);
     app.installMenuBar();
     app.addMenuHandlers();
+    // Saved calculations: no real file dialog or message box in a test.
+    Dialogs::setStandard(&unexpectedDialogs());
 }
 
 Window1 *freshMainWindow()

@@ -1,0 +1,60 @@
+#include "files/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace zirvo {
+
+namespace {
+
+Dialogs *g_standard = nullptr;
+
+QString runFileDialog(QWidget *parent, const FileDialogSettings &settings, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent, settings.title, settings.folder);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!settings.filter.isEmpty())
+        dialog.setNameFilter(settings.filter);
+    if (!settings.prompt.isEmpty())
+        dialog.setLabelText(QFileDialog::FileName, settings.prompt);
+    if (!settings.suggestedName.isEmpty())
+        dialog.selectFile(settings.suggestedName);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+} // namespace
+
+Dialogs &Dialogs::standard()
+{
+    static StandardDialogs real;
+    return g_standard ? *g_standard : real;
+}
+
+void Dialogs::setStandard(Dialogs *dialogs)
+{
+    g_standard = dialogs;
+}
+
+QString StandardDialogs::getSaveFileName(QWidget *parent, const FileDialogSettings &settings)
+{
+    return runFileDialog(parent, settings, QFileDialog::AcceptSave);
+}
+
+QString StandardDialogs::getOpenFileName(QWidget *parent, const FileDialogSettings &settings)
+{
+    return runFileDialog(parent, settings, QFileDialog::AcceptOpen);
+}
+
+void StandardDialogs::message(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace zirvo

@@ -1,0 +1,140 @@
+// Opening a saved calculation: by the Open dialog (menu and button), by a drop on the window and
+// from the desktop (App). All of them end in the same load procedure.
+#include "ui/window1.h"
+
+#include "files/dialogs.h"
+#include "files/doctype.h"
+#include "files/pifile.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+namespace zirvo {
+
+void Window1::load(const SavedCalculation &calc)
+{
+    {
+        // One section: neither driver sees part of the file. CalculationNum, the options, the
+        // timers and the run state are not touched, so a running calculation goes on from the
+        // loaded point.
+        CalculationState::Section s(m_state);
+        auto &d = s.edit();
+        d.pi = PiValue::fromText(calc.pi);
+        s.setShown(d.pi);
+        d.tier = calc.tier;
+        m_elapsed->setText(calc.caption);
+        m_clock.seconds = calc.seconds;
+        m_clock.minutes = calc.minutes;
+        m_clock.hours = calc.hours;
+        m_clock.days = calc.days;
+        syncDisplay(); // EditField1 and the two term captions
+    }
+    emit calculationReset();
+}
+
+bool Window1::loadSavedCalculation(const QString &path, QString *error)
+{
+    SavedCalculation calc;
+    if (!readSavedCalculationFile(path, calc, error))
+        return false;
+    load(calc);
+    return true;
+}
+
+void Window1::openSavedCalculation(const QString &path, MessageTiming timing)
+{
+    QString error;
+    if (loadSavedCalculation(path, &error))
+        return;
+    const QString text = tr("Could not open \u201c%1\u201d:\n%2.").arg(QDir::toNativeSeparators(path), error);
+    if (timing == MessageTiming::Now)
+        dialogs().message(this, text);
+    else
+        QTimer::singleShot(0, this, [this, text] { dialogs().message(this, text); });
+}
+
+void Window1::openByDialog()
+{
+    FileDialogSettings settings;
+    settings.title = tr("Select a Pi file");
+    settings.filter = QString(kPiDocument.filter);
+    settings.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QPointer<Window1> self(this);
+    const QString path = dialogs().getOpenFileName(this, settings);
+    if (!self || path.isEmpty())
+        return;
+    openSavedCalculation(path);
+}
+
+bool Window1::FileOpen_Action()
+{
+    openByDialog();
+    return false;
+}
+
+void Window1::PushButton5_Action()
+{
+    openByDialog();
+}
+
+namespace {
+
+// Copy, never move: a drag source told that its file was moved may delete it.
+bool takeAsCopy(QDropEvent *event)
+{
+    if (event->possibleActions() & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+        return true;
+    }
+    if (event->possibleActions() & Qt::LinkAction) {
+        event->setDropAction(Qt::LinkAction);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void Window1::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Any dragged URL is let in, so that a drop of something other than a .pi file can say so.
+    if (event->mimeData()->hasUrls() && takeAsCopy(event))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Window1::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    const bool loads = !urls.isEmpty() && urls.first().isLocalFile() && hasPiExtension(urls.first().toLocalFile());
+    if (loads && takeAsCopy(event))
+        event->accept();
+    else
+        event->ignore();
+    DropObject(event->mimeData());
+}
+
+void Window1::DropObject(const QMimeData *data)
+{
+    // Only the first item is read. Messages wait until the drop has returned, so the drag source
+    // is not held up by a modal box.
+    const QList<QUrl> urls = data->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile()) {
+        const QString path = urls.first().toLocalFile();
+        if (hasPiExtension(path)) {
+            openSavedCalculation(path, MessageTiming::Later);
+            return;
+        }
+    }
+    QTimer::singleShot(0, this, [this] { dialogs().message(this, tr("Only .pi files are accepted")); });
+}
+
+} // namespace zirvo

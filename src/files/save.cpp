@@ -1,0 +1,62 @@
+// Save: the Save button writes the approximation as last computed, the Save As menu command the
+// one on display; everything else is the same.
+#include "ui/window1.h"
+
+#include "files/dialogs.h"
+#include "files/doctype.h"
+#include "files/pifile.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QStandardPaths>
+
+namespace zirvo {
+
+Dialogs &Window1::dialogs() const
+{
+    return m_dialogs ? *m_dialogs : Dialogs::standard();
+}
+
+void Window1::save(bool shownApproximation)
+{
+    FileDialogSettings settings;
+    settings.title = tr("Save your Pi");
+    settings.prompt = tr("Enter a filename");
+    settings.suggestedName = tr("My Pi.pi");
+    settings.filter = QString(kPiDocument.filter);
+    settings.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QPointer<Window1> self(this);
+    const QString path = dialogs().getSaveFileName(this, settings);
+    if (!self || path.isEmpty())
+        return;
+
+    // Taken together after the dialog, so the file holds one moment even while the thread runs.
+    SavedCalculation calc;
+    {
+        CalculationState::Section s(m_state);
+        calc.pi = shownApproximation ? s->shown.text() : s->pi.text();
+        calc.tier = s->tier;
+        calc.caption = m_elapsed->text();
+        calc.seconds = m_clock.seconds;
+        calc.minutes = m_clock.minutes;
+        calc.hours = m_clock.hours;
+        calc.days = m_clock.days;
+    }
+    QString error;
+    if (!writeSavedCalculationFile(path, calc, &error))
+        dialogs().message(this, tr("Could not save \u201c%1\u201d:\n%2.").arg(QDir::toNativeSeparators(path), error));
+}
+
+bool Window1::FileSaveAs_Action()
+{
+    save(true);
+    return false;
+}
+
+void Window1::PushButton4_Action()
+{
+    save(false);
+}
+
+} // namespace zirvo

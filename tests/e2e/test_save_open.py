@@ -1,0 +1,115 @@
+"""Saving through the real dialog and opening from the desktop, under X.
+
+Calculate, Pause, Ctrl+S, a path typed into the dialog and Return give a file of seven lines
+that agree with each other and with the series; "zirvo saved.pi" opens it, and a second
+"zirvo other.pi" while it runs loads into the same window and ends.
+"""
+import os
+import time
+
+import zirvo_e2e as e2e
+
+CONTENT_HEIGHT = 313
+CALCULATE = (240, 224)  # centres of PushButton1 and PushButton2 in the content area
+PAUSE = (154, 224)
+
+
+def wait_for_file(path, timeout=10):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if os.path.exists(path):
+            time.sleep(0.2)  # written whole by a rename, but give the dialog time to go
+            with open(path, "rb") as f:
+                return f.read()
+        time.sleep(0.1)
+    raise AssertionError("%s was not written" % path)
+
+
+def series(upto):
+    """The approximation at denominator upto, stepped as the program steps it."""
+    value, tier = 4.0, 1
+    while tier < upto:
+        s = value / 4
+        tier += 2
+        s = s - 1.0 / tier
+        tier += 2
+        s = s + 1.0 / tier
+        value = s * 4
+    return value, tier
+
+
+def save_as(s, window, path):
+    """Ctrl+S in the main window, the path typed over the suggested name, Return."""
+    s.key(window, "ctrl+s")
+    dialog = s.find_window("^Save your Pi$")
+    s.focus(dialog)
+    s.xdo("key", "--clearmodifiers", "ctrl+a")
+    s.type_text(path)
+    s.xdo("key", "Return")
+    return wait_for_file(path)
+
+
+def zirvo_windows(s):
+    out = s.xdo("search", "--onlyvisible", "--name", "^Zirvo$", check=False)
+    return [i for i in out.split() if i]
+
+
+def test(s):
+    docs = os.path.join(s.home, "Documents")
+
+    # Calculate for a while, pause, save.
+    first = s.start()
+    w = s.find_window()
+    s.click_content(w, CONTENT_HEIGHT, *CALCULATE)
+    time.sleep(1.6)
+    s.click_content(w, CONTENT_HEIGHT, *PAUSE)
+    time.sleep(0.3)
+    saved = os.path.join(docs, "saved.pi")
+    data = save_as(s, w, saved)
+    e2e.expect(data.endswith(b"\n"), "the last line is not ended: %r" % data)
+    lines = data.decode().split("\n")[:-1]
+    e2e.expect(len(lines) == 7, "%d lines: %r" % (len(lines), lines))
+    pi, tier, caption, sec, minute, hour, day = lines
+    e2e.expect(tier.isdigit() and int(tier) > 1 and int(tier) % 2 == 1, "line 2 %r is not a tier" % tier)
+    # Save As writes what the window shows: with the display every 2 calculations that is the
+    # approximation at line 2's denominator.
+    value, _ = series(int(tier))
+    e2e.expect(float(pi) == value and pi == repr(value), "line 1 %r is not the series at %s (%r)" % (pi, tier, value))
+    e2e.expect(caption == "%s:%s:%s:%s" % (day, hour, minute, sec), "line 3 %r disagrees with %r" % (caption, lines[3:]))
+    e2e.expect(int(sec) >= 1 and (minute, hour, day) == ("00", "00", "0"), "clock fields %r" % lines[3:])
+    s.key(w, "ctrl+q")
+    e2e.expect(first.wait(timeout=10) == 0, "the first program did not quit cleanly")
+
+    # Opened from the desktop: the window shows the file, as saving it again proves.
+    second = s.start(saved)
+    w = s.find_window()
+    time.sleep(0.5)
+    again = save_as(s, w, os.path.join(docs, "again.pi"))
+    e2e.expect(again == data, "zirvo saved.pi shows %r, not the file %r" % (again, data))
+
+    # A second launch hands its document over and ends; there is still one main window.
+    other = os.path.join(docs, "other.pi")
+    with open(other, "w") as f:
+        f.write("3.1\n21\n0:00:00:05\n05\n00\n00\n0\n")
+    cwd = os.getcwd()
+    os.chdir(docs)
+    try:
+        third = s.start("other.pi")  # relative: the running program has another working folder
+    finally:
+        os.chdir(cwd)
+    try:
+        status = third.wait(timeout=15)
+    except Exception:
+        raise AssertionError("the second launch did not end")
+    e2e.expect(status == 0, "the second launch ended with status %d" % status)
+    e2e.expect(second.poll() is None, "the running program ended")
+    time.sleep(0.5)
+    e2e.expect(zirvo_windows(s) == [w], "main windows now: %r (was %s)" % (zirvo_windows(s), w))
+    loaded = save_as(s, w, os.path.join(docs, "loaded.pi"))
+    e2e.expect(loaded == b"3.1\n21\n0:00:00:05\n05\n00\n00\n0\n", "after the hand-over the window holds %r" % loaded)
+    s.key(w, "ctrl+q")
+    e2e.expect(second.wait(timeout=10) == 0, "the program did not quit cleanly")
+
+
+if __name__ == "__main__":
+    e2e.run(test)

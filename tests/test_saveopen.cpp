@@ -1,0 +1,700 @@
+// Saving the calculation and the four ways of opening it again.
+#include "support/fakedialogs.h"
+#include "support/zirvotest.h"
+
+#include "core/calculation.h"
+#include "files/pifile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+using namespace zirvo;
+using test::FakeDialogs;
+
+namespace {
+
+enum class SaveBy { Menu, Button, CtrlS };
+enum class OpenBy { Menu, Button, CtrlO, Drop, Desktop };
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QList<QByteArray> fileLines(const QString &path)
+{
+    QList<QByteArray> lines = fileBytes(path).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The approximation after stepping the series from (pi, tier) up to the given tier.
+QString seriesFrom(const QString &pi, qint64 tier, qint64 upTo)
+{
+    PiValue p = PiValue::fromText(pi);
+    std::int64_t t = tier;
+    while (t < upTo)
+        seriesStep(t, p);
+    return t == upTo ? p.text() : QStringLiteral("<tier %1 not on the way>").arg(upTo);
+}
+
+} // namespace
+
+class TestSaveOpen : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Dialogs::setStandard(&m_fake); }
+    void cleanupTestCase() { Dialogs::setStandard(&test::unexpectedDialogs()); }
+    void init();
+    void cleanup();
+
+    void saveDialog_data();
+    void saveDialog();
+    void saveFreshWindow_data();
+    void saveFreshWindow();
+    void saveAfterStartOver();
+    void menuAndButtonDifferWhenDisplayLags();
+    void cancelChangesNothing_data();
+    void cancelChangesNothing();
+    void saveReplacesExistingFile();
+    void saveTakesTheNameAsGiven();
+    void failedSaveTellsAndKeepsTheOldFile_data();
+    void failedSaveTellsAndKeepsTheOldFile();
+    void saveWhileRunningReadsOneMoment();
+
+    void openDialog_data();
+    void openDialog();
+    void opening_data();
+    void opening();
+    void openingLeavesTheRestAlone_data();
+    void openingLeavesTheRestAlone();
+    void openingWhileRunningContinuesFromTheFile();
+    void openingWhileFastestRunsContinuesFromTheFile();
+    void openFailuresTellAndChangeNothing_data();
+    void openFailuresTellAndChangeNothing();
+    void dragEnter_data();
+    void dragEnter();
+    void dropRefusals_data();
+    void dropRefusals();
+    void dropTakesACopy();
+    void desktopOpensAWindowWhenNoneIsOpen();
+    void documentArguments();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    void saveBy(SaveBy how);
+    void openBy(OpenBy how, const QString &file);
+    bool drop(const QList<QUrl> &urls, Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction,
+              Qt::DropAction proposed = Qt::CopyAction, Qt::DropAction *taken = nullptr);
+    QStringList snapshot() const;
+    QString text(const char *name) const;
+    void step(int times);
+
+    FakeDialogs m_fake;
+    QTemporaryDir m_dir;
+    Window1 *m_w = nullptr;
+};
+
+void TestSaveOpen::init()
+{
+    m_fake.calls.clear();
+    m_fake.answers.clear();
+    m_fake.messagesAllowed = 0;
+    m_fake.whileOpen = nullptr;
+    QVERIFY(m_dir.isValid());
+    m_w = test::freshMainWindow();
+}
+
+void TestSaveOpen::cleanup()
+{
+    if (m_w && m_w->isRunning())
+        m_w->PushButton2_Action();
+    if (m_w)
+        QTRY_VERIFY(!m_w->timer3()->isRunning());
+    QVERIFY2(m_fake.answers.isEmpty(), "a file dialog that was expected did not open");
+    QDir(m_dir.path()).removeRecursively();
+    QDir().mkpath(m_dir.path());
+}
+
+QString TestSaveOpen::text(const char *name) const
+{
+    const QString n = QString::fromLatin1(name);
+    if (auto *l = m_w->findChild<QLabel *>(n))
+        return l->text();
+    return m_w->control<QLineEdit>(n)->text();
+}
+
+void TestSaveOpen::step(int times)
+{
+    for (int i = 0; i < times; ++i)
+        m_w->Timer1_Action();
+}
+
+// Everything of the window that opening either sets or must leave alone.
+QStringList TestSaveOpen::snapshot() const
+{
+    auto flag = [](bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); };
+    return {
+        "ActualPi=" + m_w->ActualPi(),
+        "EditField1=" + text("EditField1"),
+        "tier=" + QString::number(m_w->tier()),
+        "StaticText7=" + text("StaticText7"),
+        "StaticText10=" + text("StaticText10"),
+        "StaticText12=" + text("StaticText12"),
+        "clock=" + QStringList{m_w->seconds(), m_w->minutes(), m_w->hours(), m_w->days()}.join('|'),
+        "CalculationNum=" + QString::number(m_w->CalculationNum()),
+        "oldnum=" + QString::number(m_w->oldnum()),
+        "slider=" + QString::number(m_w->control<QSlider>("Slider1")->value()),
+        "fastest=" + flag(m_w->control<QCheckBox>("CheckBox1")->isChecked()),
+        "EditField2=" + text("EditField2"),
+        "Calculate enabled=" + flag(m_w->control<QPushButton>("PushButton1")->isEnabled()),
+        "Pause enabled=" + flag(m_w->control<QPushButton>("PushButton2")->isEnabled()),
+        "Timer1=" + flag(m_w->timer1()->isActive()),
+        "Timer2=" + flag(m_w->timer2()->isActive()),
+        "busy=" + flag(m_w->control<QWidget>("ChasingArrows1")->isVisibleTo(m_w)),
+        "menu Calculate=" + flag(m_w->CalculateCalculate()->isVisible()),
+        "menu Pause=" + flag(m_w->CalculatePause()->isVisible()),
+    };
+}
+
+void TestSaveOpen::saveBy(SaveBy how)
+{
+    switch (how) {
+    case SaveBy::Menu:
+        m_w->FileSaveAs()->trigger();
+        break;
+    case SaveBy::Button:
+        QTest::mouseClick(m_w->control<QPushButton>("PushButton4"), Qt::LeftButton);
+        break;
+    case SaveBy::CtrlS:
+        test::pressKey(Qt::Key_S, Qt::ControlModifier);
+        break;
+    }
+}
+
+void TestSaveOpen::openBy(OpenBy how, const QString &file)
+{
+    switch (how) {
+    case OpenBy::Menu:
+        m_fake.answers << file;
+        m_w->FileOpen()->trigger();
+        break;
+    case OpenBy::Button:
+        m_fake.answers << file;
+        QTest::mouseClick(m_w->control<QPushButton>("PushButton5"), Qt::LeftButton);
+        break;
+    case OpenBy::CtrlO:
+        m_fake.answers << file;
+        test::pressKey(Qt::Key_O, Qt::ControlModifier);
+        break;
+    case OpenBy::Drop:
+        QVERIFY(drop({QUrl::fromLocalFile(file)}));
+        break;
+    case OpenBy::Desktop:
+        App::instance()->OpenDocument(file);
+        break;
+    }
+}
+
+bool TestSaveOpen::drop(const QList<QUrl> &urls, Qt::DropActions actions, Qt::DropAction proposed,
+                        Qt::DropAction *taken)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at(150, 150);
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(proposed);
+    QCoreApplication::sendEvent(m_w, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent dropped(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    dropped.setDropAction(proposed);
+    QCoreApplication::sendEvent(m_w, &dropped);
+    if (taken)
+        *taken = dropped.dropAction();
+    return dropped.isAccepted();
+}
+
+// ---- Save ----
+
+void TestSaveOpen::saveDialog_data()
+{
+    QTest::addColumn<SaveBy>("how");
+    QTest::newRow("Save As... menu item") << SaveBy::Menu;
+    QTest::newRow("Save button") << SaveBy::Button;
+    QTest::newRow("Ctrl+S") << SaveBy::CtrlS;
+}
+
+void TestSaveOpen::saveDialog()
+{
+    QFETCH(SaveBy, how);
+    m_fake.answers << QString();
+    saveBy(how);
+    QCOMPARE(m_fake.calls.size(), 1);
+    const FakeDialogs::Call &c = m_fake.calls.first();
+    QCOMPARE(c.kind, FakeDialogs::Kind::Save);
+    QCOMPARE(c.settings.title, QStringLiteral("Save your Pi"));
+    QCOMPARE(c.settings.prompt, QStringLiteral("Enter a filename"));
+    QCOMPARE(c.settings.suggestedName, QStringLiteral("My Pi.pi"));
+    QCOMPARE(c.settings.filter, QStringLiteral("pi (*.pi)"));
+    QCOMPARE(c.settings.folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+void TestSaveOpen::saveFreshWindow_data()
+{
+    QTest::addColumn<SaveBy>("how");
+    QTest::newRow("menu") << SaveBy::Menu;
+    QTest::newRow("button") << SaveBy::Button;
+}
+
+void TestSaveOpen::saveFreshWindow()
+{
+    QFETCH(SaveBy, how);
+    const QStringList before = snapshot();
+    m_fake.answers << path("fresh.pi");
+    saveBy(how);
+    QCOMPARE(fileBytes(path("fresh.pi")), QByteArray("4\n1\n0:00:00:00\n\n\n\n\n"));
+    QCOMPARE(snapshot(), before);
+}
+
+void TestSaveOpen::saveAfterStartOver()
+{
+    step(3);
+    m_w->Timer2_Action();
+    QTest::mouseClick(m_w->control<QPushButton>("PushButton3"), Qt::LeftButton);
+    m_fake.answers << path("over.pi");
+    saveBy(SaveBy::Button);
+    QCOMPARE(fileBytes(path("over.pi")), QByteArray("4\n1\n0:00:00:00\n00\n00\n00\n0\n"));
+}
+
+void TestSaveOpen::menuAndButtonDifferWhenDisplayLags()
+{
+    m_w->control<QLineEdit>("EditField2")->setText(QStringLiteral("10"));
+    step(3); // 6 calculations: the display still shows "4"
+    m_w->Timer2_Action();
+    QCOMPARE(text("EditField1"), QStringLiteral("4"));
+    m_fake.answers << path("menu.pi") << path("button.pi");
+    saveBy(SaveBy::Menu);
+    saveBy(SaveBy::Button);
+    const QList<QByteArray> menu = fileLines(path("menu.pi"));
+    const QList<QByteArray> button = fileLines(path("button.pi"));
+    QCOMPARE(menu.size(), 7);
+    QCOMPARE(button.size(), 7);
+    QCOMPARE(menu[0], QByteArray("4"));
+    QCOMPARE(QString::fromUtf8(button[0]), m_w->ActualPi());
+    QCOMPARE(QString::fromUtf8(button[0]), seriesFrom("4", 1, 13));
+    QCOMPARE(menu.mid(1), button.mid(1));
+    QCOMPARE(menu.mid(1), (QList<QByteArray>{"13", "0:00:00:01", "01", "00", "00", "0"}));
+
+    // Once the display catches up, both write the same.
+    step(2);
+    QCOMPARE(text("EditField1"), m_w->ActualPi());
+    m_fake.answers << path("menu.pi") << path("button.pi");
+    saveBy(SaveBy::Menu);
+    saveBy(SaveBy::Button);
+    QCOMPARE(fileBytes(path("menu.pi")), fileBytes(path("button.pi")));
+}
+
+void TestSaveOpen::cancelChangesNothing_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::newRow("Save As... menu item") << 0;
+    QTest::newRow("Save button") << 1;
+    QTest::newRow("Open... menu item") << 2;
+    QTest::newRow("Open button") << 3;
+}
+
+void TestSaveOpen::cancelChangesNothing()
+{
+    QFETCH(int, entry);
+    putFile(path("existing.pi"), "3.1\n21\n");
+    step(2);
+    const QStringList before = snapshot();
+    m_fake.answers << QString();
+    bool result = true;
+    switch (entry) {
+    case 0: result = m_w->FileSaveAs_Action(); break;
+    case 1: m_w->PushButton4_Action(); result = false; break;
+    case 2: result = m_w->FileOpen_Action(); break;
+    case 3: m_w->PushButton5_Action(); result = false; break;
+    }
+    QVERIFY(!result);
+    QCOMPARE(m_fake.calls.size(), 1);
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"existing.pi"});
+    QCOMPARE(fileBytes(path("existing.pi")), QByteArray("3.1\n21\n"));
+}
+
+void TestSaveOpen::saveReplacesExistingFile()
+{
+    putFile(path("old.pi"), QByteArray("an older and much longer file\n").repeated(50));
+    m_fake.answers << path("old.pi");
+    QVERIFY(!m_w->FileSaveAs_Action());
+    QCOMPARE(fileBytes(path("old.pi")), QByteArray("4\n1\n0:00:00:00\n\n\n\n\n"));
+}
+
+void TestSaveOpen::saveTakesTheNameAsGiven()
+{
+    m_fake.answers << path("My Pi");
+    saveBy(SaveBy::Button);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"My Pi"});
+}
+
+void TestSaveOpen::failedSaveTellsAndKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("path is a folder") << "folder.pi" << "Filename refers to a directory";
+    QTest::newRow("folder missing") << "missing/x.pi" << "";
+}
+
+void TestSaveOpen::failedSaveTellsAndKeepsTheOldFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QVERIFY(QDir(m_dir.path()).mkdir("folder.pi"));
+    putFile(path("folder.pi/inside.pi"), "kept\n");
+    const QStringList before = snapshot();
+    m_fake.answers << path(name);
+    m_fake.messagesAllowed = 1;
+    saveBy(SaveBy::Button);
+    QCOMPARE(m_fake.messages().size(), 1);
+    const QString message = m_fake.messages().first().text;
+    QVERIFY2(message.startsWith(QStringLiteral("Could not save \u201c%1\u201d:\n").arg(path(name))),
+             qPrintable(message));
+    if (!reason.isEmpty())
+        QVERIFY2(message.contains(reason), qPrintable(message));
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(fileBytes(path("folder.pi/inside.pi")), QByteArray("kept\n"));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"folder.pi"});
+}
+
+void TestSaveOpen::saveWhileRunningReadsOneMoment()
+{
+    // Paced: the calculation goes on while the dialog is up; the file holds the moment it closed.
+    QTest::mouseClick(m_w->control<QPushButton>("PushButton1"), Qt::LeftButton);
+    QVERIFY(m_w->isRunning());
+    m_fake.whileOpen = [this] {
+        step(5);
+        m_w->Timer2_Action();
+    };
+    m_fake.answers << path("paced.pi");
+    saveBy(SaveBy::Button);
+    QList<QByteArray> lines = fileLines(path("paced.pi"));
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines[1], QByteArray::number(m_w->tier()));
+    QCOMPARE(QString::fromUtf8(lines[0]), m_w->ActualPi());
+    QCOMPARE(lines[2], QByteArray("0:00:00:01"));
+    QVERIFY(m_w->isRunning());
+    QVERIFY(m_w->timer1()->isActive());
+    QVERIFY(m_w->timer2()->isActive());
+    m_w->PushButton2_Action();
+
+    // Fastest: the thread runs on during the save, and line 1 is the approximation of line 2.
+    m_fake.whileOpen = nullptr;
+    m_w->control<QCheckBox>("CheckBox1")->setChecked(true);
+    m_w->PushButton1_Action();
+    QTRY_VERIFY(m_w->timer3()->passesPublished() > 1000);
+    m_fake.answers << path("fastest.pi");
+    saveBy(SaveBy::Button);
+    const std::int64_t passesAtSave = m_w->timer3()->passesPublished();
+    QTRY_VERIFY(m_w->timer3()->passesPublished() > passesAtSave);
+    m_w->PushButton2_Action();
+    lines = fileLines(path("fastest.pi"));
+    QCOMPARE(lines.size(), 7);
+    const qint64 savedTier = lines[1].toLongLong();
+    QVERIFY(savedTier > 4000);
+    QCOMPARE(QString::fromUtf8(lines[0]), seriesFrom("4", 1, savedTier));
+}
+
+// ---- Open ----
+
+void TestSaveOpen::openDialog_data()
+{
+    QTest::addColumn<OpenBy>("how");
+    QTest::newRow("Open... menu item") << OpenBy::Menu;
+    QTest::newRow("Open button") << OpenBy::Button;
+    QTest::newRow("Ctrl+O") << OpenBy::CtrlO;
+}
+
+void TestSaveOpen::openDialog()
+{
+    QFETCH(OpenBy, how);
+    openBy(how, QString());
+    QCOMPARE(m_fake.calls.size(), 1);
+    const FakeDialogs::Call &c = m_fake.calls.first();
+    QCOMPARE(c.kind, FakeDialogs::Kind::Open);
+    QCOMPARE(c.settings.title, QStringLiteral("Select a Pi file"));
+    QCOMPARE(c.settings.filter, QStringLiteral("pi (*.pi)"));
+    QCOMPARE(c.settings.folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QVERIFY(c.settings.prompt.isEmpty());
+    QVERIFY(c.settings.suggestedName.isEmpty());
+}
+
+void TestSaveOpen::opening_data()
+{
+    QTest::addColumn<OpenBy>("how");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("expected"); // the first seven entries of snapshot()
+    const struct {
+        const char *name;
+        QByteArray content;
+        QStringList expected;
+    } files[] = {
+        {"tier 21", "3.1417360992606653\n21\n0:00:01:05\n05\n01\n00\n0\n",
+         {"ActualPi=3.1417360992606653", "EditField1=3.1417360992606653", "tier=21", "StaticText7=1/21",
+          "StaticText10=0:00:01:05", "StaticText12=11", "clock=05|01|00|0"}},
+        {"even tier", "3.2\n10\n1:02:03:04\n04\n03\n02\n1\n",
+         {"ActualPi=3.2", "EditField1=3.2", "tier=10", "StaticText7=1/10", "StaticText10=1:02:03:04",
+          "StaticText12=5.5", "clock=04|03|02|1"}},
+        {"saved from a fresh window", "4\n1\n0:00:00:00\n\n\n\n\n",
+         {"ActualPi=4", "EditField1=4", "tier=1", "StaticText7=1/1", "StaticText10=0:00:00:00",
+          "StaticText12=1", "clock=|||"}},
+        {"2^53 + 1", "3.141592653589793\n9007199254740993\n0:00:00:00\n00\n00\n00\n0\n",
+         {"ActualPi=3.141592653589793", "EditField1=3.141592653589793", "tier=9007199254740993",
+          // The captions go through floating point, as the series step's do.
+          "StaticText7=1/9007199254740992", "StaticText10=0:00:00:00", "StaticText12=4503599627370497",
+          "clock=00|00|00|0"}},
+        {"wrong but small content", "hello\nabc\n\xEF\xBB\xBFx\n",
+         {"ActualPi=hello", "EditField1=hello", "tier=0", "StaticText7=1/0", "StaticText10=\xEF\xBB\xBFx",
+          "StaticText12=0.5", "clock=|||"}},
+    };
+    const struct {
+        const char *name;
+        OpenBy how;
+    } ways[] = {{"menu", OpenBy::Menu}, {"button", OpenBy::Button}, {"drop", OpenBy::Drop},
+                {"desktop", OpenBy::Desktop}};
+    for (const auto &f : files)
+        for (const auto &w : ways)
+            QTest::addRow("%s by %s", f.name, w.name) << w.how << f.content << f.expected;
+}
+
+void TestSaveOpen::opening()
+{
+    QFETCH(OpenBy, how);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+    putFile(path("saved.pi"), content);
+    openBy(how, path("saved.pi"));
+    QCoreApplication::processEvents();
+    QCOMPARE(snapshot().mid(0, 7), expected);
+}
+
+void TestSaveOpen::openingLeavesTheRestAlone_data()
+{
+    QTest::addColumn<OpenBy>("how");
+    QTest::newRow("menu") << OpenBy::Menu;
+    QTest::newRow("button") << OpenBy::Button;
+    QTest::newRow("drop") << OpenBy::Drop;
+    QTest::newRow("desktop") << OpenBy::Desktop;
+}
+
+void TestSaveOpen::openingLeavesTheRestAlone()
+{
+    QFETCH(OpenBy, how);
+    m_w->control<QSlider>("Slider1")->setValue(250);
+    m_w->control<QLineEdit>("EditField2")->setText(QStringLiteral("10"));
+    step(2);
+    QCOMPARE(m_w->CalculationNum(), qint64(4));
+    const QStringList before = snapshot();
+    putFile(path("saved.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
+    openBy(how, path("saved.pi"));
+    QCoreApplication::processEvents();
+    QCOMPARE(snapshot().mid(7), before.mid(7));
+    QCOMPARE(m_w->tier(), qint64(21));
+}
+
+void TestSaveOpen::openingWhileRunningContinuesFromTheFile()
+{
+    QTest::mouseClick(m_w->control<QPushButton>("PushButton1"), Qt::LeftButton);
+    step(7);
+    m_w->Timer2_Action();
+    putFile(path("saved.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
+    openBy(OpenBy::Button, path("saved.pi"));
+    QVERIFY(m_w->isRunning());
+    QVERIFY(m_w->timer1()->isActive());
+    step(1);
+    QCOMPARE(m_w->tier(), qint64(25));
+    QCOMPARE(m_w->ActualPi(), seriesFrom("3.1", 21, 25));
+    QCOMPARE(text("StaticText7"), QStringLiteral("1/25"));
+    m_w->Timer2_Action();
+    QCOMPARE(text("StaticText10"), QStringLiteral("0:00:00:06"));
+}
+
+void TestSaveOpen::openingWhileFastestRunsContinuesFromTheFile()
+{
+    m_w->control<QCheckBox>("CheckBox1")->setChecked(true);
+    m_w->PushButton1_Action();
+    QTRY_VERIFY(m_w->timer3()->passesPublished() > 1000);
+    putFile(path("saved.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
+    openBy(OpenBy::Drop, path("saved.pi"));
+    const std::int64_t passesAtOpen = m_w->timer3()->passesPublished();
+    QVERIFY(m_w->isRunning());
+    QTRY_VERIFY(m_w->timer3()->passesPublished() > passesAtOpen);
+    m_w->PushButton2_Action();
+    QTRY_VERIFY(!m_w->timer3()->isRunning());
+    const qint64 t = m_w->tier();
+    QVERIFY2(t > 21, qPrintable(QString::number(t)));
+    QCOMPARE(m_w->ActualPi(), seriesFrom("3.1", 21, t));
+    QCOMPARE(text("StaticText7"), QStringLiteral("1/%1").arg(t));
+}
+
+void TestSaveOpen::openFailuresTellAndChangeNothing_data()
+{
+    QTest::addColumn<OpenBy>("how");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    const struct {
+        const char *name;
+        OpenBy how;
+    } ways[] = {{"button", OpenBy::Button}, {"drop", OpenBy::Drop}, {"desktop", OpenBy::Desktop}};
+    for (const auto &w : ways) {
+        QTest::addRow("missing by %s", w.name) << w.how << "missing.pi" << "No such file or directory";
+        QTest::addRow("folder by %s", w.name) << w.how << "folder.pi" << "It is a folder";
+        QTest::addRow("too long by %s", w.name) << w.how << "huge.pi"
+                                                << "Its first seven lines are longer than 1 MiB";
+    }
+}
+
+void TestSaveOpen::openFailuresTellAndChangeNothing()
+{
+    QFETCH(OpenBy, how);
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QVERIFY(QDir(m_dir.path()).mkdir("folder.pi"));
+    putFile(path("huge.pi"), QByteArray(2 * 1024 * 1024, '3'));
+    step(3);
+    const QStringList before = snapshot();
+    m_fake.messagesAllowed = 1;
+    openBy(how, path(name));
+    QTRY_COMPARE(m_fake.messages().size(), 1);
+    QCOMPARE(m_fake.messages().first().text,
+             QStringLiteral("Could not open \u201c%1\u201d:\n%2.").arg(path(name), reason));
+    QCOMPARE(snapshot(), before);
+}
+
+void TestSaveOpen::dragEnter_data()
+{
+    QTest::addColumn<bool>("urls");
+    QTest::addColumn<Qt::DropActions>("actions");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("file, copy or move") << true << (Qt::CopyAction | Qt::MoveAction) << true;
+    QTest::newRow("file, link only") << true << Qt::DropActions(Qt::LinkAction) << true;
+    QTest::newRow("file, move only") << true << Qt::DropActions(Qt::MoveAction) << false;
+    QTest::newRow("text only") << false << Qt::DropActions(Qt::CopyAction) << false;
+}
+
+void TestSaveOpen::dragEnter()
+{
+    QFETCH(bool, urls);
+    QFETCH(Qt::DropActions, actions);
+    QFETCH(bool, accepted);
+    QMimeData data;
+    if (urls)
+        data.setUrls({QUrl::fromLocalFile(path("a.pi"))});
+    else
+        data.setText(QStringLiteral("3.14"));
+    QDragEnterEvent enter(QPoint(150, 150), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_w, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (accepted)
+        QVERIFY(enter.dropAction() != Qt::MoveAction);
+}
+
+void TestSaveOpen::dropRefusals_data()
+{
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::newRow("not a local file") << QList<QUrl>{QUrl("https://example.org/saved.pi")};
+    QTest::newRow("not .pi") << QList<QUrl>{QUrl::fromLocalFile(path("notes.txt"))};
+    QTest::newRow("only the first item counts")
+        << QList<QUrl>{QUrl::fromLocalFile(path("notes.txt")), QUrl::fromLocalFile(path("saved.pi"))};
+}
+
+void TestSaveOpen::dropRefusals()
+{
+    QFETCH(QList<QUrl>, urls);
+    putFile(path("notes.txt"), "3.1\n21\n");
+    putFile(path("saved.pi"), "3.1\n21\n");
+    step(1);
+    const QStringList before = snapshot();
+    m_fake.messagesAllowed = 1;
+    QVERIFY(!drop(urls));
+    // The message waits until the drop has returned.
+    QVERIFY(m_fake.messages().isEmpty());
+    QTRY_COMPARE(m_fake.messages().size(), 1);
+    QCOMPARE(m_fake.messages().first().text, QStringLiteral("Only .pi files are accepted"));
+    QCOMPARE(snapshot(), before);
+
+    // The drop event itself, without the drag that led to it.
+    QMimeData data;
+    data.setText(QStringLiteral("3.14"));
+    m_fake.messagesAllowed = 1;
+    m_w->DropObject(&data);
+    QTRY_COMPARE(m_fake.messages().size(), 2);
+    QCOMPARE(m_fake.messages().last().text, QStringLiteral("Only .pi files are accepted"));
+    QCOMPARE(snapshot(), before);
+}
+
+void TestSaveOpen::dropTakesACopy()
+{
+    // A move would let the drag source delete the file it handed over.
+    putFile(path("saved.pi"), "3.1\n21\n");
+    Qt::DropAction taken = Qt::IgnoreAction;
+    QVERIFY(drop({QUrl::fromLocalFile(path("saved.pi")), QUrl::fromLocalFile(path("notes.txt"))},
+                 Qt::CopyAction | Qt::MoveAction, Qt::MoveAction, &taken));
+    QCOMPARE(taken, Qt::CopyAction);
+    QCOMPARE(m_w->tier(), qint64(21));
+    QCoreApplication::processEvents();
+    QVERIFY(m_fake.messages().isEmpty());
+}
+
+void TestSaveOpen::desktopOpensAWindowWhenNoneIsOpen()
+{
+    App *app = App::instance();
+    m_w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!app->existingMainWindow());
+    QCOMPARE(app->NumWindows, 0);
+    putFile(path("saved.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
+    app->OpenDocument(path("saved.pi"));
+    m_w = app->existingMainWindow();
+    QVERIFY(m_w);
+    QVERIFY(m_w->isVisible());
+    QCOMPARE(app->NumWindows, 1);
+    QVERIFY(m_w->acceptDrops()); // opened before loading
+    QCOMPARE(m_w->tier(), qint64(21));
+    QCOMPARE(text("EditField1"), QStringLiteral("3.1"));
+}
+
+void TestSaveOpen::documentArguments()
+{
+    const QString cwd = QDir::currentPath();
+    QCOMPARE(App::documentArguments({"zirvo"}), QStringList());
+    QCOMPARE(App::documentArguments({"zirvo", "My Pi.pi", "--", "/tmp/a.pi", "file:///tmp/b%20c.pi", "sub/../d.pi"}),
+             (QStringList{cwd + "/My Pi.pi", "/tmp/a.pi", "/tmp/b c.pi", cwd + "/d.pi"}));
+}
+
+ZIRVO_TEST_MAIN(TestSaveOpen)
+#include "test_saveopen.moc"
