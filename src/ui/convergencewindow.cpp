@@ -199,6 +199,7 @@ void ConvergenceWindow::CreateControls()
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("ConvergenceChart"));
     m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setAccessibleName(tr("Error of the approximation against the terms summed, both scales logarithmic"));
     m_view->setMinimumSize(560, 420);
     row->addWidget(m_view, 1);
 #else
