@@ -66,6 +66,15 @@ def main():
         if default != "zirvo.desktop":
             failures.append(f"xdg-mime query default {MIME}: {default!r}, expected 'zirvo.desktop'")
 
+        # The program, and the AppStream record that software centres read.
+        if not os.access(os.path.join(prefix, "bin", "zirvo"), os.X_OK):
+            failures.append("bin/zirvo not installed")
+        metainfo = os.path.join(share, "metainfo", "org.zirvo.Zirvo.metainfo.xml")
+        if not os.path.exists(metainfo):
+            failures.append("metainfo not installed")
+        elif shutil.which("appstreamcli"):
+            run(["appstreamcli", "validate", "--no-net", metainfo])
+
         # Every icon size of the artwork is installed under the name the entry uses.
         icons = os.path.join(source, "packaging", "icons")
         for root, _, files in os.walk(icons):
