@@ -16,33 +16,31 @@ Calculate::~Calculate()
 
 void Calculate::startRun(CalculationState::Section &)
 {
-    // The caller holds the state's lock.
-    using Loop = CalculationState::Loop;
-    if (m_state.m_loop == Loop::Running)
-        return; // the live loop sees the caller's flags at its next test
-    if (m_state.m_loop == Loop::Ending || isRunning())
-        wait(); // it has decided to end and touches the state no more
-    m_state.m_loop = Loop::Running;
+    // The caller holds the state's lock, so the loop is either still going (it reads the caller's
+    // flags at its next test) or has decided to end and touches the state no more: waiting for it
+    // here cannot deadlock, and a new run starts after it.
+    if (m_state.m_looping)
+        return;
+    wait();
+    m_state.m_looping = true;
     ++m_runs;
     start();
 }
 
 void Calculate::stopAndWait()
 {
-    if (isRunning()) {
-        {
-            std::lock_guard lock(m_state.m_mutex);
-            m_state.m_data.stopRequested = true;
-            ++m_state.m_changes;
-        }
-        wait();
+    Q_ASSERT(m_state.m_depth == 0);
+    {
+        CalculationState::Section s(m_state);
+        s.edit().stopRequested = true;
     }
-    std::lock_guard lock(m_state.m_mutex);
-    m_state.m_data.stopRequested = false;
-    m_state.m_loop = CalculationState::Loop::Idle;
+    // Unconditionally: a thread that has left run() may still be finishing inside QThread.
+    wait();
+    CalculationState::Section s(m_state);
+    s.edit().stopRequested = false;
 }
 
-inline void Calculate::pass(Local &l)
+void Calculate::pass(Local &l)
 {
     seriesStep(l.tier, l.pi);
     l.calculationNum = saturatingAdd(l.calculationNum, 2);
@@ -53,7 +51,51 @@ inline void Calculate::pass(Local &l)
     }
 }
 
-void Calculate::publish(const Local &l)
+void Calculate::passes(Local &l, std::int64_t n)
+{
+    while (n > 0) {
+        if (!l.pi.verbatim.isNull()) {
+            // The value's text is not its number (a loaded or reset text): one step replaces it.
+            pass(l);
+            --n;
+            continue;
+        }
+        // The same passes on plain numbers held in registers; a value whose text would not read
+        // back exactly leaves this loop before it is taken, for pass() to keep its text.
+        std::int64_t tier = l.tier;
+        double value = l.pi.value;
+        std::int64_t count = l.calculationNum;
+        double shown = 0;
+        bool refreshed = false;
+        for (; n > 0; --n) {
+            std::int64_t t = tier;
+            const double next = seriesStepValue(t, value);
+            if (!piTextRoundTrips(next)) [[unlikely]]
+                break;
+            tier = t;
+            value = next;
+            count = saturatingAdd(count, 2);
+            if (count == 100) {
+                shown = value;
+                refreshed = true;
+                count = 0;
+            }
+        }
+        l.tier = tier;
+        l.pi.value = value;
+        l.calculationNum = count;
+        if (refreshed) {
+            l.shown = PiValue{shown, QString()};
+            l.shownChanged = true;
+        }
+        if (n > 0) {
+            pass(l);
+            --n;
+        }
+    }
+}
+
+void Calculate::publish(Local &l)
 {
     auto &d = m_state.m_data;
     d.tier = l.tier;
@@ -62,28 +104,26 @@ void Calculate::publish(const Local &l)
     if (l.shownChanged) {
         d.shown = l.shown;
         ++d.shownSerial;
+        l.shownChanged = false;
     }
 }
 
 void Calculate::run()
 {
-    using Loop = CalculationState::Loop;
     auto &d = m_state.m_data;
     Local l;
-    std::uint64_t seen;
+    std::uint64_t seen = 0;
     std::unique_lock lock(m_state.m_mutex);
     auto takeCopy = [&] {
-        l = Local{d.tier, d.pi, d.calculationNum, d.shown, false};
+        l = Local{d.tier, d.pi, d.calculationNum, PiValue(), false};
         seen = m_state.m_changes;
     };
     auto keepGoing = [&] {
         const std::int64_t budget = m_budget.load();
-        return d.fastest && d.pauseEnabled && !d.stopRequested
-               && (budget < 0 || m_published.load() < budget);
+        return d.fastest && d.pauseEnabled && !d.stopRequested && (budget < 0 || m_published.load() < budget);
     };
-    auto end = [&] {
-        m_state.m_loop = Loop::Ending;
-    };
+    // Decided under the lock, so a start that sees it knows this loop is gone.
+    auto end = [&] { m_state.m_looping = false; };
 
     if (d.stopRequested)
         return end();
@@ -91,33 +131,24 @@ void Calculate::run()
     pass(l);
     publish(l);
     ++m_published;
-    if (!keepGoing())
-        return end();
-    l.shownChanged = false;
-    lock.unlock();
 
     for (;;) {
+        if (!keepGoing())
+            return end();
         std::int64_t n = kBatch;
         const std::int64_t budget = m_budget.load();
         if (budget >= 0)
-            n = std::min<std::int64_t>(n, budget - m_published.load());
-        for (std::int64_t i = 0; i < n; ++i)
-            pass(l);
-
+            n = std::clamp<std::int64_t>(budget - m_published.load(), 0, n);
+        lock.unlock();
+        passes(l, n);
         lock.lock();
-        if (m_state.m_changes != seen) {
-            // A handler ran after the last published pass: these passes never happened.
-            if (!keepGoing())
-                return end();
-            takeCopy();
-        } else {
+        if (m_state.m_changes == seen) {
             publish(l);
             m_published += n;
-            l.shownChanged = false;
-            if (!keepGoing())
-                return end();
+        } else {
+            // A handler ran after the last published pass: these passes never happened.
+            takeCopy();
         }
-        lock.unlock();
     }
 }
 

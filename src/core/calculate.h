@@ -8,6 +8,8 @@
 // copy — or ends, when fastest mode is off or the calculation is paused. The first pass of every run
 // is made under the lock, so a run always makes at least one pass and it comes after the whole
 // handler that started it. The thread never touches a widget.
+//
+// The state must outlive this object.
 
 #include "core/state.h"
 
@@ -24,9 +26,10 @@ public:
     ~Calculate() override;
 
     // Starts the loop, or lets a live loop go on; called by a handler inside its section, after it
-    // has set the flags it wants the loop to see.
+    // has set the flags it wants the loop to see. Whatever the timing, one loop runs afterwards.
     void startRun(CalculationState::Section &section);
     // Ends the loop without another published pass and waits for it (the window is closing).
+    // Called outside any section: the loop needs the lock to see the request.
     void stopAndWait();
 
     // For tests: the loop ends by itself once this many passes have been published in all
@@ -36,6 +39,7 @@ public:
     // How many runs started; a test of rapid toggling checks that only one loop is alive.
     int runsStarted() const { return m_runs.load(); }
 
+    // Passes per batch: about 15 µs of work, so a handler waits at most that long for the lock.
     static constexpr int kBatch = 4096;
 
 protected:
@@ -43,14 +47,15 @@ protected:
 
 private:
     struct Local {
-        std::int64_t tier;
+        std::int64_t tier = 0;
         PiValue pi;
-        std::int64_t calculationNum;
+        std::int64_t calculationNum = 0;
         PiValue shown;
-        bool shownChanged;
+        bool shownChanged = false;
     };
     static void pass(Local &l);
-    void publish(const Local &l);
+    static void passes(Local &l, std::int64_t n);
+    void publish(Local &l);
 
     CalculationState &m_state;
     std::atomic<std::int64_t> m_budget{-1};

@@ -76,8 +76,7 @@ private:
     std::mutex m_mutex;
     Data m_data;
     std::uint64_t m_changes = 0; // guarded by m_mutex
-    enum class Loop { Idle, Running, Ending };
-    Loop m_loop = Loop::Idle;    // guarded by m_mutex: the fastest-mode loop's life
+    bool m_looping = false;      // guarded by m_mutex: a fastest-mode loop runs and has not decided to end
     int m_depth = 0;             // main thread only
     bool m_written = false;      // main thread only, while it holds the lock
 };

@@ -90,7 +90,9 @@ Window1::Window1(QWidget *parent) : QMainWindow(parent)
 
 Window1::~Window1()
 {
-    m_timer3->stopAndWait();
+    // Before the members go: the thread works on m_state, and children are deleted only after it.
+    delete m_timer3;
+    m_timer3 = nullptr;
 }
 
 void Window1::Layout()

@@ -1,0 +1,223 @@
+// Speed of the fastest-mode thread inside a real window, how it shares the main thread, the paced
+// mode at its fastest, the cost of a paused window, and the memory it all takes.
+//
+// Every figure comes from this one process, on this machine: the bare series loop first (Google
+// Benchmark), then an offscreen main window driven through its own handlers.
+#include "app/app.h"
+#include "core/calculation.h"
+#include "core/state.h"
+#include "files/doctype.h"
+#include "ui/window1.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSlider>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The series arithmetic with nothing around it: the ceiling the thread is measured against.
+void bareSteps(benchmark::State &state)
+{
+    constexpr int kChunk = 1 << 16;
+    std::int64_t tier = 1;
+    double value = 4;
+    std::int64_t count = 0;
+    double shown = 4;
+    for (auto _ : state) {
+        for (int i = 0; i < kChunk; ++i) {
+            double s = value / 4;
+            tier += 2;
+            s = s - 1.0 / static_cast<double>(tier);
+            tier += 2;
+            s = s + 1.0 / static_cast<double>(tier);
+            value = s * 4;
+            count += 2;
+            if (count == 100) {
+                shown = value;
+                count = 0;
+            }
+        }
+        benchmark::DoNotOptimize(value);
+    }
+    benchmark::DoNotOptimize(shown);
+    state.SetItemsProcessed(state.iterations() * kChunk);
+}
+
+// Keeps the rate and stays silent: the figures are printed in our own format.
+class RateReporter : public benchmark::BenchmarkReporter {
+public:
+    double rate = 0;
+    bool ReportContext(const Context &) override { return true; }
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            auto it = r.counters.find("items_per_second");
+            if (it != r.counters.end())
+                rate = it->second.value;
+        }
+    }
+};
+
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::int64_t tierOf(zirvo::Window1 *w)
+{
+    zirvo::CalculationState::Section s(w->state());
+    return s->tier;
+}
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+double residentMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+double processCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void print(const char *name, double value)
+{
+    std::printf("%s: %.6g\n", name, value);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("bare_steps", bareSteps)->MinTime(1.0)->UseRealTime();
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double bare = reporter.rate;
+
+    zirvo::App app(argc, argv);
+    app.registerFileType(zirvo::kPiDocument);
+    app.installMenuBar();
+    app.addMenuHandlers();
+    zirvo::Window1 *w = app.mainWindow();
+    w->show();
+    spin(200);
+
+    // Fastest mode, with a 60 Hz main-thread timer that also reads the state, as the display does.
+    w->control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(true);
+    w->PushButton1_Action();
+    spin(300);
+    std::vector<double> lateMs;
+    QTimer tick;
+    tick.setSingleShot(true);
+    tick.setTimerType(Qt::PreciseTimer);
+    constexpr int kTickMs = 16;
+    Clock::time_point due;
+    auto arm = [&] {
+        due = Clock::now() + std::chrono::milliseconds(kTickMs);
+        tick.start(kTickMs);
+    };
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
+        lateMs.push_back(std::max(0.0, seconds(Clock::now() - due) * 1e3));
+        (void)tierOf(w);
+        arm();
+    });
+    const std::int64_t tier0 = tierOf(w);
+    const auto t0 = Clock::now();
+    arm();
+    spin(3000);
+    tick.stop();
+    const std::int64_t tier1 = tierOf(w);
+    const auto t1 = Clock::now();
+    const double rss = residentMb();
+    const double fastest = static_cast<double>(tier1 - tier0) / 4 / seconds(t1 - t0);
+
+    // From Pause to the end of the thread, the worst of several runs.
+    double pauseToEnd = 0;
+    for (int i = 0; i < 20; ++i) {
+        if (i > 0) {
+            w->PushButton1_Action();
+            spin(50);
+        }
+        const auto p = Clock::now();
+        w->PushButton2_Action();
+        w->timer3()->wait();
+        pauseToEnd = std::max(pauseToEnd, seconds(Clock::now() - p) * 1e3);
+        spin(5);
+    }
+
+    // Paced mode at the slider's fastest.
+    w->control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(false);
+    w->control<QSlider>(QStringLiteral("Slider1"))->setValue(1);
+    w->PushButton3_Action();
+    w->PushButton1_Action();
+    spin(200);
+    const std::int64_t ptier0 = tierOf(w);
+    const auto pt0 = Clock::now();
+    spin(3000);
+    const std::int64_t ptier1 = tierOf(w);
+    const auto pt1 = Clock::now();
+    w->PushButton2_Action();
+    const double paced = static_cast<double>(ptier1 - ptier0) / 4 / seconds(pt1 - pt0);
+
+    // A paused window.
+    spin(200);
+    const double cpu0 = processCpuSeconds();
+    spin(5000);
+    const double pausedCpu = processCpuSeconds() - cpu0;
+
+    print("bare_steps_per_s", bare);
+    print("fastest_steps_per_s", fastest);
+    print("fastest_ratio", bare > 0 ? fastest / bare : 0);
+    print("tick_late_p50_ms", percentile(lateMs, 0.50));
+    print("tick_late_p99_ms", percentile(lateMs, 0.99));
+    print("pause_to_end_ms", pauseToEnd);
+    print("paced_1ms_steps_per_s", paced);
+    print("paused_cpu_s", pausedCpu);
+    print("rss_mb", rss);
+
+    w->close();
+    return 0;
+}

@@ -1,0 +1,350 @@
+// The fastest-mode loop on its own: a state, the thread, and the flags a window would set.
+#include "core/calculate.h"
+#include "core/calculation.h"
+#include "core/state.h"
+
+#include <QTest>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+using namespace zirvo;
+
+namespace {
+
+// A calculation as the window opens it, with fastest mode on and the calculation running.
+struct Loop {
+    CalculationState state;
+    Calculate thread{state}; // declared after the state: it goes first
+
+    explicit Loop(std::int64_t tier = 1, const QString &pi = QStringLiteral("4"), std::int64_t count = 0)
+    {
+        CalculationState::Section s(state);
+        auto &d = s.edit();
+        d.tier = tier;
+        d.pi = PiValue::fromText(pi);
+        d.calculationNum = count;
+        s.setShown(PiValue::fromText(pi));
+        d.fastest = true;
+        d.pauseEnabled = true;
+    }
+    void start()
+    {
+        CalculationState::Section s(state);
+        thread.startRun(s);
+    }
+    CalculationState::Data data()
+    {
+        CalculationState::Section s(state);
+        return s.get();
+    }
+};
+
+// What n passes make of a state, one series step at a time.
+struct Expected {
+    std::int64_t tier;
+    PiValue pi;
+    std::int64_t count;
+    PiValue shown;
+};
+Expected after(std::int64_t tier, const QString &piText, std::int64_t count, std::int64_t n)
+{
+    Expected e{tier, PiValue::fromText(piText), count, PiValue::fromText(piText)};
+    for (std::int64_t i = 0; i < n; ++i) {
+        seriesStep(e.tier, e.pi);
+        e.count = saturatingAdd(e.count, 2);
+        if (e.count == 100) {
+            e.shown = e.pi;
+            e.count = 0;
+        }
+    }
+    return e;
+}
+
+// Waits until the loop has published more than `beyond` passes in all.
+bool publishedBeyond(Calculate &thread, std::int64_t beyond)
+{
+    for (int i = 0; i < 10000; ++i) {
+        if (thread.passesPublished() > beyond)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+} // namespace
+
+class TestCalculate : public QObject {
+    Q_OBJECT
+private slots:
+    void passBudget_data();
+    void passBudget();
+    void firstPassAlwaysMade_data();
+    void firstPassAlwaysMade();
+    void endsWithoutAnotherPass_data();
+    void endsWithoutAnotherPass();
+    void handlerChangeDropsTheBatch();
+    void countEvenAndBelow100();
+    void restartContinues();
+    void stopAndWaitJoins();
+    void budgetBelowPublishedEnds();
+    void rapidToggles_data();
+    void rapidToggles();
+};
+
+void TestCalculate::passBudget_data()
+{
+    QTest::addColumn<qint64>("tier");
+    QTest::addColumn<QString>("pi");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<qint64>("passes");
+
+    QTest::newRow("fresh, 1 pass") << qint64(1) << "4" << qint64(0) << qint64(1);
+    QTest::newRow("fresh, 49 passes") << qint64(1) << "4" << qint64(0) << qint64(49);
+    QTest::newRow("fresh, 50 passes") << qint64(1) << "4" << qint64(0) << qint64(50);
+    QTest::newRow("fresh, 51 passes") << qint64(1) << "4" << qint64(0) << qint64(51);
+    QTest::newRow("fresh, one batch and the first pass") << qint64(1) << "4" << qint64(0)
+                                                         << qint64(Calculate::kBatch + 1);
+    QTest::newRow("fresh, 100000 passes") << qint64(1) << "4" << qint64(0) << qint64(100000);
+    QTest::newRow("loaded even tier and text") << qint64(4) << "3.1x" << qint64(0) << qint64(5000);
+    QTest::newRow("odd count never refreshes") << qint64(1) << "4" << qint64(7) << qint64(300);
+    QTest::newRow("count past 100 never refreshes") << qint64(1) << "4" << qint64(102) << qint64(300);
+    // 1/0 on the way: the value has no exact text, and the loop goes on from what the text reads.
+    QTest::newRow("denominator 0") << qint64(-6) << "4" << qint64(0) << qint64(200);
+    QTest::newRow("tier at its limit") << qint64(INT64_MAX - 9) << "3.14" << qint64(0) << qint64(10);
+    QTest::newRow("count at its limit") << qint64(1) << "4" << qint64(INT64_MAX - 3) << qint64(10);
+}
+
+void TestCalculate::passBudget()
+{
+    QFETCH(qint64, tier);
+    QFETCH(QString, pi);
+    QFETCH(qint64, count);
+    QFETCH(qint64, passes);
+
+    Loop loop(tier, pi, count);
+    loop.thread.setPassBudget(passes);
+    loop.start();
+    QVERIFY(loop.thread.wait(60000));
+
+    const Expected e = after(tier, pi, count, passes);
+    const CalculationState::Data d = loop.data();
+    QCOMPARE(loop.thread.passesPublished(), passes);
+    QCOMPARE(loop.thread.runsStarted(), 1);
+    QCOMPARE(d.tier, e.tier);
+    QCOMPARE(d.pi.text(), e.pi.text());
+    QCOMPARE(d.pi.value, e.pi.value);
+    QCOMPARE(d.calculationNum, e.count);
+    QCOMPARE(d.shown.text(), e.shown.text());
+}
+
+void TestCalculate::firstPassAlwaysMade_data()
+{
+    QTest::addColumn<bool>("fastest");
+    QTest::addColumn<bool>("pauseEnabled");
+    QTest::newRow("fastest off") << false << true;
+    QTest::newRow("paused") << true << false;
+    QTest::newRow("both") << false << false;
+}
+
+void TestCalculate::firstPassAlwaysMade()
+{
+    QFETCH(bool, fastest);
+    QFETCH(bool, pauseEnabled);
+    Loop loop;
+    {
+        CalculationState::Section s(loop.state);
+        s.edit().fastest = fastest;
+        s.edit().pauseEnabled = pauseEnabled;
+        loop.thread.startRun(s);
+    }
+    QVERIFY(loop.thread.wait(10000));
+    QCOMPARE(loop.thread.passesPublished(), qint64(1));
+    const CalculationState::Data d = loop.data();
+    QCOMPARE(d.tier, qint64(5));
+    QCOMPARE(d.pi.text(), QStringLiteral("3.466666666666667"));
+    QCOMPARE(d.calculationNum, qint64(2));
+    QCOMPARE(d.shown.text(), QStringLiteral("4"));
+}
+
+void TestCalculate::endsWithoutAnotherPass_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("pause") << 0;
+    QTest::newRow("fastest off") << 1;
+    QTest::newRow("window closing") << 2;
+}
+
+void TestCalculate::endsWithoutAnotherPass()
+{
+    QFETCH(int, how);
+    Loop loop;
+    loop.start();
+    QVERIFY(publishedBeyond(loop.thread, 4 * Calculate::kBatch));
+
+    CalculationState::Data before;
+    std::int64_t published;
+    {
+        // No pass can be published while the section holds the lock.
+        CalculationState::Section s(loop.state);
+        before = s.get();
+        published = loop.thread.passesPublished();
+        auto &d = s.edit();
+        (how == 0 ? d.pauseEnabled : how == 1 ? d.fastest : d.stopRequested) = how == 2;
+    }
+    QVERIFY(loop.thread.wait(10000));
+    const CalculationState::Data d = loop.data();
+    QCOMPARE(loop.thread.passesPublished(), published);
+    QCOMPARE(d.tier, before.tier);
+    QCOMPARE(d.pi.text(), before.pi.text());
+    QCOMPARE(d.calculationNum, before.calculationNum);
+    QCOMPARE(d.shownSerial, before.shownSerial);
+    QCOMPARE(d.tier, 1 + 4 * published);
+}
+
+void TestCalculate::handlerChangeDropsTheBatch()
+{
+    // Start Over while the loop runs: the passes after it start again from "4" and tier 1.
+    Loop loop;
+    loop.start();
+    QVERIFY(publishedBeyond(loop.thread, 2 * Calculate::kBatch));
+    std::int64_t published;
+    {
+        CalculationState::Section s(loop.state);
+        published = loop.thread.passesPublished();
+        loop.thread.setPassBudget(published + 7);
+        auto &d = s.edit();
+        d.tier = 1;
+        d.pi = PiValue::fromText(QStringLiteral("4"));
+        d.calculationNum = 0;
+        s.setShown(PiValue::fromText(QStringLiteral("4")));
+    }
+    QVERIFY(loop.thread.wait(10000));
+    const Expected e = after(1, QStringLiteral("4"), 0, 7);
+    const CalculationState::Data d = loop.data();
+    QCOMPARE(loop.thread.passesPublished(), published + 7);
+    QCOMPARE(d.tier, qint64(29));
+    QCOMPARE(d.pi.text(), e.pi.text());
+    QCOMPARE(d.calculationNum, qint64(14));
+    QCOMPARE(d.shown.text(), QStringLiteral("4"));
+}
+
+void TestCalculate::countEvenAndBelow100()
+{
+    Loop loop;
+    loop.start();
+    QVERIFY(publishedBeyond(loop.thread, 0));
+    for (int i = 0; i < 2000; ++i) {
+        {
+            CalculationState::Section s(loop.state);
+            const std::int64_t published = loop.thread.passesPublished();
+            QVERIFY2(s->calculationNum % 2 == 0 && s->calculationNum >= 0 && s->calculationNum < 100,
+                     qPrintable(QString::number(s->calculationNum)));
+            QCOMPARE(s->calculationNum, (2 * published) % 100);
+            QCOMPARE(s->tier, 1 + 4 * published);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    loop.thread.stopAndWait();
+}
+
+void TestCalculate::restartContinues()
+{
+    Loop loop;
+    loop.thread.setPassBudget(10);
+    loop.start();
+    QVERIFY(loop.thread.wait(10000));
+    QCOMPARE(loop.data().tier, qint64(41));
+
+    loop.thread.setPassBudget(25);
+    loop.start();
+    QVERIFY(loop.thread.wait(10000));
+    QCOMPARE(loop.thread.runsStarted(), 2);
+    const Expected e = after(1, QStringLiteral("4"), 0, 25);
+    const CalculationState::Data d = loop.data();
+    QCOMPARE(d.tier, e.tier);
+    QCOMPARE(d.pi.text(), e.pi.text());
+    QCOMPARE(d.calculationNum, e.count);
+}
+
+void TestCalculate::stopAndWaitJoins()
+{
+    Loop loop;
+    loop.start();
+    QVERIFY(publishedBeyond(loop.thread, Calculate::kBatch));
+    loop.thread.stopAndWait();
+    QVERIFY(loop.thread.isFinished());
+    const std::int64_t published = loop.thread.passesPublished();
+    CalculationState::Data d = loop.data();
+    QCOMPARE(d.tier, 1 + 4 * published);
+    QVERIFY(!d.stopRequested);
+
+    // Stopping an idle loop is harmless, and a stopped loop can run again.
+    loop.thread.stopAndWait();
+    loop.thread.setPassBudget(published + 3);
+    loop.start();
+    QVERIFY(loop.thread.wait(10000));
+    QCOMPARE(loop.thread.passesPublished(), published + 3);
+    QCOMPARE(loop.data().tier, 1 + 4 * (published + 3));
+}
+
+void TestCalculate::budgetBelowPublishedEnds()
+{
+    Loop loop;
+    loop.start();
+    QVERIFY(publishedBeyond(loop.thread, 3 * Calculate::kBatch));
+    loop.thread.setPassBudget(1);
+    QVERIFY(loop.thread.wait(10000));
+    const std::int64_t published = loop.thread.passesPublished();
+    QVERIFY(published > 3 * Calculate::kBatch);
+    QCOMPARE(loop.data().tier, 1 + 4 * published);
+}
+
+void TestCalculate::rapidToggles_data()
+{
+    QTest::addColumn<bool>("pauseFlag"); // which flag goes off and on: the Pause button or fastest mode
+    QTest::newRow("pause then calculate") << true;
+    QTest::newRow("fastest off then on") << false;
+}
+
+void TestCalculate::rapidToggles()
+{
+    QFETCH(bool, pauseFlag);
+    Loop loop;
+    loop.start();
+    for (int i = 0; i < 10000; ++i) {
+        {
+            CalculationState::Section s(loop.state);
+            (pauseFlag ? s.edit().pauseEnabled : s.edit().fastest) = false;
+        }
+        if (i % 16 == 0)
+            std::this_thread::yield(); // now and then let the loop reach its end-of-batch test
+        {
+            CalculationState::Section s(loop.state);
+            (pauseFlag ? s.edit().pauseEnabled : s.edit().fastest) = true;
+            loop.thread.startRun(s);
+        }
+    }
+    // One loop goes on, and every published pass followed the one before it.
+    const std::int64_t afterToggles = loop.thread.passesPublished();
+    QVERIFY(publishedBeyond(loop.thread, afterToggles + 2 * Calculate::kBatch));
+    QVERIFY(loop.thread.isRunning());
+    QVERIFY(loop.thread.runsStarted() >= 1 && loop.thread.runsStarted() <= 10001);
+    {
+        CalculationState::Section s(loop.state);
+        const std::int64_t published = loop.thread.passesPublished();
+        QCOMPARE(s->tier, 1 + 4 * published);
+        QCOMPARE(s->calculationNum, (2 * published) % 100);
+        s.edit().pauseEnabled = false;
+    }
+    QVERIFY(loop.thread.wait(10000));
+    const std::int64_t published = loop.thread.passesPublished();
+    const Expected e = after(1, QStringLiteral("4"), 0, published);
+    const CalculationState::Data d = loop.data();
+    QCOMPARE(d.pi.text(), e.pi.text());
+    QCOMPARE(d.shown.text(), e.shown.text());
+}
+
+QTEST_GUILESS_MAIN(TestCalculate)
+#include "test_calculate.moc"

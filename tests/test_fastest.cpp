@@ -1,0 +1,302 @@
+// The fastest-mode thread behind a real window: what the window shows after its passes, how Pause,
+// the switch, Start Over and closing end or redirect it, and rapid toggling.
+#include "support/zirvotest.h"
+
+#include "core/calculation.h"
+#include "core/numtext.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+
+using namespace zirvo;
+
+class TestFastest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void fiftyPassesFromAFreshWindow();
+    void pauseEndsWithoutAnotherPass();
+    void switchingOffHandsOverToTimer1();
+    void countStaysEvenAndBelow100_data();
+    void countStaysEvenAndBelow100();
+    void startOverWhileRunning();
+    void rapidToggles_data();
+    void rapidToggles();
+    void closingWhileRunning_data();
+    void closingWhileRunning();
+
+private:
+    QCheckBox *fastest() const { return m_w->control<QCheckBox>(QStringLiteral("CheckBox1")); }
+    QPushButton *button(const char *name) const { return m_w->control<QPushButton>(QString::fromLatin1(name)); }
+    QString text(const char *name) const
+    {
+        if (auto *l = m_w->findChild<QLabel *>(QString::fromLatin1(name)))
+            return l->text();
+        return m_w->control<QLineEdit>(QString::fromLatin1(name))->text();
+    }
+    // Fastest mode on and the calculation running, with the loop well under way.
+    bool runFastest();
+    // Waits for the thread to end and for the window's refresh that follows.
+    bool waitForEnd();
+    std::int64_t published() const { return m_w->timer3()->passesPublished(); }
+
+    Window1 *m_w = nullptr;
+};
+
+void TestFastest::init()
+{
+    m_w = test::freshMainWindow();
+    // The menu bar outlives the windows of earlier tests; a new window starts without the mark.
+    m_w->SpeedFastest()->setChecked(false);
+}
+
+bool TestFastest::runFastest()
+{
+    fastest()->click();
+    QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
+    if (!m_w->timer3()->isRunning())
+        return false;
+    return QTest::qWaitFor([this] { return published() > 4 * Calculate::kBatch; }, 10000);
+}
+
+bool TestFastest::waitForEnd()
+{
+    if (!m_w->timer3()->wait(10000))
+        return false;
+    // The thread's end reaches the window as a queued call: deliver it.
+    QCoreApplication::sendPostedEvents(m_w);
+    return true;
+}
+
+void TestFastest::fiftyPassesFromAFreshWindow()
+{
+    m_w->timer3()->setPassBudget(50);
+    fastest()->click();
+    QVERIFY(!m_w->timer3()->isRunning()); // switched on while paused: nothing starts
+    QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
+    QVERIFY(waitForEnd());
+
+    // 4(1 - 1/3 + 1/5 - ... + 1/201), in the order each step rounds it.
+    double v = 4;
+    for (qint64 tier = 1; tier < 201; tier += 4)
+        v = ((v / 4 - 1.0 / double(tier + 2)) + 1.0 / double(tier + 4)) * 4;
+    QCOMPARE(published(), qint64(50));
+    QCOMPARE(text("StaticText12"), QStringLiteral("101"));
+    QCOMPARE(text("StaticText7"), QStringLiteral("1/201"));
+    QCOMPARE(m_w->CalculationNum(), qint64(0));
+    QCOMPARE(m_w->tier(), qint64(201));
+    QCOMPARE(text("EditField1"), piText(v));
+    QCOMPARE(m_w->ActualPi(), piText(v));
+    QVERIFY(text("EditField1").startsWith(QLatin1String("3.151493401070")));
+}
+
+void TestFastest::pauseEndsWithoutAnotherPass()
+{
+    QVERIFY(runFastest());
+    qint64 tier;
+    QString pi, shown;
+    std::int64_t passes;
+    {
+        // Held across the click: the state seen here is the one the loop last published.
+        CalculationState::Section s(m_w->state());
+        tier = s->tier;
+        pi = s->pi.text();
+        shown = s->shown.text();
+        passes = published();
+        QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
+        QVERIFY(!m_w->timer2()->isActive());
+    }
+    QVERIFY(waitForEnd());
+    QCOMPARE(published(), passes);
+    QCOMPARE(m_w->tier(), tier);
+    QCOMPARE(m_w->ActualPi(), pi);
+    QCOMPARE(text("StaticText7"), QStringLiteral("1/") + QString::number(tier));
+    QCOMPARE(text("StaticText12"), QString::number((tier + 1) / 2));
+    QCOMPARE(text("EditField1"), shown);
+    QVERIFY(button("PushButton1")->isEnabled());
+    QVERIFY(!m_w->timer1()->isActive());
+}
+
+void TestFastest::switchingOffHandsOverToTimer1()
+{
+    m_w->control<QSlider>(QStringLiteral("Slider1"))->setValue(20);
+    QVERIFY(runFastest());
+    QSignalSpy steps(m_w->timer1(), &PacedTimer::timeout);
+    qint64 tier;
+    std::int64_t passes;
+    {
+        CalculationState::Section s(m_w->state());
+        tier = s->tier;
+        passes = published();
+        fastest()->click();
+        QVERIFY(m_w->timer1()->isActive());
+        QCOMPARE(s->calculationNum, qint64(0));
+    }
+    QVERIFY(waitForEnd());
+    QCOMPARE(published(), passes);
+    QCOMPARE(m_w->timer1()->interval(), 20);
+    QVERIFY(m_w->timer2()->isActive());
+    QVERIFY(!button("PushButton1")->isEnabled());
+    QCOMPARE(text("EditField2"), QStringLiteral("2"));
+    // The paced steps go on from the thread's last pass.
+    QVERIFY(QTest::qWaitFor([&] { return steps.size() >= 3; }, 10000));
+    QCOMPARE(m_w->tier(), tier + 4 * qint64(steps.size()));
+    QCOMPARE(text("StaticText7"), QStringLiteral("1/") + QString::number(m_w->tier()));
+}
+
+void TestFastest::countStaysEvenAndBelow100_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("switch while running") << 0;
+    QTest::newRow("Fastest command while running") << 1;
+    QTest::newRow("switch while paused, then Calculate") << 2;
+}
+
+void TestFastest::countStaysEvenAndBelow100()
+{
+    QFETCH(int, how);
+    // A display frequency that is never met leaves a count that fastest mode must not keep.
+    auto *frequency = m_w->control<QLineEdit>(QStringLiteral("EditField2"));
+    frequency->setText(QStringLiteral("5"));
+    QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
+    for (int i = 0; i < 3; ++i)
+        m_w->Timer1_Action();
+    QCOMPARE(m_w->CalculationNum(), qint64(6));
+    if (how == 2)
+        QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
+    if (how == 1)
+        m_w->SpeedFastest_Action();
+    else
+        fastest()->click();
+    if (how == 2)
+        QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
+    QVERIFY(m_w->timer3()->isRunning());
+    QVERIFY(!m_w->timer1()->isActive());
+
+    for (int i = 0; i < 500; ++i) {
+        const qint64 count = m_w->CalculationNum();
+        QVERIFY2(count >= 0 && count < 100 && count % 2 == 0, qPrintable(QString::number(count)));
+        QTest::qWait(1);
+    }
+    QVERIFY(published() > 50);
+    QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
+    QVERIFY(waitForEnd());
+}
+
+void TestFastest::startOverWhileRunning()
+{
+    QVERIFY(runFastest());
+    {
+        // Three more passes after Start Over, then the loop stops by its budget.
+        CalculationState::Section s(m_w->state());
+        m_w->timer3()->setPassBudget(published() + 3);
+        QTest::mouseClick(button("PushButton3"), Qt::LeftButton);
+        QCOMPARE(text("EditField1"), QStringLiteral("4"));
+        QCOMPARE(text("StaticText7"), QStringLiteral("1/1"));
+    }
+    QVERIFY(waitForEnd());
+    PiValue pi = PiValue::fromText(QStringLiteral("4"));
+    std::int64_t tier = 1;
+    for (int i = 0; i < 3; ++i)
+        seriesStep(tier, pi);
+    QCOMPARE(m_w->tier(), qint64(13));
+    QCOMPARE(m_w->ActualPi(), pi.text());
+    QCOMPARE(m_w->CalculationNum(), qint64(6));
+    QCOMPARE(text("StaticText7"), QStringLiteral("1/13"));
+    QCOMPARE(text("StaticText12"), QStringLiteral("7"));
+    QCOMPARE(text("EditField1"), QStringLiteral("4"));
+    QVERIFY(!button("PushButton1")->isEnabled());
+}
+
+void TestFastest::rapidToggles_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("Pause and Calculate") << 0;
+    QTest::newRow("switch off and on") << 1;
+    QTest::newRow("Fastest command off and on") << 2;
+}
+
+void TestFastest::rapidToggles()
+{
+    QFETCH(int, how);
+    QVERIFY(runFastest());
+    for (int i = 0; i < 10000; ++i) {
+        switch (how) {
+        case 0:
+            m_w->PushButton2_Action();
+            m_w->PushButton1_Action();
+            break;
+        case 1:
+            fastest()->click();
+            fastest()->click();
+            break;
+        case 2:
+            m_w->SpeedFastest_Action();
+            m_w->SpeedFastest_Action();
+            break;
+        }
+    }
+    QVERIFY(fastest()->isChecked());
+    QVERIFY(!m_w->timer1()->isActive());
+    QVERIFY(m_w->timer3()->isRunning());
+    QVERIFY(m_w->timer3()->runsStarted() >= 1 && m_w->timer3()->runsStarted() <= 10001);
+    // One loop goes on, each published pass after the one before: no step was lost or doubled.
+    const std::int64_t after = published();
+    QVERIFY(QTest::qWaitFor([&] { return published() > after + 4 * Calculate::kBatch; }, 10000));
+    {
+        CalculationState::Section s(m_w->state());
+        QCOMPARE(s->tier, 1 + 4 * published());
+        QVERIFY(s->calculationNum % 2 == 0 && s->calculationNum < 100);
+    }
+    QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
+    QVERIFY(waitForEnd());
+    QVERIFY(m_w->timer3()->isFinished());
+    QCOMPARE(m_w->tier(), 1 + 4 * published());
+    QCOMPARE(text("StaticText7"), QStringLiteral("1/") + QString::number(m_w->tier()));
+}
+
+void TestFastest::closingWhileRunning_data()
+{
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("close box") << false;
+    QTest::newRow("Quit") << true;
+}
+
+void TestFastest::closingWhileRunning()
+{
+    QFETCH(bool, quit);
+    QVERIFY(runFastest());
+    QPointer<Calculate> thread = m_w->timer3();
+    QSignalSpy closed(m_w, &Window1::closed);
+    if (quit)
+        m_w->FileQuit()->trigger();
+    else
+        m_w->close();
+    // Closing waits for the loop.
+    QVERIFY(thread);
+    QVERIFY(thread->isFinished());
+    const std::int64_t passes = thread->passesPublished();
+    {
+        CalculationState::Section s(m_w->state());
+        QCOMPARE(s->tier, 1 + 4 * passes);
+    }
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(App::instance()->NumWindows, 0);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!thread);
+    QCoreApplication::processEvents();
+    QVERIFY(!App::instance()->existingMainWindow());
+    QCOMPARE(App::instance()->NumWindows, 0);
+    m_w = nullptr;
+}
+
+ZIRVO_TEST_MAIN(TestFastest)
+#include "test_fastest.moc"
