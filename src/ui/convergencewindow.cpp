@@ -190,6 +190,9 @@ void ConvergenceWindow::CreateControls()
     m_y->setLabelFormat(QStringLiteral("%.0e"));
     m_y->setTitleText(tr("|approximation \u2212 \u03c0|"));
     m_y->setMinorTickCount(-1);
+    // Solid minor grid lines: dashes cost more to paint than the whole line of points.
+    for (QLogValueAxis *a : {m_x, m_y})
+        a->setMinorGridLinePen(QPen(QColor(0xee, 0xee, 0xee), 1));
     m_chart->addAxis(m_x, Qt::AlignBottom);
     m_chart->addAxis(m_y, Qt::AlignLeft);
     for (QLineSeries *s : {m_errorLine, m_reference}) {
