@@ -133,7 +133,6 @@ void TestDisplayFrequency::arrows()
     QCOMPARE(tagsSeen, expectedTags);
     checkTags(texts.last());
     QCOMPARE(m_w->CalculationNum(), qint64(0));
-    QCOMPARE(field()->maxLength(), 4);
 }
 
 void TestDisplayFrequency::countRestartsFromTheChange()

@@ -6,6 +6,7 @@
 #include "ui/widgets/disclosuretriangle.h"
 #include "ui/widgets/littlearrows.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -44,6 +45,8 @@ private slots:
     void closingQuits_data();
     void closingQuits();
     void approximationIsReadOnly();
+    void everyControlHasASpokenName();
+    void tabOrderFollowsTheWindow();
 
 private:
     Window1 *m_w = nullptr;
@@ -186,7 +189,6 @@ void TestMainWindow::classSpecificValues()
     QVERIFY(m_w->control<DisclosureTriangle>(QStringLiteral("DisclosureTriangle1"))->value());
     QVERIFY(!m_w->control<QCheckBox>(QStringLiteral("CheckBox1"))->isChecked());
     auto *freq = m_w->control<QLineEdit>(QStringLiteral("EditField2"));
-    QCOMPARE(freq->maxLength(), 4);
     QVERIFY(freq->validator());
     QVERIFY(m_w->control<QPushButton>(QStringLiteral("PushButton1"))->isDefault());
     QVERIFY(m_w->control<QPushButton>(QStringLiteral("PushButton2"))->isDefault());
@@ -417,6 +419,39 @@ void TestMainWindow::approximationIsReadOnly()
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("123"));
     QCOMPARE(edit->text(), QStringLiteral("4"));
+}
+
+void TestMainWindow::everyControlHasASpokenName()
+{
+    QStringList unnamed;
+    for (QWidget *w : m_w->content()->findChildren<QWidget *>()) {
+        if (w->objectName().isEmpty() || w->objectName() == u"qt_spinbox_lineedit")
+            continue;
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << w->objectName();
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
+    auto *a = QAccessible::queryAccessibleInterface(m_w->control(QStringLiteral("EditField1")));
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Approximation of pi"));
+    QCOMPARE(a->text(QAccessible::Description), QStringLiteral("This is what pi has been calculated to, so far. "));
+}
+
+void TestMainWindow::tabOrderFollowsTheWindow()
+{
+    const QStringList expected = {QStringLiteral("EditField1"), QStringLiteral("DisclosureTriangle1"),
+                                  QStringLiteral("Slider1"), QStringLiteral("CheckBox1"),
+                                  QStringLiteral("EditField2"), QStringLiteral("LittleArrows1"),
+                                  QStringLiteral("PushButton3"), QStringLiteral("PushButton1"),
+                                  QStringLiteral("PushButton4"), QStringLiteral("PushButton5")};
+    m_w->control(QStringLiteral("EditField1"))->setFocus();
+    QStringList seen{QApplication::focusWidget()->objectName()};
+    for (int i = 1; i < expected.size(); ++i) {
+        test::pressKey(Qt::Key_Tab);
+        seen << QApplication::focusWidget()->objectName();
+    }
+    // Pause is disabled in a paused window, so the keyboard passes over it.
+    QCOMPARE(seen, expected);
 }
 
 ZIRVO_TEST_MAIN(TestMainWindow)

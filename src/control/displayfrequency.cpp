@@ -22,14 +22,9 @@ void Window1::EditField2_TextChange()
 
 void Window1::LittleArrows1_Up()
 {
-    // The four-digit limit is for typing: from 9999 the step shows 10001 before the bound brings
-    // it back, as from 999 it shows 1001. The bound leaves at most four digits again.
-    const int limit = m_frequency->maxLength();
-    m_frequency->setMaxLength(32767);
     m_frequency->setText(numberToText(textToNumber(m_frequency->text()) + 2));
     if (textToNumber(m_frequency->text()) > 1000)
         m_frequency->setText(QStringLiteral("1000"));
-    m_frequency->setMaxLength(limit);
 }
 
 void Window1::LittleArrows1_Down()

@@ -70,7 +70,7 @@ void Calculate::passes(Local &l, std::int64_t n)
         for (; n > 0; --n) {
             std::int64_t t = tier;
             const double next = seriesStepValue(t, value);
-            if (!piTextRoundTrips(next)) [[unlikely]]
+            if (Q_UNLIKELY(!piTextRoundTrips(next)))
                 break;
             tier = t;
             value = next;

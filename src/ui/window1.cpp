@@ -213,7 +213,8 @@ void Window1::CreateControls()
     m_displayEvery->setText(tr("Display every"));
     m_frequency = make<QLineEdit>(g, "EditField2", {121, 170, 40, 20}, 12, freqTag);
     m_frequency->setPalette(fieldPal);
-    m_frequency->setMaxLength(4);
+    // Typing is held to four digits by the validator; the arrows may pass through five (from 9999
+    // the step shows 10001 before the bound brings it back), which a length limit would cut.
     m_frequency->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")),
                                                               m_frequency));
     m_frequency->setText(QStringLiteral("2"));
