@@ -41,10 +41,7 @@ private slots:
     void closesWithItsMainWindow();
 
 private:
-    QString readout(const char *name) const
-    {
-        return m_c->findChild<QLabel *>(QLatin1String(name))->text();
-    }
+    QString readout(const char *name) const { return m_c->findChild<QLabel *>(QLatin1String(name))->text(); }
     // Opens a saved calculation with these two lines, as every way of opening one ends.
     void load(qint64 tier, const QString &text)
     {

@@ -80,8 +80,7 @@ void setDecades(QLogValueAxis *axis, double &from, double &to, int mostLabels)
 }
 #endif
 
-template <typename T, typename F>
-QString orNotAvailable(const std::optional<T> &v, F format)
+template <typename T, typename F> QString orNotAvailable(const std::optional<T> &v, F format)
 {
     return v ? format(*v) : kNotAvailable;
 }

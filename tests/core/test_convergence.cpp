@@ -180,7 +180,8 @@ void TestConvergence::seriesStaysBounded()
     // Spread along the log axis: no decade of the run is left without points (the first decade
     // had only nine samples to begin with).
     for (double decade = 1e4; decade < 1e9; decade *= 10) {
-        const auto in = std::count_if(p.begin(), p.end(), [&](const auto &q) { return q.x >= decade && q.x < decade * 10; });
+        const auto in =
+            std::count_if(p.begin(), p.end(), [&](const auto &q) { return q.x >= decade && q.x < decade * 10; });
         QVERIFY2(in >= 10, qPrintable(QStringLiteral("%1: %2").arg(decade).arg(in)));
     }
 }
