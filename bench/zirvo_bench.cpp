@@ -1,5 +1,6 @@
-// Speed of the fastest-mode thread inside a real window, how it shares the main thread, the paced
-// mode at its fastest, the cost of a paused window, and the memory it all takes.
+// Speed of the fastest-mode thread inside a real window (alone and with the Convergence window
+// open), how it shares the main thread, the paced mode at its fastest, the cost of a paused
+// window, and the memory it all takes.
 //
 // Every figure comes from this one process, on this machine: the bare series loop first (Google
 // Benchmark), then an offscreen main window driven through its own handlers.
@@ -7,6 +8,7 @@
 #include "core/calculation.h"
 #include "core/state.h"
 #include "files/doctype.h"
+#include "ui/convergencewindow.h"
 #include "ui/window1.h"
 
 #include <QCheckBox>
@@ -174,6 +176,21 @@ int main(int argc, char **argv)
     const double rss = residentMb();
     const double fastest = static_cast<double>(tier1 - tier0) / 4 / seconds(t1 - t0);
 
+    // The same run with the Convergence window open: it samples and redraws at 60 Hz.
+    w->CalculateConvergence_Action();
+    spin(300);
+    const std::int64_t ctier0 = tierOf(w);
+    const auto ct0 = Clock::now();
+    spin(3000);
+    const std::int64_t ctier1 = tierOf(w);
+    const auto ct1 = Clock::now();
+    const bool convergenceSampled = zirvo::ConvergenceWindow::obtain(w)->series().points().size() > 10;
+    zirvo::ConvergenceWindow::obtain(w)->close();
+    spin(50);
+    const double withConvergence = convergenceSampled
+                                       ? static_cast<double>(ctier1 - ctier0) / 4 / seconds(ct1 - ct0)
+                                       : 0; // a window that did not follow the run proves nothing
+
     // From Pause to the end of the thread, the worst of several runs.
     double pauseToEnd = 0;
     for (int i = 0; i < 20; ++i) {
@@ -211,6 +228,8 @@ int main(int argc, char **argv)
     print("bare_steps_per_s", bare);
     print("fastest_steps_per_s", fastest);
     print("fastest_ratio", bare > 0 ? fastest / bare : 0);
+    print("fastest_steps_per_s_with_convergence", withConvergence);
+    print("fastest_ratio_with_convergence", bare > 0 ? withConvergence / bare : 0);
     print("tick_late_p50_ms", percentile(lateMs, 0.50));
     print("tick_late_p99_ms", percentile(lateMs, 0.99));
     print("pause_to_end_ms", pauseToEnd);

@@ -34,6 +34,7 @@ private slots:
     void contentArea();
     void menuTree_data();
     void menuTree();
+    void menuSizes();
     void unknownNamesThrow();
     void shortcutPairs();
     void ctrlXAndZReachTheMenuFromAField_data();
@@ -251,6 +252,8 @@ void TestMainWindow::menuTree_data()
     QTest::newRow("UntitledMenu0") << "2.5.1" << "-" << "" << M;
     QTest::newRow("SpeedFaster") << "2.5.2" << "Faster" << "Ctrl+=" << M;
     QTest::newRow("SpeedSlower") << "2.5.3" << "Slower" << "Ctrl+-" << M;
+    QTest::newRow("UntitledMenu4") << "2.6" << "-" << "" << M;
+    QTest::newRow("CalculateConvergence") << "2.7" << "Convergence" << "Ctrl+G" << M;
     QTest::newRow("HelpMenu") << "3" << "Help" << "" << M;
     QTest::newRow("HelpZirvoHelp") << "3.0" << "Zirvo Help" << "Ctrl+?" << M;
     QTest::newRow("AppleAboutZirvo") << "3.1" << "About Zirvo" << "Ctrl+/" << A;
@@ -284,6 +287,18 @@ void TestMainWindow::menuTree()
     QCOMPARE(int(MenuBar1::shared().itemClass(name)), itemClass);
     if (steps.size() == 1)
         QCOMPARE(m_w->menuBar()->actions().size(), 4);
+}
+
+void TestMainWindow::menuSizes()
+{
+    // The tree has nothing besides the items listed in menuTree.
+    const QList<QAction *> menus = m_w->menuBar()->actions();
+    QCOMPARE(menus.size(), 4);
+    QCOMPARE(menus.at(0)->menu()->actions().size(), 5);
+    QCOMPARE(menus.at(1)->menu()->actions().size(), 1);
+    QCOMPARE(menus.at(2)->menu()->actions().size(), 8);
+    QCOMPARE(m_w->CalculateSpeed()->menu()->actions().size(), 4);
+    QCOMPARE(menus.at(3)->menu()->actions().size(), 4);
 }
 
 void TestMainWindow::unknownNamesThrow()

@@ -1,12 +1,14 @@
-// About, Help and Close: one instance of each window, brought forward when chosen again, and
-// Close acting on whichever window is in front.
+// About, Help, Convergence and Close: one instance of each window, brought forward when chosen
+// again, and Close acting on whichever window is in front.
 #include "support/zirvotest.h"
 
 #include "ui/aboutwindow.h"
+#include "ui/convergencewindow.h"
 #include "ui/window2.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QSignalSpy>
 
 using namespace zirvo;
 
@@ -46,6 +48,7 @@ void TestWindowRouting::oneWindowEach_data()
     QTest::addColumn<QString>("cls");
     QTest::newRow("About") << "AppleAboutZirvo" << "zirvo::AboutWindow";
     QTest::newRow("Help") << "HelpZirvoHelp" << "zirvo::Window2";
+    QTest::newRow("Convergence") << "CalculateConvergence" << "zirvo::ConvergenceWindow";
 }
 
 void TestWindowRouting::oneWindowEach()
@@ -68,14 +71,21 @@ void TestWindowRouting::oneWindowEach()
 
 void TestWindowRouting::closeActsOnTheFrontWindow_data()
 {
-    oneWindowEach_data();
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("cls");
+    QTest::addColumn<int>("key"); // its shortcut, with Ctrl
+    QTest::newRow("About") << "AppleAboutZirvo" << "zirvo::AboutWindow" << int(Qt::Key_Slash);
+    QTest::newRow("Help") << "HelpZirvoHelp" << "zirvo::Window2" << int(Qt::Key_Question);
+    QTest::newRow("Convergence") << "CalculateConvergence" << "zirvo::ConvergenceWindow" << int(Qt::Key_G);
 }
 
 void TestWindowRouting::closeActsOnTheFrontWindow()
 {
     QFETCH(QString, item);
     QFETCH(QString, cls);
+    QFETCH(int, key);
     const QByteArray c = cls.toLatin1();
+    QSignalSpy quits(App::instance(), &QCoreApplication::aboutToQuit);
     m_w->menuItem(item)->trigger();
     QWidget *other = windowsOf(c.constData()).first();
     QVERIFY(QTest::qWaitForWindowActive(other));
@@ -84,14 +94,14 @@ void TestWindowRouting::closeActsOnTheFrontWindow()
     QVERIFY(windowsOf(c.constData()).isEmpty());
     QVERIFY(m_w->isVisible());
     QCOMPARE(App::instance()->NumWindows, 1);
-    // The shortcuts open the windows too, whatever window is in front.
+    QCoreApplication::processEvents();
+    QCOMPARE(quits.size(), 0);
+    // The shortcuts open the windows too.
     m_w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_w));
-    if (item == u"AppleAboutZirvo")
-        test::pressKey(Qt::Key_Slash, Qt::ControlModifier);
-    else
-        test::pressKey(Qt::Key_Question, Qt::ControlModifier);
+    test::pressKey(Qt::Key(key), Qt::ControlModifier);
     QCOMPARE(windowsOf(c.constData()).size(), 1);
+    QVERIFY(QTest::qWaitForWindowActive(windowsOf(c.constData()).first()));
 }
 
 void TestWindowRouting::bothStayOpenWhileRunning()
@@ -99,8 +109,10 @@ void TestWindowRouting::bothStayOpenWhileRunning()
     m_w->PushButton1_Action();
     m_w->AppleAboutZirvo()->trigger();
     m_w->HelpZirvoHelp()->trigger();
+    m_w->CalculateConvergence()->trigger();
     QCOMPARE(windowsOf("zirvo::AboutWindow").size(), 1);
     QCOMPARE(windowsOf("zirvo::Window2").size(), 1);
+    QCOMPARE(windowsOf("zirvo::ConvergenceWindow").size(), 1);
     m_w->Timer1_Action();
     QCOMPARE(m_w->tier(), qint64(5));
     QVERIFY(m_w->isRunning());

@@ -79,6 +79,7 @@ void Window1::startOver()
         s.edit().calculationNum = 0;
         syncDisplay();
     }
+    emit calculationReset();
 }
 
 void Window1::PushButton3_Action()

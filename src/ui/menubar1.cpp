@@ -51,6 +51,8 @@ MenuBar1::MenuBar1()
     addItem(speed, QStringLiteral("UntitledMenu0"), QStringLiteral("-"), nullptr);
     addItem(speed, QStringLiteral("SpeedFaster"), tr("Faster"), "Ctrl+=");
     addItem(speed, QStringLiteral("SpeedSlower"), tr("Slower"), "Ctrl+-");
+    addItem(calculate, QStringLiteral("UntitledMenu4"), QStringLiteral("-"), nullptr);
+    addItem(calculate, QStringLiteral("CalculateConvergence"), tr("Convergence"), "Ctrl+G");
 
     QMenu *help = addMenu(QStringLiteral("HelpMenu"), tr("Help"), nullptr);
     addItem(help, QStringLiteral("HelpZirvoHelp"), tr("Zirvo Help"), "Ctrl+?");

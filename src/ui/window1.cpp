@@ -305,6 +305,9 @@ void Window1::wireHandlers()
     connect(m_open, &QPushButton::clicked, this, &Window1::PushButton5_Action);
     route(FileSaveAs(), &Window1::FileSaveAs_Action);
     route(FileOpen(), &Window1::FileOpen_Action);
+
+    // Convergence
+    route(CalculateConvergence(), &Window1::CalculateConvergence_Action);
 }
 
 void Window1::Open()

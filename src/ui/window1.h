@@ -109,6 +109,8 @@ public:
     ZIRVO_MENU_ACCESSOR(AppleAboutZirvo)
     ZIRVO_MENU_ACCESSOR(AppleShowOptions)
     ZIRVO_MENU_ACCESSOR(AppleHideOptions)
+    ZIRVO_MENU_ACCESSOR(UntitledMenu4)
+    ZIRVO_MENU_ACCESSOR(CalculateConvergence)
 #undef ZIRVO_MENU_ACCESSOR
 
     // Opening: the initial calculation state and menu items. Run once, by App, after construction.
@@ -165,9 +167,15 @@ public slots:
     bool FileOpen_Action();
     void PushButton5_Action();
 
+    // Convergence
+    bool CalculateConvergence_Action();
+
 signals:
     // Raised once when the window closes, by its close box, File > Close or Quit.
     void closed();
+    // Raised after Start Over or a load has replaced the calculation, so what follows its
+    // progress starts over.
+    void calculationReset();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

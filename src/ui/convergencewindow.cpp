@@ -1,0 +1,382 @@
+#include "ui/convergencewindow.h"
+
+#include "ui/icon.h"
+#include "ui/window1.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#ifdef ZIRVO_HAVE_CHARTS
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#endif
+
+#include <charconv>
+#include <cmath>
+
+namespace zirvo {
+
+namespace {
+
+QPointer<ConvergenceWindow> s_open;
+
+const QString kNotAvailable = QStringLiteral("n/a");
+
+QString ascii(const char *begin, const char *end)
+{
+    return QString::fromLatin1(begin, end - begin);
+}
+
+// Whole numbers in groups of three, split by narrow spaces: 123 456 789.
+QString grouped(qint64 n)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    QString digits = ascii(buf, r.ptr);
+    const int start = digits.startsWith(u'-') ? 1 : 0;
+    for (qsizetype i = digits.size() - 3; i > start; i -= 3)
+        digits.insert(i, QChar(0x202F));
+    return digits;
+}
+
+QString shortest(double v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return ascii(buf, r.ptr);
+}
+
+QString scientific(double v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 2);
+    return ascii(buf, r.ptr);
+}
+
+#ifdef ZIRVO_HAVE_CHARTS
+// A log axis labels every power of its base: over many decades the base grows (100, 1000, ...)
+// so the labels keep room to be read.
+constexpr int kMostXLabels = 7;
+constexpr int kMostYLabels = 10;
+
+void setDecades(QLogValueAxis *axis, double &from, double &to, int mostLabels)
+{
+    const int span = int(to - from);
+    const int step = std::max(1, (span + mostLabels - 2) / (mostLabels - 1));
+    from = std::floor(from / step) * step;
+    to = std::max(std::ceil(to / step) * step, from + step);
+    to = std::min(to, 308.0); // a loaded value near the largest double: stay finite
+    axis->setBase(std::pow(10.0, step));
+    axis->setMinorTickCount(step == 1 ? -1 : 0); // its minor ticks would not fall on decades
+    axis->setRange(std::pow(10.0, from), std::pow(10.0, to));
+}
+#endif
+
+template <typename T, typename F> QString orNotAvailable(const std::optional<T> &v, F format)
+{
+    return v ? format(*v) : kNotAvailable;
+}
+
+QLabel *readout(QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+} // namespace
+
+ConvergenceWindow *ConvergenceWindow::obtain(Window1 *main)
+{
+    if (!s_open)
+        s_open = new ConvergenceWindow(main);
+    return s_open;
+}
+
+ConvergenceWindow::ConvergenceWindow(Window1 *main) : m_main(main)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("ConvergenceWindow"));
+    setWindowTitle(tr("Convergence"));
+    setWindowIcon(programIcon());
+    CreateControls();
+
+    m_sampler.setObjectName(QStringLiteral("ConvergenceTimer"));
+    m_sampler.setInterval(16);
+    connect(&m_sampler, &QTimer::timeout, this, &ConvergenceWindow::refresh);
+    if (m_main) {
+        connect(m_main, &Window1::calculationReset, this, &ConvergenceWindow::reset);
+        // It watches one calculation; without its window it has nothing to show.
+        connect(m_main, &Window1::closed, this, &QWidget::close);
+        m_pauseButton = m_main->control<QPushButton>(QStringLiteral("PushButton2"));
+        m_pauseButton->installEventFilter(this);
+        placeBesideMainWindow();
+    }
+}
+
+void ConvergenceWindow::CreateControls()
+{
+    auto *panel = new QWidget(this);
+    auto *form = new QFormLayout(panel);
+    form->setLabelAlignment(Qt::AlignRight);
+    m_terms = readout(panel, "TermsSummed");
+    m_value = readout(panel, "Approximation");
+    m_error = readout(panel, "Error");
+    m_decimals = readout(panel, "MatchingDecimals");
+    m_rateLabel = readout(panel, "StepsPerSecond");
+    m_corrected = readout(panel, "CorrectedEstimate");
+    m_correctedDecimals = readout(panel, "CorrectedDecimals");
+    form->addRow(tr("Terms summed:"), m_terms);
+    form->addRow(tr("Approximation:"), m_value);
+    form->addRow(tr("Error:"), m_error);
+    form->addRow(tr("Matching decimals:"), m_decimals);
+    form->addRow(tr("Steps per second:"), m_rateLabel);
+    form->addRow(tr("Corrected estimate:"), m_corrected);
+    form->addRow(tr("Its matching decimals:"), m_correctedDecimals);
+    // Room for the longest texts, so the chart does not shift as the numbers grow.
+    const QFontMetrics fm(m_value->font());
+    for (QLabel *l : {m_terms, m_value, m_error, m_decimals, m_rateLabel, m_corrected, m_correctedDecimals})
+        l->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("3.1415926535897936")));
+    auto *note = new QLabel(tr("The corrected estimate adds the first four terms of the\n"
+                               "Euler\u2013Boole expansion of the sum's remainder."),
+                            panel);
+    note->setObjectName(QStringLiteral("CorrectionNote"));
+    note->setTextFormat(Qt::PlainText);
+    QFont small = note->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    note->setFont(small);
+    form->addRow(note);
+
+    auto *side = new QVBoxLayout;
+    side->addWidget(panel);
+    side->addStretch(1);
+
+    auto *row = new QHBoxLayout(this);
+#ifdef ZIRVO_HAVE_CHARTS
+    m_chart = new QChart;
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    m_chart->setMargins(QMargins(4, 4, 4, 4));
+    m_errorLine = new QLineSeries;
+    m_errorLine->setName(tr("|approximation \u2212 \u03c0|"));
+    QPen errorPen(QColor(0x1f, 0x5f, 0xbf));
+    errorPen.setWidthF(2.5);
+    m_errorLine->setPen(errorPen);
+    m_reference = new QLineSeries;
+    m_reference->setName(tr("1/terms"));
+    QPen referencePen(QColor(0xd0, 0x50, 0x20));
+    referencePen.setWidthF(1.2);
+    referencePen.setStyle(Qt::DashLine);
+    m_reference->setPen(referencePen);
+    m_chart->addSeries(m_reference);
+    m_chart->addSeries(m_errorLine);
+    m_x = new QLogValueAxis;
+    m_x->setBase(10);
+    m_x->setLabelFormat(QStringLiteral("%.0e"));
+    m_x->setTitleText(tr("terms summed"));
+    m_x->setMinorTickCount(-1);
+    m_y = new QLogValueAxis;
+    m_y->setBase(10);
+    m_y->setLabelFormat(QStringLiteral("%.0e"));
+    m_y->setTitleText(tr("|approximation \u2212 \u03c0|"));
+    m_y->setMinorTickCount(-1);
+    // Solid minor grid lines: dashes cost more to paint than the whole line of points.
+    for (QLogValueAxis *a : {m_x, m_y})
+        a->setMinorGridLinePen(QPen(QColor(0xee, 0xee, 0xee), 1));
+    m_chart->addAxis(m_x, Qt::AlignBottom);
+    m_chart->addAxis(m_y, Qt::AlignLeft);
+    for (QLineSeries *s : {m_errorLine, m_reference}) {
+        s->attachAxis(m_x);
+        s->attachAxis(m_y);
+    }
+    m_view = new QChartView(m_chart, this);
+    m_view->setObjectName(QStringLiteral("ConvergenceChart"));
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setAccessibleName(tr("Error of the approximation against the terms summed, both scales logarithmic"));
+    m_view->setMinimumSize(560, 420);
+    row->addWidget(m_view, 1);
+#else
+    auto *missing = new QLabel(tr("This build of Zirvo has no charts."), this);
+    missing->setObjectName(QStringLiteral("ConvergenceChart"));
+    missing->setMinimumSize(300, 200);
+    missing->setAlignment(Qt::AlignCenter);
+    row->addWidget(missing, 1);
+#endif
+    row->addLayout(side);
+    redrawChart();
+}
+
+void ConvergenceWindow::placeBesideMainWindow()
+{
+    const QRect main = m_main->frameGeometry();
+    QPoint at = main.topRight() + QPoint(12, 0);
+    if (const QScreen *screen = m_main->screen()) {
+        const QRect room = screen->availableGeometry();
+        const QSize size = sizeHint();
+        if (at.x() + size.width() > room.right())
+            at.setX(std::max(room.left(), room.right() - size.width()));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - size.height())));
+    }
+    move(at);
+}
+
+int ConvergenceWindow::chartPointCount() const
+{
+#ifdef ZIRVO_HAVE_CHARTS
+    return int(m_errorLine->count());
+#else
+    return -1;
+#endif
+}
+
+void ConvergenceWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_rate.clear(); // what ran while it was hidden was not watched
+    refresh();
+    updateSampling();
+}
+
+void ConvergenceWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    updateSampling();
+}
+
+bool ConvergenceWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pauseButton && event->type() == QEvent::EnabledChange) {
+        // The run command is still in its handler: look at the state once it is done.
+        QMetaObject::invokeMethod(this, &ConvergenceWindow::updateSampling, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ConvergenceWindow::updateSampling()
+{
+    const bool running = m_main && m_main->isRunning();
+    if (running != m_running) {
+        m_running = running;
+        m_rate.clear();
+        m_clock.start();
+        refresh(); // the state as the run command left it: the frozen end, or the start
+    }
+    const bool sample = running && isVisible();
+    if (sample && !m_sampler.isActive())
+        m_sampler.start();
+    else if (!sample && m_sampler.isActive())
+        m_sampler.stop();
+}
+
+void ConvergenceWindow::reset()
+{
+    m_series.clear();
+    m_rate.clear();
+    m_clock.start();
+    refresh();
+}
+
+void ConvergenceWindow::refresh()
+{
+    if (!m_main)
+        return;
+    qint64 tier;
+    double value;
+    {
+        // Read only: the thread's batch stays valid.
+        CalculationState::Section s(m_main->state());
+        tier = s->tier;
+        value = s->pi.value;
+    }
+
+    const std::optional<qint64> terms = termsSummed(tier);
+    const double error = piError(value);
+    const std::optional<double> corrected = correctedEstimate(value, tier);
+    if (terms && std::isfinite(error))
+        m_series.add(static_cast<double>(*terms), error);
+
+    std::optional<double> rate;
+    if (m_running) {
+        if (!m_clock.isValid())
+            m_clock.start();
+        m_rate.add(m_clock.nsecsElapsed() / 1e9, tier);
+        rate = m_rate.perSecond();
+    }
+
+    m_terms->setText(orNotAvailable(terms, grouped));
+    m_value->setText(shortest(value));
+    m_error->setText(std::isfinite(error) ? scientific(error) : kNotAvailable);
+    m_decimals->setText(orNotAvailable(matchingDecimals(value), [](int n) { return QString::number(n); }));
+    if (!m_running)
+        m_rateLabel->setText(QStringLiteral("0"));
+    else
+        m_rateLabel->setText(rate ? grouped(std::llround(*rate)) : QStringLiteral("\u2013"));
+    m_corrected->setText(orNotAvailable(corrected, shortest));
+    const std::optional<int> correctedDecimals = corrected ? matchingDecimals(*corrected) : std::nullopt;
+    m_correctedDecimals->setText(orNotAvailable(correctedDecimals, [](int n) { return QString::number(n); }));
+
+    // Placing the points costs time in proportion to their number: do it once for all the
+    // samples taken before the event loop turns.
+    if (m_series.revision() != m_drawnRevision && !m_redrawPending) {
+        m_redrawPending = true;
+        QMetaObject::invokeMethod(this, &ConvergenceWindow::redrawChart, Qt::QueuedConnection);
+    }
+}
+
+void ConvergenceWindow::redrawChart()
+{
+    m_redrawPending = false;
+#ifdef ZIRVO_HAVE_CHARTS
+    if (m_series.revision() == m_drawnRevision)
+        return;
+    m_drawnRevision = m_series.revision();
+    const auto &points = m_series.points();
+    QList<QPointF> line;
+    line.reserve(qsizetype(points.size()));
+    double yLow = HUGE_VAL, yHigh = 0;
+    for (const auto &p : points) {
+        line.append(QPointF(p.x, p.y));
+        yLow = std::min(yLow, p.y);
+        yHigh = std::max(yHigh, p.y);
+    }
+    m_errorLine->replace(line);
+
+    // Whole decades around what there is to see, the reference line included.
+    double xFrom = 0, xTo = 1;
+    if (!points.empty()) {
+        xFrom = std::floor(std::log10(points.front().x));
+        xTo = std::max(std::ceil(std::log10(points.back().x)), xFrom + 1);
+    }
+    yLow = std::min(yLow, std::pow(10.0, -xTo));
+    yHigh = std::max(yHigh, std::pow(10.0, -xFrom));
+    double yFrom = std::floor(std::log10(yLow));
+    double yTo = std::max(std::ceil(std::log10(yHigh)), yFrom + 1);
+    setDecades(m_x, xFrom, xTo, kMostXLabels);
+    setDecades(m_y, yFrom, yTo, kMostYLabels);
+
+    QList<QPointF> reference;
+    for (double d = xFrom; d <= xTo; ++d)
+        reference.append(QPointF(std::pow(10.0, d), std::pow(10.0, -d)));
+    m_reference->replace(reference);
+#endif
+}
+
+bool Window1::CalculateConvergence_Action()
+{
+    ConvergenceWindow *w = ConvergenceWindow::obtain(this);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return false;
+}
+
+} // namespace zirvo

@@ -1,0 +1,84 @@
+#pragma once
+// The Convergence window: how fast the main window's calculation closes in on pi, as a log-log
+// chart of its error against the terms summed and a few readouts beside it. It follows the
+// state about 60 times a second while it is shown and the calculation runs, and not at all
+// otherwise, so it costs the calculation nothing but a short read of the state.
+
+#include "core/convergence.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QChart;
+class QChartView;
+class QLineSeries;
+class QLogValueAxis;
+
+namespace zirvo {
+
+class Window1;
+
+class ConvergenceWindow : public QWidget {
+    Q_OBJECT
+public:
+    // The open Convergence window, or a new one following that main window when none is open.
+    // Showing it is the caller's step; it deletes itself when closed.
+    static ConvergenceWindow *obtain(Window1 *main);
+
+    static constexpr int kMaxPoints = 2000;
+
+    const ThinnedSeries &series() const { return m_series; }
+    // Points the chart draws for the error line (-1 in a build without charts); the chart catches
+    // up with the series when the event loop next turns.
+    int chartPointCount() const;
+    const QTimer &sampler() const { return m_sampler; }
+    Window1 *mainWindow() const { return m_main; }
+
+public slots:
+    // Takes one sample of the state and shows it.
+    void refresh();
+    // The calculation was replaced (Start Over, a load): the chart starts over from it.
+    void reset();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit ConvergenceWindow(Window1 *main);
+    void CreateControls();
+    void placeBesideMainWindow();
+    void updateSampling();
+    void redrawChart();
+
+    QPointer<Window1> m_main;
+    QPointer<QWidget> m_pauseButton; // enabled exactly while the calculation runs
+    QTimer m_sampler;
+    QElapsedTimer m_clock;
+    ThinnedSeries m_series{kMaxPoints};
+    StepRate m_rate;
+    bool m_running = false;
+
+    QLabel *m_terms = nullptr;
+    QLabel *m_value = nullptr;
+    QLabel *m_error = nullptr;
+    QLabel *m_decimals = nullptr;
+    QLabel *m_rateLabel = nullptr;
+    QLabel *m_corrected = nullptr;
+    QLabel *m_correctedDecimals = nullptr;
+
+    QChartView *m_view = nullptr;
+    QChart *m_chart = nullptr;
+    QLineSeries *m_errorLine = nullptr;
+    QLineSeries *m_reference = nullptr;
+    QLogValueAxis *m_x = nullptr;
+    QLogValueAxis *m_y = nullptr;
+    std::uint64_t m_drawnRevision = ~std::uint64_t(0);
+    bool m_redrawPending = false;
+};
+
+} // namespace zirvo

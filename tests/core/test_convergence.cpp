@@ -1,0 +1,221 @@
+// The arithmetic of the Convergence window: decimals that agree with pi's, the corrected
+// estimate, the step rate and the bounded series of the chart.
+#include "core/convergence.h"
+
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+using namespace zirvo;
+
+Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+class TestConvergence : public QObject {
+    Q_OBJECT
+private slots:
+    void matchingDecimals_data();
+    void matchingDecimals();
+    void piErrorNeverVanishes();
+    void correctedEstimateOfCorrectlyRoundedSums_data();
+    void correctedEstimateOfCorrectlyRoundedSums();
+    void correctedEstimateFollowsTheSumsOfTheSeries();
+    void notAPartialSum_data();
+    void notAPartialSum();
+    void stepRate();
+    void seriesStaysBounded();
+    void seriesKeepsItsEnds();
+    void seriesStartsOverAndIgnoresWhatALogAxisCannotShow();
+};
+
+void TestConvergence::matchingDecimals_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<std::optional<int>>("expected");
+    const std::optional<int> na;
+    QTest::newRow("3.14159") << 3.14159 << std::optional<int>(5);
+    QTest::newRow("3.2") << 3.2 << std::optional<int>(0);
+    QTest::newRow("nearest double to pi") << 3.1415926535897931 << std::optional<int>(15);
+    QTest::newRow("4") << 4.0 << std::optional<int>(0);
+    QTest::newRow("3.1416 rounds up") << 3.1416 << std::optional<int>(3);
+    QTest::newRow("3") << 3.0 << std::optional<int>(0);
+    QTest::newRow("0.14159: digit before the point differs") << 0.14159 << std::optional<int>(0);
+    QTest::newRow("13.14159") << 13.14159 << std::optional<int>(0);
+    QTest::newRow("one ulp below pi") << std::nextafter(3.141592653589793, 0.0) << std::optional<int>(14);
+    QTest::newRow("negative") << -3.14159 << na;
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << na;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << na;
+}
+
+void TestConvergence::matchingDecimals()
+{
+    QFETCH(double, value);
+    QFETCH(std::optional<int>, expected);
+    QCOMPARE(zirvo::matchingDecimals(value), expected);
+}
+
+void TestConvergence::piErrorNeverVanishes()
+{
+    // The nearest double is still 1.2e-16 away from pi: a log axis can show it.
+    QCOMPARE(piError(3.141592653589793), kPiLow);
+    QCOMPARE(piError(4.0), 4.0 - 3.141592653589793);
+    QVERIFY(std::isnan(piError(std::numeric_limits<double>::infinity())));
+}
+
+void TestConvergence::correctedEstimateOfCorrectlyRoundedSums_data()
+{
+    // 4 * sum_{k<M} (-1)^k / (2k+1) computed to 70 digits and rounded once to the nearest double,
+    // as a file saved by a calculation that never lost a bit would hold it.
+    QTest::addColumn<qint64>("tier");
+    QTest::addColumn<double>("sum");
+    QTest::addColumn<int>("plainDecimals");
+    QTest::newRow("M = 1001") << qint64(2001) << 3.142591654339543 << 2;
+    QTest::newRow("M = 500000") << qint64(999999) << 3.1415906535897933 << 5;
+}
+
+void TestConvergence::correctedEstimateOfCorrectlyRoundedSums()
+{
+    QFETCH(qint64, tier);
+    QFETCH(double, sum);
+    QFETCH(int, plainDecimals);
+    QCOMPARE(zirvo::matchingDecimals(sum), std::optional<int>(plainDecimals));
+    const std::optional<double> corrected = correctedEstimate(sum, tier);
+    QVERIFY(corrected);
+    const std::optional<int> decimals = zirvo::matchingDecimals(*corrected);
+    QVERIFY(decimals);
+    QVERIFY2(*decimals >= 13, qPrintable(QString::number(*corrected, 'g', 17)));
+    QVERIFY(piError(*corrected) < 1e-15);
+}
+
+void TestConvergence::correctedEstimateFollowsTheSumsOfTheSeries()
+{
+    // Sums with an odd and an even number of terms lie on opposite sides of pi; the correction
+    // must pull each towards it, and by far more than the sum's own error as M grows.
+    double s = 0;
+    for (qint64 k = 0; k < 400; ++k) {
+        s += (k % 2 == 0 ? 4.0 : -4.0) / double(2 * k + 1);
+        const qint64 terms = k + 1;
+        const qint64 tier = 2 * terms - 1;
+        const std::optional<double> c = correctedEstimate(s, tier);
+        QVERIFY(c);
+        QVERIFY2(piError(*c) < piError(s), qPrintable(QString::number(terms)));
+        // The first term left out, 2 * 1385 / (2M)^9, is below 1e-13 from M = 40 on.
+        if (terms >= 40)
+            QVERIFY2(piError(*c) < 1e-12, qPrintable(QString::number(terms)));
+    }
+    // One term: 4 - 2 * (1/2 - 1/8 + 5/32 - 61/128).
+    QCOMPARE(*correctedEstimate(4.0, 1), 4.0 - 0.109375);
+}
+
+void TestConvergence::notAPartialSum_data()
+{
+    QTest::addColumn<qint64>("tier");
+    QTest::addColumn<double>("sum");
+    QTest::addColumn<bool>("computable");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("odd tier") << qint64(5) << 3.4666666666666668 << true;
+    QTest::newRow("even tier") << qint64(4) << 3.0 << false;
+    QTest::newRow("zero tier") << qint64(0) << 3.0 << false;
+    QTest::newRow("negative odd tier") << qint64(-3) << 3.0 << false;
+    QTest::newRow("largest tier") << std::numeric_limits<qint64>::max() << 3.0 << true;
+    QTest::newRow("infinite sum") << qint64(5) << inf << false;
+    QTest::newRow("NaN sum") << qint64(5) << std::numeric_limits<double>::quiet_NaN() << false;
+}
+
+void TestConvergence::notAPartialSum()
+{
+    QFETCH(qint64, tier);
+    QFETCH(double, sum);
+    QFETCH(bool, computable);
+    QCOMPARE(bool(correctedEstimate(sum, tier)), computable);
+    const bool tierOk = tier >= 1 && tier % 2 != 0;
+    QCOMPARE(bool(termsSummed(tier)), tierOk);
+    if (tierOk)
+        QCOMPARE(*termsSummed(tier), tier / 2 + 1);
+}
+
+void TestConvergence::stepRate()
+{
+    StepRate rate;
+    QVERIFY(!rate.perSecond());
+    rate.add(0.0, 1);
+    QVERIFY(!rate.perSecond());
+    // 1000 steps per second for three seconds, sampled at 60 Hz; then a tenfold speed-up.
+    double t = 0;
+    qint64 tier = 1;
+    for (int i = 0; i < 180; ++i) {
+        t += 1.0 / 60;
+        tier += 4 * 1000 / 60;
+        rate.add(t, tier);
+    }
+    QVERIFY(qAbs(*rate.perSecond() - 1000.0 / 60 * 60 / 1.0) < 20);
+    for (int i = 0; i < 120; ++i) {
+        t += 1.0 / 60;
+        tier += 4 * 10000 / 60;
+        rate.add(t, tier);
+    }
+    // Only the last second counts: the slow part has gone out of it.
+    QVERIFY2(qAbs(*rate.perSecond() - 9996.0) < 100, qPrintable(QString::number(*rate.perSecond())));
+    // Start Over: the tier goes down, the old samples are worthless.
+    rate.add(t + 0.01, 1);
+    QVERIFY(!rate.perSecond());
+}
+
+void TestConvergence::seriesStaysBounded()
+{
+    ThinnedSeries series(2000);
+    // A million refreshes of a run at a steady pace, as the chart sees a long fastest run.
+    double maxSize = 0;
+    for (int i = 1; i <= 1000000; ++i) {
+        const double terms = double(i) * 1000.0;
+        series.add(terms, 1.0 / terms);
+        maxSize = std::max(maxSize, double(series.points().size()));
+    }
+    QVERIFY(maxSize <= 2000);
+    const auto &p = series.points();
+    // Still a line over the whole run, not a few points at one end.
+    QVERIFY2(p.size() >= 500, qPrintable(QString::number(p.size())));
+    for (std::size_t i = 1; i < p.size(); ++i)
+        QVERIFY(p[i].x > p[i - 1].x);
+    // Spread along the log axis: no decade of the run is left without points (the first decade
+    // had only nine samples to begin with).
+    for (double decade = 1e4; decade < 1e9; decade *= 10) {
+        const auto in =
+            std::count_if(p.begin(), p.end(), [&](const auto &q) { return q.x >= decade && q.x < decade * 10; });
+        QVERIFY2(in >= 10, qPrintable(QStringLiteral("%1: %2").arg(decade).arg(in)));
+    }
+}
+
+void TestConvergence::seriesKeepsItsEnds()
+{
+    ThinnedSeries series(16);
+    for (int i = 1; i <= 5000; ++i)
+        series.add(i, 1.0 / i);
+    QVERIFY(series.points().size() <= 16);
+    QCOMPARE(series.points().front().x, 1.0);
+    QCOMPARE(series.points().back().x, 5000.0);
+    QCOMPARE(series.points().back().y, 1.0 / 5000);
+}
+
+void TestConvergence::seriesStartsOverAndIgnoresWhatALogAxisCannotShow()
+{
+    ThinnedSeries series(100);
+    series.add(10, 0.1);
+    series.add(20, 0.05);
+    const auto before = series.revision();
+    series.add(0, 1);
+    series.add(30, 0);
+    series.add(30, std::numeric_limits<double>::quiet_NaN());
+    series.add(std::numeric_limits<double>::infinity(), 1);
+    QCOMPARE(series.points().size(), std::size_t(2));
+    QCOMPARE(series.revision(), before);
+    series.add(20, 0.04); // same x: the newer y
+    QCOMPARE(series.points().size(), std::size_t(2));
+    QCOMPARE(series.points().back().y, 0.04);
+    series.add(3, 0.3); // the state went back: a new line
+    QCOMPARE(series.points().size(), std::size_t(1));
+    QCOMPARE(series.points().front().x, 3.0);
+}
+
+QTEST_APPLESS_MAIN(TestConvergence)
+#include "test_convergence.moc"
