@@ -112,6 +112,9 @@ void TestFastest::pauseEndsWithoutAnotherPass()
         passes = published();
         QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
         QVERIFY(!m_w->timer2()->isActive());
+        // The window shows the last pass as soon as Pause returns, before the thread has ended.
+        QCOMPARE(text("StaticText7"), QStringLiteral("1/") + QString::number(tier));
+        QCOMPARE(text("EditField1"), shown);
     }
     QVERIFY(waitForEnd());
     QCOMPARE(published(), passes);

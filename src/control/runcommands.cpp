@@ -53,7 +53,9 @@ void Window1::pause()
         CalculatePause()->setVisible(false);
         CalculateCalculate()->setVisible(true);
     }
-    // The thread ends at its next test; the display catches up when it has.
+    // The thread ends at its next test and drops whatever it did after the last published pass,
+    // so the state is already final: show it now rather than when the thread's end is reported.
+    syncDisplay();
 }
 
 void Window1::PushButton2_Action()
