@@ -7,6 +7,7 @@
 //   src/control/displayfrequency.cpp  the display-frequency field and its arrows
 //   src/control/optionspanel.cpp  folding the options
 //   src/files/                    Save and the ways of opening
+//   src/ui/convergencewindow.cpp  the Convergence command
 
 #include "core/calculate.h"
 #include "core/clock.h"
