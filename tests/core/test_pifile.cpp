@@ -22,6 +22,19 @@ Q_DECLARE_METATYPE(zirvo::SavedCalculation)
 
 namespace {
 
+// Every line of a read calculation against what it should be, one comparison each so that a
+// failure names the line.
+void compareLines(const SavedCalculation &got, const SavedCalculation &want)
+{
+    QCOMPARE(got.pi, want.pi);
+    QCOMPARE(got.tier, want.tier);
+    QCOMPARE(got.caption, want.caption);
+    QCOMPARE(got.seconds, want.seconds);
+    QCOMPARE(got.minutes, want.minutes);
+    QCOMPARE(got.hours, want.hours);
+    QCOMPARE(got.days, want.days);
+}
+
 SavedCalculation calc(const QString &pi, qint64 tier, const QString &caption, const QString &s,
                       const QString &m, const QString &h, const QString &d)
 {
@@ -130,13 +143,9 @@ void TestPiFile::roundTrip()
     QFETCH(SavedCalculation, saved);
     SavedCalculation back;
     QVERIFY(readBytes(savedCalculationBytes(saved), back));
-    QCOMPARE(back.pi, saved.pi);
-    QCOMPARE(back.tier, saved.tier);
-    QCOMPARE(back.caption, saved.caption);
-    QCOMPARE(back.seconds, saved.seconds);
-    QCOMPARE(back.minutes, saved.minutes);
-    QCOMPARE(back.hours, saved.hours);
-    QCOMPARE(back.days, saved.days);
+    compareLines(back, saved);
+    if (QTest::currentTestFailed())
+        return;
 
     // Through a real file too.
     QTemporaryDir dir;
@@ -229,13 +238,7 @@ void TestPiFile::reading()
     SavedCalculation out = kUntouched;
     QString error;
     QVERIFY2(readBytes(bytes, out, &error), qPrintable(error));
-    QCOMPARE(out.pi, expected.pi);
-    QCOMPARE(out.tier, expected.tier);
-    QCOMPARE(out.caption, expected.caption);
-    QCOMPARE(out.seconds, expected.seconds);
-    QCOMPARE(out.minutes, expected.minutes);
-    QCOMPARE(out.hours, expected.hours);
-    QCOMPARE(out.days, expected.days);
+    compareLines(out, expected);
 }
 
 void TestPiFile::lineEndSplitAcrossReads()
