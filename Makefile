@@ -2,25 +2,33 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: run test bench fuzz build bootstrap clean
+# Configure quietly; when CMake fails, show what it said.
+configure = @mkdir -p $(BUILD) && \
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(1) >$(BUILD)/configure.log 2>&1 \
+	|| { cat $(BUILD)/configure.log >&2; echo "make: configuring failed (log: $(BUILD)/configure.log)" >&2; exit 1; }
 
-bootstrap:
-	@scripts/bootstrap
+.PHONY: run test bench fuzz clean
 
-build: bootstrap
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
-
-run: build
+run:
+	@scripts/bootstrap run
+	$(call configure)
+	@cmake --build $(BUILD) -j $(JOBS) --target zirvo
 	$(BUILD)/zirvo
 
-test: build
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+test:
+	@scripts/bootstrap test
+	$(call configure,-DZIRVO_BENCH=ON)
+	@cmake --build $(BUILD) -j $(JOBS)
+	@scripts/run-tests $(BUILD) --test-dir $(BUILD) -j $(JOBS)
 
-bench: build
+bench:
+	@scripts/bootstrap bench
+	$(call configure,-DZIRVO_BENCH=ON)
+	@cmake --build $(BUILD) -j $(JOBS) --target zirvo_bench
 	@$(BUILD)/bench/zirvo_bench
 
-fuzz: bootstrap
+fuzz:
+	@scripts/bootstrap fuzz
 	@scripts/fuzz
 
 clean:

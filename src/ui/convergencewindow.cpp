@@ -12,12 +12,10 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#ifdef ZIRVO_HAVE_CHARTS
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
 #include <QLogValueAxis>
-#endif
 
 #include <charconv>
 #include <cmath>
@@ -61,7 +59,6 @@ QString scientific(double v)
     return ascii(buf, r.ptr);
 }
 
-#ifdef ZIRVO_HAVE_CHARTS
 // A log axis labels every power of its base: over many decades the base grows (100, 1000, ...)
 // so the labels keep room to be read.
 constexpr int kMostXLabels = 7;
@@ -78,7 +75,6 @@ void setDecades(QLogValueAxis *axis, double &from, double &to, int mostLabels)
     axis->setMinorTickCount(step == 1 ? -1 : 0); // its minor ticks would not fall on decades
     axis->setRange(std::pow(10.0, from), std::pow(10.0, to));
 }
-#endif
 
 template <typename T, typename F> QString orNotAvailable(const std::optional<T> &v, F format)
 {
@@ -162,7 +158,6 @@ void ConvergenceWindow::CreateControls()
     side->addStretch(1);
 
     auto *row = new QHBoxLayout(this);
-#ifdef ZIRVO_HAVE_CHARTS
     m_chart = new QChart;
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     m_chart->setMargins(QMargins(4, 4, 4, 4));
@@ -204,13 +199,6 @@ void ConvergenceWindow::CreateControls()
     m_view->setAccessibleName(tr("Error of the approximation against the terms summed, both scales logarithmic"));
     m_view->setMinimumSize(560, 420);
     row->addWidget(m_view, 1);
-#else
-    auto *missing = new QLabel(tr("This build of Zirvo has no charts."), this);
-    missing->setObjectName(QStringLiteral("ConvergenceChart"));
-    missing->setMinimumSize(300, 200);
-    missing->setAlignment(Qt::AlignCenter);
-    row->addWidget(missing, 1);
-#endif
     row->addLayout(side);
     redrawChart();
 }
@@ -231,11 +219,7 @@ void ConvergenceWindow::placeBesideMainWindow()
 
 int ConvergenceWindow::chartPointCount() const
 {
-#ifdef ZIRVO_HAVE_CHARTS
     return int(m_errorLine->count());
-#else
-    return -1;
-#endif
 }
 
 void ConvergenceWindow::showEvent(QShowEvent *event)
@@ -335,7 +319,6 @@ void ConvergenceWindow::refresh()
 void ConvergenceWindow::redrawChart()
 {
     m_redrawPending = false;
-#ifdef ZIRVO_HAVE_CHARTS
     if (m_series.revision() == m_drawnRevision)
         return;
     m_drawnRevision = m_series.revision();
@@ -367,7 +350,6 @@ void ConvergenceWindow::redrawChart()
     for (double d = xFrom; d <= xTo; ++d)
         reference.append(QPointF(std::pow(10.0, d), std::pow(10.0, -d)));
     m_reference->replace(reference);
-#endif
 }
 
 bool Window1::CalculateConvergence_Action()

@@ -13,11 +13,15 @@ import time
 CONTENT_WIDTH = 300
 
 
+# ctest's SKIP_RETURN_CODE for these tests: a test that cannot run is reported as not run.
+SKIP = 77
+
+
 def skip_unless_tools():
-    missing = [t for t in ("Xvfb", "xdotool", "xauth") if shutil.which(t) is None]
+    missing = [t for t in ("Xvfb", "xdotool", "xauth", "import") if shutil.which(t) is None]
     if missing:
-        print("SKIP: missing " + ", ".join(missing))
-        sys.exit(0)
+        print("SKIP: missing " + ", ".join(missing) + " (scripts/bootstrap test installs them)")
+        sys.exit(SKIP)
 
 
 class Session:

@@ -11,6 +11,7 @@ import sys
 import tempfile
 
 MIME = "application/x-zirvo-pi"
+SKIP = 77  # ctest's SKIP_RETURN_CODE for this test: it did not run
 
 
 def run(cmd, env=None):
@@ -22,11 +23,11 @@ def run(cmd, env=None):
 
 def main():
     source, build = sys.argv[1], sys.argv[2]
-    tools = ["desktop-file-validate", "update-mime-database", "xdg-mime", "mimetype"]
+    tools = ["desktop-file-validate", "update-mime-database", "xdg-mime", "mimetype", "appstreamcli"]
     missing = [t for t in tools if shutil.which(t) is None]
     if missing:
-        print(f"SKIP: missing {', '.join(missing)} (scripts/bootstrap installs them)")
-        return 0
+        print(f"SKIP: missing {', '.join(missing)} (scripts/bootstrap test installs them)")
+        return SKIP
 
     failures = []
     with tempfile.TemporaryDirectory(prefix="zirvo-xdg-") as tmp:
@@ -72,7 +73,7 @@ def main():
         metainfo = os.path.join(share, "metainfo", "org.zirvo.Zirvo.metainfo.xml")
         if not os.path.exists(metainfo):
             failures.append("metainfo not installed")
-        elif shutil.which("appstreamcli"):
+        else:
             run(["appstreamcli", "validate", "--no-net", metainfo])
 
         # Every icon size of the artwork is installed under the name the entry uses.
