@@ -1,5 +1,7 @@
 // libFuzzer target for the saved-calculation reader: any bytes must read without a crash or a
 // sanitizer report, and whatever reads must keep its meaning through a write and a second read.
+//
+// fuzz-sources: src/files/pifile.cpp src/core/numtext.cpp
 
 #include "files/pifile.h"
 

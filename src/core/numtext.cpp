@@ -11,52 +11,90 @@ namespace {
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-// Copies the longest leading number of text into out as ASCII; false when there is none.
-bool leadingNumber(QStringView text, std::string &out)
+// The digits as an integer with the given sign, saturating at the 64-bit limits.
+std::int64_t saturatedInteger(QStringView digits, bool negative)
 {
+    std::int64_t v = 0;
+    for (const QChar c : digits) {
+        const int d = c.unicode() - u'0';
+        if (__builtin_mul_overflow(v, 10, &v) || __builtin_add_overflow(v, negative ? -d : d, &v))
+            return negative ? std::numeric_limits<std::int64_t>::min()
+                            : std::numeric_limits<std::int64_t>::max();
+    }
+    return v;
+}
+
+// The longest leading decimal number of a text, taken apart: its value is
+// d1.d2d3... × 10^exponent, where d1 d2 d3... are the significant digits.
+struct LeadingNumber {
+    bool found = false;        // the text starts with a number (possibly zero)
+    bool negative = false;
+    std::string digits;        // significant digits: no leading or trailing zeros; empty for zero
+    std::int64_t exponent = 0; // decimal exponent of the first significant digit, saturated
+};
+
+LeadingNumber leadingNumber(QStringView text)
+{
+    LeadingNumber r;
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && (text[i] == u' ' || text[i] == u'\t'))
         ++i;
-    out.clear();
     if (i < n && (text[i] == u'+' || text[i] == u'-' || text[i] == QChar(0x2212))) {
-        if (text[i] != u'+')
-            out += '-';
+        r.negative = text[i] != u'+';
         ++i;
     }
+    // Positions are bounded by the text's length, far from the 64-bit limits.
     qsizetype digits = 0;
+    qsizetype integerDigits = 0;        // from the first significant one
+    qsizetype leadingFractionZeros = 0; // before the first significant digit, when in the fraction
     while (i < n && isDigit(text[i])) {
-        out += char(text[i].unicode());
+        if (!r.digits.empty() || text[i] != u'0') {
+            r.digits += char(text[i].unicode());
+            ++integerDigits;
+        }
         ++i;
         ++digits;
     }
     if (i < n && text[i] == u'.') {
-        out += '.';
         ++i;
         while (i < n && isDigit(text[i])) {
-            out += char(text[i].unicode());
+            if (!r.digits.empty() || text[i] != u'0')
+                r.digits += char(text[i].unicode());
+            else
+                ++leadingFractionZeros;
             ++i;
             ++digits;
         }
     }
     if (digits == 0)
-        return false;
+        return r;
+    r.found = true;
+    while (!r.digits.empty() && r.digits.back() == '0')
+        r.digits.pop_back();
+    if (r.digits.empty())
+        return r;
+    r.exponent = integerDigits > 0 ? std::int64_t(integerDigits) - 1 : -std::int64_t(leadingFractionZeros) - 1;
+    // An exponent counts only when digits follow its letter and sign.
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         qsizetype j = i + 1;
-        std::string exp = "e";
+        bool negativeExponent = false;
         if (j < n && (text[j] == u'+' || text[j] == u'-')) {
-            exp += char(text[j].unicode());
+            negativeExponent = text[j] == u'-';
             ++j;
         }
-        if (j < n && isDigit(text[j])) {
-            while (j < n && isDigit(text[j])) {
-                exp += char(text[j].unicode());
-                ++j;
-            }
-            out += exp;
+        const qsizetype first = j;
+        while (j < n && isDigit(text[j]))
+            ++j;
+        if (j > first) {
+            // Saturated at the 64-bit limits: a text is far shorter than 2^62 characters, so an
+            // exponent beyond them still puts the number beyond every double, and the sum
+            // below, saturated too, keeps that.
+            const std::int64_t e = saturatedInteger(text.sliced(first, j - first), negativeExponent);
+            r.exponent = saturatingAdd(r.exponent, e);
         }
     }
-    return true;
+    return r;
 }
 
 QString fromAscii(const char *begin, const char *end)
@@ -68,35 +106,37 @@ QString fromAscii(const char *begin, const char *end)
 
 double textToNumber(QStringView text)
 {
+    const LeadingNumber number = leadingNumber(text);
+    if (!number.found)
+        return 0.0;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double sign = number.negative ? -1.0 : 1.0;
+    if (number.digits.empty())
+        return sign * 0.0;
+    // From 1e309 on the number is beyond the largest double (about 1.8e308); below 1e-324 it is
+    // less than half the smallest (about 4.9e-324) and rounds to zero. In between, the digits and
+    // a small exponent go to from_chars, which rounds correctly however many digits there are.
+    if (number.exponent > 308)
+        return sign * inf;
+    if (number.exponent < -324)
+        return sign * 0.0;
     std::string s;
-    if (!leadingNumber(text, s))
-        return 0.0;
-    const char *first = s.data();
-    const char *last = s.data() + s.size();
-    const bool negative = *first == '-';
+    s.reserve(number.digits.size() + 8);
+    s += number.digits[0];
+    s += '.';
+    s.append(number.digits, 1, std::string::npos);
+    s += 'e';
+    char buf[8];
+    const auto e = std::to_chars(buf, buf + sizeof buf, number.exponent);
+    s.append(buf, e.ptr);
     double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(negative ? first + 1 : first, last, value);
-    if (ec == std::errc::result_out_of_range) {
-        // Either too large or too small for a double: decide by the decimal exponent.
-        const auto e = s.find_first_of("eE");
-        long long exponent = 0;
-        if (e != std::string::npos)
-            std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), last, exponent);
-        const auto mantissa = s.substr(negative, e == std::string::npos ? std::string::npos : e - negative);
-        const auto point = mantissa.find('.');
-        const auto firstNonZero = mantissa.find_first_not_of("0.");
-        long long magnitude = 0; // decimal exponent of the leading significant digit
-        if (firstNonZero != std::string::npos) {
-            const long long intDigits = point == std::string::npos ? mantissa.size() : point;
-            magnitude = (long long)firstNonZero < intDigits ? intDigits - (long long)firstNonZero - 1
-                                                            : intDigits - (long long)firstNonZero;
-        }
-        value = (exponent + magnitude > 0) ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (ec != std::errc()) {
-        return 0.0;
-    }
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     (void)ptr;
-    return negative ? -value : value;
+    if (ec == std::errc::result_out_of_range) // rounds to infinity or to zero
+        value = number.exponent > 0 ? inf : 0.0;
+    else if (ec != std::errc())
+        value = 0.0; // not reached: the text is a well-formed number
+    return sign * value;
 }
 
 QString numberToText(double value)
@@ -183,16 +223,8 @@ std::int64_t textToInteger(QStringView text)
                 allDigits = false;
                 break;
             }
-        if (allDigits) {
-            std::int64_t v = 0;
-            for (qsizetype j = i; j < t.size(); ++j) {
-                const int d = t[j].unicode() - u'0';
-                if (__builtin_mul_overflow(v, 10, &v) || __builtin_add_overflow(v, negative ? -d : d, &v))
-                    return negative ? std::numeric_limits<std::int64_t>::min()
-                                    : std::numeric_limits<std::int64_t>::max();
-            }
-            return v;
-        }
+        if (allDigits)
+            return saturatedInteger(t.sliced(i), negative);
     }
     return truncateToInt64(textToNumber(text));
 }

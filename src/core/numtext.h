@@ -7,8 +7,11 @@
 
 namespace zirvo {
 
-// The longest leading decimal number of the text (leading blanks, sign, digits, point, exponent),
-// as a double; 0 when the text does not start with a number. Never throws.
+// The longest leading decimal number of the text (leading spaces or tabs, a sign '+', '-' or
+// U+2212, digits, a point, an exponent), as the nearest double; 0 when the text does not start
+// with a number. Any number of digits and any exponent read as a double would: beyond the largest
+// double ±inf, below half the smallest 0 with the sign kept (so "-1e-999" and "-0" give -0.0).
+// Never NaN, never throws.
 double textToNumber(QStringView text);
 
 // Plain digits for whole numbers ("1", "60", "-3"), the shortest round-trip form otherwise ("5.5").
