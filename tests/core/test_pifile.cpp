@@ -19,7 +19,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
-#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -232,17 +232,6 @@ bool saveAsOrdinaryUser(const QString &path, const SavedCalculation &saved, QStr
     return false;
 }
 
-// The fd a child tells its parent through once it has stopped half-way.
-int g_stoppedFd = -1;
-
-// SIGXFSZ in the child: the file-size limit stopped a write. Tell, and wait to be killed.
-void stopHalfWay(int)
-{
-    const char c = 'w';
-    (void)!::write(g_stoppedFd, &c, 1);
-    for (;;)
-        ::pause();
-}
 #endif
 
 const SavedCalculation kUntouched = calc("untouched", 77, "x", "x", "x", "x", "x");
@@ -1012,53 +1001,40 @@ void TestPiFile::killedSaveLeavesNothing()
             "the temporary folder's file system makes no unnamed files (O_TMPFILE): saves there take the named way");
     const SaveWay way(unnamed);
 
-    int fds[2];
-    QCOMPARE(::pipe(fds), 0);
     const pid_t pid = ::fork();
     QVERIFY(pid >= 0);
     if (pid == 0) {
-        // The child stops in the middle of writing: past its first bytes the file-size limit
-        // raises SIGXFSZ, and the handler waits there to be killed.
-        ::close(fds[0]);
-        g_stoppedFd = fds[1];
-        struct sigaction action = {};
-        action.sa_handler = stopHalfWay;
-        ::sigaction(SIGXFSZ, &action, nullptr);
+        // The child dies in the middle of writing: past its first bytes the file-size limit raises
+        // SIGXFSZ, whose default action ends it there, with no chance to clean up, as kill -9
+        // would. (A handler that waited to be killed would not do: a sanitizer's runtime defers
+        // caught signals, and the save would clean up first.)
+        ::prctl(PR_SET_DUMPABLE, 0); // and leave no core
+        std::signal(SIGXFSZ, SIG_DFL);
         struct rlimit limit;
         ::getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = 4;
         ::setrlimit(RLIMIT_FSIZE, &limit);
         QString error;
         writeSavedCalculationFile(path, kSaved, &error);
-        ::_exit(1); // it did not stop
+        ::_exit(1); // it was not stopped
     }
-    ::close(fds[1]);
-    pollfd stopped = {fds[0], POLLIN, 0};
-    char c = 0;
-    const bool halfWay = ::poll(&stopped, 1, 30000) == 1 && ::read(fds[0], &c, 1) == 1 && c == 'w';
-    ::close(fds[0]);
-    const QStringList during =
-        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    ::kill(pid, SIGKILL);
     int status = 0;
     QCOMPARE(::waitpid(pid, &status, 0), pid);
-    QVERIFY2(halfWay, "the child did not stop in the middle of its save");
-    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ, "the save was not stopped half-way");
 
     QCOMPARE(fileBytes(path), kOld);
     const QStringList after =
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (unnamed) {
-        QCOMPARE(during, QStringList{"old.pi"});
         QCOMPARE(after, QStringList{"old.pi"});
     } else {
-        // Where there are no unnamed files the temporary file shows while it is written, and a
-        // kill leaves it behind: the same check sees it, so its silence above means something.
-        QCOMPARE(after, during);
+        // Where there are no unnamed files a kill leaves the temporary file behind: the same check
+        // sees it, so its silence above means something.
         QCOMPARE(after.size(), 2);
         QCOMPARE(after.first(), QStringLiteral("old.pi"));
         QVERIFY2(QRegularExpression("^old\\.pi\\.[A-Za-z0-9]{6}$").match(after.last()).hasMatch(),
                  qPrintable(after.last()));
+        QCOMPARE(fileBytes(dir.filePath(after.last())), savedCalculationBytes(kSaved).left(4));
     }
 #else
     QSKIP("Unix processes");
