@@ -36,7 +36,8 @@ enum class Encoding { Utf8, Utf16LE, Utf16BE, Utf32 };
 
 // Four bytes, or the whole file when it is shorter, tell the encodings apart. A UTF-32 LE mark
 // begins with the UTF-16 LE one: "FF FE 00 00" is taken as UTF-32, since as UTF-16 it would make
-// line 1 start with a NUL. Neither mark is valid UTF-8, so no UTF-8 file is read otherwise.
+// line 1 start with a NUL. No valid UTF-8 starts with any of these marks (FE and FF never occur
+// in it), so no UTF-8 file reads differently.
 Encoding encodingOf(QByteArrayView head)
 {
     if (head.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)) || head.startsWith(QByteArrayView("\0\0\xFE\xFF", 4)))

@@ -57,7 +57,8 @@ bool readSavedCalculationFile(const QString &path, SavedCalculation &out, QStrin
 // Writes the file atomically and durably: an existing file is replaced whole, keeping its
 // permissions, and the new file and its folder are on the disk before true is returned. On
 // failure (the reason in *error) whatever was there stays as it was. A symbolic link is followed
-// and the file it leads to is replaced; a folder, a pipe or a device is refused.
+// and the file it leads to is replaced, except a link another user put in a shared folder such as
+// /tmp; a folder, a pipe or a device is refused.
 bool writeSavedCalculationFile(const QString &path, const SavedCalculation &calc, QString *error);
 
 // Where the file system allows it, the new file has no name until it is complete, so nothing is
