@@ -42,10 +42,11 @@ inline constexpr qint64 kMaxSavedCalculationBytes = 1024 * 1024;
 // The file's bytes: UTF-8, every line ended by "\n", line 2 as plain digits.
 QByteArray savedCalculationBytes(const SavedCalculation &calc);
 
-// Reads the seven lines from a device open for reading. Lines may end in "\n", "\r\n" or "\r";
-// a UTF-8 byte-order mark in front of line 1 is skipped. Returns false, with a reason for the
-// user in *error, when the device fails or the seven lines do not fit in maxBytes; out is then
-// left alone.
+// Reads the seven lines from a device open for reading. Lines may end in "\n", "\r\n" or "\r".
+// The text is UTF-8, or UTF-16 (little or big endian) when it starts with a UTF-16 byte-order
+// mark; a UTF-8 mark in front of line 1 is skipped. The bound is on the bytes read, whatever the
+// encoding. Returns false, with a reason for the user in *error, when the device fails, the text
+// is UTF-32 or the seven lines do not fit in maxBytes; out is then left alone.
 bool readSavedCalculation(QIODevice &device, SavedCalculation &out, QString *error,
                           qint64 maxBytes = kMaxSavedCalculationBytes);
 
@@ -53,8 +54,16 @@ bool readSavedCalculation(QIODevice &device, SavedCalculation &out, QString *err
 // is refused rather than waited on).
 bool readSavedCalculationFile(const QString &path, SavedCalculation &out, QString *error);
 
-// Writes the file atomically: an existing file is replaced whole, and on failure (the reason in
-// *error) whatever was there stays as it was.
+// Writes the file atomically and durably: an existing file is replaced whole, keeping its
+// permissions, and the new file and its folder are on the disk before true is returned. On
+// failure (the reason in *error) whatever was there stays as it was. A symbolic link is followed
+// and the file it leads to is replaced, except a link another user put in a shared folder such as
+// /tmp; a folder, a pipe or a device is refused.
 bool writeSavedCalculationFile(const QString &path, const SavedCalculation &calc, QString *error);
+
+// Where the file system allows it, the new file has no name until it is complete, so nothing is
+// left behind when the program dies half-way; elsewhere a temporary name beside the target is
+// used. Tests turn the first way off to run the second on any file system.
+void setUnnamedSaveFilesAllowed(bool allowed);
 
 } // namespace zirvo

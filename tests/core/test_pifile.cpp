@@ -3,16 +3,26 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <limits>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -79,6 +89,162 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 };
 
+// A device that hands out its bytes a few at a time, as a pipe may: a line end, a UTF-16 unit
+// or the byte-order mark then falls across two reads.
+class TrickleDevice : public QIODevice {
+public:
+    explicit TrickleDevice(const QByteArray &data) : m_data(data) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    int reads() const { return m_reads; }
+
+protected:
+    qint64 readData(char *to, qint64 max) override
+    {
+        const qint64 n = std::min({max, qint64(1 + m_reads % 3), qint64(m_data.size() - m_pos)});
+        ++m_reads;
+        memcpy(to, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+    int m_reads = 0;
+};
+
+// Text as a UTF-16 file holds it: the byte-order mark, then each unit in the given byte order.
+QByteArray utf16File(const QString &text, bool bigEndian = false)
+{
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+        const auto high = char(c.unicode() >> 8);
+        const auto low = char(c.unicode() & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+#ifdef Q_OS_UNIX
+constexpr uid_t kOtherUser = 65534; // nobody: where root needs an ordinary user to be, or to own a file
+
+// What a folder holds, everything under it by path: each file's mode and bytes, each link's
+// target, each folder and pipe. Two listings are equal only if nothing was added, lost or changed.
+QMap<QString, QByteArray> tree(const QString &root)
+{
+    QMap<QString, QByteArray> found;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st;
+        QByteArray &what = found[QDir(root).relativeFilePath(path)];
+        if (::lstat(native.constData(), &st) != 0) {
+            what = "gone";
+        } else if (S_ISLNK(st.st_mode)) {
+            char to[4096];
+            const ssize_t n = ::readlink(native.constData(), to, sizeof to);
+            what = "link to " + QByteArray(to, n < 0 ? 0 : n);
+        } else if (S_ISREG(st.st_mode)) {
+            what = "file " + QByteArray::number(st.st_mode & 07777, 8) + ": " + fileBytes(path);
+        } else {
+            what = S_ISDIR(st.st_mode) ? "folder" : S_ISFIFO(st.st_mode) ? "pipe" : "other";
+        }
+    }
+    return found;
+}
+
+QByteArray fileEntry(mode_t mode, const QByteArray &bytes)
+{
+    return "file " + QByteArray::number(mode, 8) + ": " + bytes;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+void setMode(const QString &path, mode_t mode)
+{
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// Saves by one way or the other for as long as it lives.
+class SaveWay {
+public:
+    explicit SaveWay(bool unnamed) { setUnnamedSaveFilesAllowed(unnamed); }
+    ~SaveWay() { setUnnamedSaveFilesAllowed(true); }
+    SaveWay(const SaveWay &) = delete;
+    SaveWay &operator=(const SaveWay &) = delete;
+};
+
+// Whether the folder's file system makes unnamed files, which the way that leaves nothing behind
+// needs.
+bool makesUnnamedFiles(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// The save as an ordinary user's: root passes every permission check, so as root it runs in a
+// child process that has given root up. Whatever goes wrong in the child comes back in *error.
+bool saveAsOrdinaryUser(const QString &path, const SavedCalculation &saved, QString *error)
+{
+    if (::geteuid() != 0)
+        return writeSavedCalculationFile(path, saved, error);
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        *error = QStringLiteral("no pipe to the child");
+        return false;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        *error = QStringLiteral("no child");
+        return false;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        QByteArray report = "the child could not give up root";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0) {
+            QString reason;
+            report = writeSavedCalculationFile(path, saved, &reason) ? "saved" : "failed:" + reason.toUtf8();
+        }
+        (void)!::write(fds[1], report.constData(), size_t(report.size()));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray report;
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n > 0)
+            report.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fds[0]);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *error = QStringLiteral("the child did not end well");
+        return false;
+    }
+    if (report == "saved")
+        return true;
+    *error = report.startsWith("failed:") ? QString::fromUtf8(report.mid(7)) : QString::fromUtf8(report);
+    return false;
+}
+
+#endif
+
 const SavedCalculation kUntouched = calc("untouched", 77, "x", "x", "x", "x", "x");
 
 } // namespace
@@ -103,6 +269,20 @@ private slots:
     void saveReplacesWhole();
     void saveFailures();
     void saveFailureKeepsOldFile();
+    void utf16Reading_data();
+    void utf16Reading();
+    void utf32IsRefused_data();
+    void utf32IsRefused();
+    void savePermissions_data();
+    void savePermissions();
+    void failedSaveLeavesNothing_data();
+    void failedSaveLeavesNothing();
+    void readOnlyPlacesFailCleanly_data();
+    void readOnlyPlacesFailCleanly();
+    void saveThroughLinks_data();
+    void saveThroughLinks();
+    void killedSaveLeavesNothing_data();
+    void killedSaveLeavesNothing();
 };
 
 void TestPiFile::documentType()
@@ -239,6 +419,14 @@ void TestPiFile::reading()
     QString error;
     QVERIFY2(readBytes(bytes, out, &error), qPrintable(error));
     compareLines(out, expected);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The same in pieces of one to three bytes.
+    TrickleDevice trickle(bytes);
+    out = kUntouched;
+    QVERIFY2(readSavedCalculation(trickle, out, &error), qPrintable(error));
+    compareLines(out, expected);
 }
 
 void TestPiFile::lineEndSplitAcrossReads()
@@ -274,6 +462,17 @@ void TestPiFile::sizeBound_data()
     QTest::newRow("long line 7") << QByteArray("1\n2\n3\n4\n5\n6\n") + QByteArray(60, '7') << false;
     QTest::newRow("byte-order mark counts") << QByteArray("\xEF\xBB\xBF") + QByteArray(49, '1') + "\n" + six + "\n"
                                             << false;
+    // UTF-16: the bound is on bytes, the mark's two included, so 31 units after it fill 64 bytes.
+    const QString six16 = QString::fromLatin1(six); // 11 units
+    QTest::newRow("utf-16, exactly the bound") << utf16File(QString(18, '1') + "\n" + six16 + "\n") << true;
+    QTest::newRow("utf-16 big endian, exactly the bound")
+        << utf16File(QString(18, '1') + "\n" + six16 + "\n", true) << true;
+    QTest::newRow("utf-16, one unit over") << utf16File(QString(19, '1') + "\n" + six16 + "\n") << false;
+    QTest::newRow("utf-16, over only after line 7")
+        << utf16File(QString(18, '1') + "\n" + six16 + "\n" + QString(500, 'x')) << true;
+    QTest::newRow("utf-16, unended, exactly the bound") << utf16File(QString(19, '1') + "\n" + six16) << true;
+    QTest::newRow("utf-16, odd last byte one past") << utf16File(QString(19, '1') + "\n" + six16) + "7" << false;
+    QTest::newRow("utf-16, odd last byte within") << utf16File(QString(18, '1') + "\n" + six16) + "7" << true;
 }
 
 void TestPiFile::sizeBound()
@@ -433,6 +632,422 @@ void TestPiFile::saveFailureKeepsOldFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.pi"});
 #else
     QSKIP("needs Unix file-size limits");
+#endif
+}
+
+void TestPiFile::utf16Reading_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<SavedCalculation>("expected");
+    const QString e;
+    const QChar fffd(QChar::ReplacementCharacter);
+    const QString saved = QStringLiteral("3.1415926535897931\n21\n0:00:00:05\n05\n00\n00\n0\n");
+    const SavedCalculation savedCalc = calc("3.1415926535897931", 21, "0:00:00:05", "05", "00", "00", "0");
+    // Units whose bytes are those of "\n" and "\r": only whole units end a line.
+    const QString lineEndBytes = QString(QChar(0x0A0D)) + QChar(0x0D0A) + QChar(0x010A) + QChar(0x0D00);
+    const QString pair = QString::fromUtf8("\xF0\x9D\x9C\x8B"); // U+1D70B, a surrogate pair
+
+    for (const bool big : {false, true}) {
+        const char *order = big ? "be" : "le";
+        QTest::addRow("%s: saved file", order) << utf16File(saved, big) << savedCalc;
+        QTest::addRow("%s: fresh window", order)
+            << utf16File("4\n1\n0:00:00:00\n\n\n\n\n", big) << calc("4", 1, "0:00:00:00", e, e, e, e);
+        QTest::addRow("%s: crlf", order) << utf16File(QString(saved).replace("\n", "\r\n"), big) << savedCalc;
+        QTest::addRow("%s: cr", order) << utf16File(QString(saved).replace("\n", "\r"), big) << savedCalc;
+        QTest::addRow("%s: empty lines by every ending", order)
+            << utf16File("a\n\nb\r\n\r\nc\r\rd", big) << calc("a", 0, "b", e, "c", e, "d");
+        QTest::addRow("%s: no final line end", order) << utf16File(saved.chopped(1), big) << savedCalc;
+        QTest::addRow("%s: eight and more lines", order) << utf16File(saved + "eight\nnine\n", big) << savedCalc;
+        QTest::addRow("%s: three lines", order) << utf16File("3.1\n21\nc\n", big) << calc("3.1", 21, "c", e, e, e, e);
+        QTest::addRow("%s: the mark alone", order) << utf16File(e, big) << calc(e, 0, e, e, e, e, e);
+        QTest::addRow("%s: beyond ascii", order)
+            << utf16File("π ≈ 3.14 " + pair + "\n21\n", big) << calc("π ≈ 3.14 " + pair, 21, e, e, e, e, e);
+        QTest::addRow("%s: units holding line-end bytes", order)
+            << utf16File(lineEndBytes + "\n21\n", big) << calc(lineEndBytes, 21, e, e, e, e, e);
+        QTest::addRow("%s: lone high surrogate before a line end", order)
+            << utf16File(QString("3.1") + QChar(0xD835) + "\n21\n", big)
+            << calc(QString("3.1") + fffd, 21, e, e, e, e, e);
+        QTest::addRow("%s: lone low surrogate", order)
+            << utf16File(QString(QChar(0xDC0B)) + "x\n21\n", big) << calc(QString(fffd) + "x", 21, e, e, e, e, e);
+        QTest::addRow("%s: surrogates the wrong way round", order)
+            << utf16File(QString(QChar(0xDC0B)) + QChar(0xD835) + "\n", big)
+            << calc(QString(2, fffd), 0, e, e, e, e, e);
+        QTest::addRow("%s: high surrogate at the very end", order)
+            << utf16File(QString("1\n2\n3\n4\n5\n6\n7") + QChar(0xD835), big)
+            << calc("1", 2, "3", "4", "5", "6", QString("7") + fffd);
+        QTest::addRow("%s: a second mark is text", order) << utf16File(QString(QChar(0xFEFF)) + "3.1\n21\n", big)
+                                                          << calc(QString(QChar(0xFEFF)) + "3.1", 21, e, e, e, e, e);
+        QTest::addRow("%s: the utf-8 mark's letters are text", order)
+            << utf16File(QString::fromLatin1("\xEF\xBB\xBF") + "3\n", big)
+            << calc(QString::fromLatin1("\xEF\xBB\xBF") + "3", 0, e, e, e, e, e);
+        QTest::addRow("%s: nul kept", order) << utf16File(QString("4") + QChar(0) + "x\n21\n", big)
+                                             << calc(QString("4") + QChar(0) + "x", 21, e, e, e, e, e);
+        QTest::addRow("%s: odd last byte in line 7", order)
+            << utf16File("1\n2\n3\n4\n5\n6\n7", big) + "\x41" << calc("1", 2, "3", "4", "5", "6", QString("7") + fffd);
+        QTest::addRow("%s: odd last byte after line 7", order)
+            << utf16File("1\n2\n3\n4\n5\n6\n7\n", big) + "\x41" << calc("1", 2, "3", "4", "5", "6", "7");
+        QTest::addRow("%s: odd byte alone after the mark", order)
+            << utf16File(e, big) + "\x33" << calc(QString(fffd), 0, e, e, e, e, e);
+    }
+    // The marks of UTF-32 begin the same way; these are not them.
+    QTest::newRow("le: first letter U+0100")
+        << QByteArray("\xFF\xFE\x00\x01\n\x00", 6) << calc(QString(QChar(0x0100)), 0, e, e, e, e, e);
+    QTest::newRow("le: three bytes") << QByteArray("\xFF\xFE\x00", 3) << calc(QString(fffd), 0, e, e, e, e, e);
+    QTest::newRow("be: two nuls after the mark")
+        << QByteArray("\xFE\xFF\x00\x00", 4) << calc(QString(QChar(0)), 0, e, e, e, e, e);
+}
+
+void TestPiFile::utf16Reading()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(SavedCalculation, expected);
+    SavedCalculation out = kUntouched;
+    QString error;
+    QVERIFY2(readBytes(bytes, out, &error), qPrintable(error));
+    compareLines(out, expected);
+    if (QTest::currentTestFailed())
+        return;
+
+    // In pieces of one to three bytes, so that units and the mark fall across reads.
+    TrickleDevice trickle(bytes);
+    out = kUntouched;
+    QVERIFY2(readSavedCalculation(trickle, out, &error), qPrintable(error));
+    compareLines(out, expected);
+    QVERIFY(trickle.reads() > bytes.size() / 3);
+}
+
+void TestPiFile::utf32IsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("le") << QByteArray("\xFF\xFE\0\0"
+                                      "3\0\0\0\n\0\0\0",
+                                      12);
+    QTest::newRow("be") << QByteArray("\0\0\xFE\xFF"
+                                      "\0\0\0"
+                                      "3\0\0\0\n",
+                                      12);
+    QTest::newRow("le, the mark alone") << QByteArray("\xFF\xFE\0\0", 4);
+    QTest::newRow("be, the mark alone") << QByteArray("\0\0\xFE\xFF", 4);
+}
+
+void TestPiFile::utf32IsRefused()
+{
+    // Read as UTF-16 or UTF-8 it would be letters and nuls: better a word than garbage.
+    QFETCH(QByteArray, bytes);
+    SavedCalculation out = kUntouched;
+    QString error;
+    QVERIFY(!readBytes(bytes, out, &error));
+    QCOMPARE(error, QStringLiteral("It is UTF-32 text; only UTF-8 and UTF-16 files are read"));
+    QVERIFY(out == kUntouched);
+
+    TrickleDevice trickle(bytes);
+    QVERIFY(!readSavedCalculation(trickle, out, &error));
+    QVERIFY(out == kUntouched);
+}
+
+namespace {
+const SavedCalculation kSaved = calc("3.1415926535897", 1001, "0:00:10:00", "00", "10", "00", "0");
+const QByteArray kOld("3.14\n9\n0:00:00:02\n02\n00\n00\n0\n");
+
+const char *wayName(bool unnamed)
+{
+    return unnamed ? "unnamed" : "named";
+}
+
+bool runningAsRoot()
+{
+#ifdef Q_OS_UNIX
+    return ::geteuid() == 0;
+#else
+    return false;
+#endif
+}
+} // namespace
+
+void TestPiFile::savePermissions_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<int>("oldMode"); // -1: no file there yet
+    QTest::addColumn<bool>("otherOwner");
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("mode");
+    for (const bool unnamed : {true, false}) {
+        const char *way = wayName(unnamed);
+        QTest::addRow("new file, umask 022, %s", way) << unnamed << -1 << false << 022 << 0644;
+        QTest::addRow("new file, umask 077, %s", way) << unnamed << -1 << false << 077 << 0600;
+        QTest::addRow("new file, umask 002, %s", way) << unnamed << -1 << false << 002 << 0664;
+        QTest::addRow("replacing 0640, %s", way) << unnamed << 0640 << false << 022 << 0640;
+        QTest::addRow("replacing 0604 under umask 077, %s", way) << unnamed << 0604 << false << 077 << 0604;
+        QTest::addRow("replacing 0755, %s", way) << unnamed << 0755 << false << 022 << 0755;
+        QTest::addRow("replacing 0600 under umask 0, %s", way) << unnamed << 0600 << false << 0 << 0600;
+        // Only root can save over another user's file and give it back.
+        if (runningAsRoot())
+            QTest::addRow("replacing another user's 0664, %s", way) << unnamed << 0664 << true << 022 << 0664;
+    }
+}
+
+void TestPiFile::savePermissions()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, unnamed);
+    QFETCH(int, oldMode);
+    QFETCH(bool, otherOwner);
+    QFETCH(int, umask);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("My Pi.pi");
+    if (oldMode >= 0) {
+        putFile(path, kOld);
+        setMode(path, mode_t(oldMode));
+        if (otherOwner)
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser), 0);
+    }
+    const SaveWay way(unnamed);
+    const mode_t umaskBefore = ::umask(mode_t(umask));
+    QString error;
+    const bool saved = writeSavedCalculationFile(path, kSaved, &error);
+    ::umask(umaskBefore);
+    QVERIFY2(saved, qPrintable(error));
+    QCOMPARE(fileBytes(path), savedCalculationBytes(kSaved));
+    QCOMPARE(int(modeOf(path)), mode);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(st.st_uid, otherOwner ? kOtherUser : ::geteuid());
+    if (otherOwner)
+        QCOMPARE(st.st_gid, gid_t(kOtherUser));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"My Pi.pi"});
+#else
+    QSKIP("Unix permissions");
+#endif
+}
+
+void TestPiFile::failedSaveLeavesNothing_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("sizeLimit");
+    QTest::addColumn<QString>("error");
+    for (const bool unnamed : {true, false}) {
+        const char *way = wayName(unnamed);
+        QTest::addRow("target is a pipe, %s", way) << unnamed << "pipe.pi" << false << "It is not a regular file";
+        QTest::addRow("file-size limit, %s", way) << unnamed << "old.pi" << true << "File too large";
+        QTest::addRow("file-size limit, new file, %s", way) << unnamed << "new.pi" << true << "File too large";
+    }
+}
+
+void TestPiFile::failedSaveLeavesNothing()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, unnamed);
+    QFETCH(QString, name);
+    QFETCH(bool, sizeLimit);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    putFile(dir.filePath("old.pi"), kOld);
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("pipe.pi")).constData(), 0600), 0);
+    const auto before = tree(dir.path());
+
+    const SaveWay way(unnamed);
+    QString reason;
+    bool saved = false;
+    if (sizeLimit) {
+        // A full disk, as the file-size limit makes it look to the writer (root is not exempt).
+        struct rlimit limit;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tiny = limit;
+        tiny.rlim_cur = 8;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        saved = writeSavedCalculationFile(dir.filePath(name), kSaved, &reason);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, handler);
+    } else {
+        saved = writeSavedCalculationFile(dir.filePath(name), kSaved, &reason);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(reason, error);
+    QCOMPARE(tree(dir.path()), before);
+#else
+    QSKIP("Unix files");
+#endif
+}
+
+void TestPiFile::readOnlyPlacesFailCleanly_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<bool>("readOnlyFolder"); // else the file is read-only
+    for (const bool unnamed : {true, false}) {
+        QTest::addRow("read-only folder, %s", wayName(unnamed)) << unnamed << true;
+        QTest::addRow("read-only file, %s", wayName(unnamed)) << unnamed << false;
+    }
+}
+
+void TestPiFile::readOnlyPlacesFailCleanly()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, unnamed);
+    QFETCH(bool, readOnlyFolder);
+    QTemporaryDir top;
+    setMode(top.path(), 0755); // as root, the save runs as a user who must reach the folder
+    const QString folder = top.filePath("folder");
+    QVERIFY(QDir(top.path()).mkdir("folder"));
+    const QString path = folder + "/old.pi";
+    putFile(path, kOld);
+    // In the read-only folder anyone may write the file, so that only the folder stands in the way.
+    setMode(path, readOnlyFolder ? 0666 : 0444);
+    setMode(folder, readOnlyFolder ? 0555 : 0777);
+    const auto before = tree(top.path());
+
+    const SaveWay way(unnamed);
+    QString error;
+    const bool saved = saveAsOrdinaryUser(path, kSaved, &error);
+    const auto after = tree(top.path());
+    setMode(folder, 0755);
+    QVERIFY(!saved);
+    QCOMPARE(error, QStringLiteral("Permission denied"));
+    QCOMPARE(after, before);
+#else
+    QSKIP("Unix permissions");
+#endif
+}
+
+void TestPiFile::saveThroughLinks_data()
+{
+    // Beside the links: real.pi and sub/real.pi (0640), the folder dir.pi and the sticky,
+    // world-writable folder shared. A link is "name>target"; "$" in a target is the test's folder,
+    // and a trailing "!" gives the link to another user.
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written"); // the file that then holds the save; empty when it fails
+    QTest::addColumn<QString>("error");
+    const QString none;
+    QTest::newRow("link to a file") << QStringList{"link.pi>real.pi"} << "link.pi"
+                                    << "real.pi" << none;
+    QTest::newRow("chain of links") << QStringList{"b.pi>real.pi", "a.pi>b.pi"} << "a.pi"
+                                    << "real.pi" << none;
+    QTest::newRow("link into another folder") << QStringList{"link.pi>sub/real.pi"} << "link.pi"
+                                              << "sub/real.pi" << none;
+    QTest::newRow("link from another folder") << QStringList{"sub/link.pi>../real.pi"} << "sub/link.pi"
+                                              << "real.pi" << none;
+    QTest::newRow("absolute link") << QStringList{"link.pi>$/sub/real.pi"} << "link.pi"
+                                   << "sub/real.pi" << none;
+    QTest::newRow("dangling link makes its file") << QStringList{"link.pi>made.pi"} << "link.pi"
+                                                  << "made.pi" << none;
+    QTest::newRow("links in a loop") << QStringList{"a.pi>b.pi", "b.pi>a.pi"} << "a.pi" << none
+                                     << "Too many levels of symbolic links";
+    QTest::newRow("link to a folder") << QStringList{"link.pi>dir.pi"} << "link.pi" << none
+                                      << "Filename refers to a directory";
+    QTest::newRow("own link in a shared folder") << QStringList{"shared/link.pi>../real.pi"} << "shared/link.pi"
+                                                 << "real.pi" << none;
+    // Only root can make a link that belongs to someone else.
+    if (runningAsRoot())
+        QTest::newRow("another user's link in a shared folder")
+            << QStringList{"shared/link.pi>../real.pi!"} << "shared/link.pi" << none << "Permission denied";
+}
+
+void TestPiFile::saveThroughLinks()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QStringList, links);
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("sub"));
+    QVERIFY(QDir(dir.path()).mkpath("dir.pi"));
+    QVERIFY(QDir(dir.path()).mkpath("shared"));
+    setMode(dir.filePath("shared"), 01777);
+    for (const char *file : {"real.pi", "sub/real.pi"}) {
+        putFile(dir.filePath(file), kOld);
+        setMode(dir.filePath(file), 0640);
+    }
+    for (QString link : links) {
+        const bool other = link.endsWith('!');
+        link.chop(other ? 1 : 0);
+        const QString from = dir.filePath(link.section('>', 0, 0));
+        const QString to = link.section('>', 1).replace("$", dir.path());
+        const QByteArray native = QFile::encodeName(from);
+        QCOMPARE(::symlink(QFile::encodeName(to).constData(), native.constData()), 0);
+        if (other)
+            QCOMPARE(::lchown(native.constData(), kOtherUser, kOtherUser), 0);
+    }
+    auto expected = tree(dir.path());
+    if (!written.isEmpty()) {
+        // A file that was there keeps its mode; a new one has the umask's.
+        const mode_t mode = expected.contains(written) ? 0640 : 0644;
+        expected[written] = fileEntry(mode, savedCalculationBytes(kSaved));
+    }
+
+    const mode_t umaskBefore = ::umask(022);
+    QString reason;
+    const bool saved = writeSavedCalculationFile(dir.filePath(name), kSaved, &reason);
+    ::umask(umaskBefore);
+    QCOMPARE(saved, error.isEmpty());
+    QCOMPARE(reason, saved ? QString() : error);
+    QCOMPARE(tree(dir.path()), expected);
+#else
+    QSKIP("Unix links");
+#endif
+}
+
+void TestPiFile::killedSaveLeavesNothing_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed") << true;
+    QTest::newRow("named") << false;
+}
+
+void TestPiFile::killedSaveLeavesNothing()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, unnamed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.pi");
+    putFile(path, kOld);
+    if (unnamed)
+        QVERIFY2(
+            makesUnnamedFiles(dir.path()),
+            "the temporary folder's file system makes no unnamed files (O_TMPFILE): saves there take the named way");
+    const SaveWay way(unnamed);
+
+    const pid_t pid = ::fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        // The child dies in the middle of writing: past its first bytes the file-size limit raises
+        // SIGXFSZ, whose default action ends it there, with no chance to clean up, as kill -9
+        // would. (A handler that waited to be killed would not do: a sanitizer's runtime defers
+        // caught signals, and the save would clean up first.)
+        ::prctl(PR_SET_DUMPABLE, 0); // and leave no core
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit limit;
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        QString error;
+        writeSavedCalculationFile(path, kSaved, &error);
+        ::_exit(1); // it was not stopped
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ, "the save was not stopped half-way");
+
+    QCOMPARE(fileBytes(path), kOld);
+    const QStringList after =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (unnamed) {
+        QCOMPARE(after, QStringList{"old.pi"});
+    } else {
+        // Where there are no unnamed files a kill leaves the temporary file behind: the same check
+        // sees it, so its silence above means something.
+        QCOMPARE(after.size(), 2);
+        QCOMPARE(after.first(), QStringLiteral("old.pi"));
+        QVERIFY2(QRegularExpression("^old\\.pi\\.[A-Za-z0-9]{6}$").match(after.last()).hasMatch(),
+                 qPrintable(after.last()));
+        QCOMPARE(fileBytes(dir.filePath(after.last())), savedCalculationBytes(kSaved).left(4));
+    }
+#else
+    QSKIP("Unix processes");
 #endif
 }
 
