@@ -19,6 +19,8 @@
 #include <QRegularExpressionValidator>
 #include <QSlider>
 
+#include <type_traits>
+
 namespace zirvo {
 
 namespace {
@@ -71,6 +73,10 @@ T *make(QWidget *parent, const char *name, QRect windowRect, int points, const Q
         setDesignFont(w, points);
     if (!toolTip.isEmpty())
         w->setToolTip(toolTip);
+    // Captions show text from files and the clock fields: as text, never as markup, which Qt's
+    // rich-text engine would act on (an <img> is loaded from any path, on this thread).
+    if constexpr (std::is_base_of_v<QLabel, T>)
+        w->setTextFormat(Qt::PlainText);
     return w;
 }
 
