@@ -75,6 +75,8 @@ private slots:
     void saveFreshWindow();
     void saveAfterStartOver();
     void menuAndButtonDifferWhenDisplayLags();
+    void saveAsWritesWhatTheFieldShows_data();
+    void saveAsWritesWhatTheFieldShows();
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void saveReplacesExistingFile();
@@ -314,6 +316,39 @@ void TestSaveOpen::menuAndButtonDifferWhenDisplayLags()
     saveBy(SaveBy::Menu);
     saveBy(SaveBy::Button);
     QCOMPARE(fileBytes(path("menu.pi")), fileBytes(path("button.pi")));
+}
+
+void TestSaveOpen::saveAsWritesWhatTheFieldShows_data()
+{
+    QTest::addColumn<QByteArray>("line1");
+    QTest::addColumn<bool>("loads");
+    const int limit = Window1::kLongestLine;
+    QTest::newRow("digits up to the field's limit") << "3." + QByteArray(limit - 2, '1') << true;
+    QTest::newRow("surrogate pairs up to the limit")
+        << "3." + QByteArray("\xF0\x9F\x98\x80").repeated((limit - 2) / 2) << true;
+    QTest::newRow("one past the limit") << QByteArray(limit + 1, '3') << false;
+    QTest::newRow("nearly 1 MiB") << QByteArray(1024 * 1024 - 64, '3') << false;
+}
+
+void TestSaveOpen::saveAsWritesWhatTheFieldShows()
+{
+    QFETCH(QByteArray, line1);
+    QFETCH(bool, loads);
+    putFile(path("long.pi"), line1 + "\n21\n0:00:00:05\n05\n00\n00\n0\n");
+    m_fake.messagesAllowed = loads ? 0 : 1;
+    openBy(OpenBy::Button, path("long.pi"));
+    m_fake.answers << path("saved.pi");
+    saveBy(SaveBy::Menu);
+    const QString shown = text("EditField1");
+    const QList<QByteArray> saved = fileLines(path("saved.pi"));
+    QVERIFY(!saved.isEmpty());
+    QCOMPARE(QString::fromUtf8(saved.first()), shown);
+
+    // A line the field cannot hold whole is refused, and the fresh window's "4" stays.
+    QCOMPARE(shown, loads ? QString::fromUtf8(line1) : QStringLiteral("4"));
+    QCOMPARE(m_fake.messages().size(), loads ? 0 : 1);
+    if (!loads)
+        QVERIFY(m_fake.messages().first().text.endsWith(QStringLiteral("Its line 1 is longer than 4096 characters.")));
 }
 
 void TestSaveOpen::cancelChangesNothing_data()

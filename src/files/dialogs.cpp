@@ -53,7 +53,10 @@ QString StandardDialogs::getOpenFileName(QWidget *parent, const FileDialogSettin
 
 void StandardDialogs::message(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), QString(), QMessageBox::Ok, parent);
+    // The text names files and quotes the system: never markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
     box.exec();
 }
 

@@ -42,7 +42,7 @@ void Window1::load(const SavedCalculation &calc)
 bool Window1::loadSavedCalculation(const QString &path, QString *error)
 {
     SavedCalculation calc;
-    if (!readSavedCalculationFile(path, calc, error))
+    if (!readSavedCalculationFile(path, calc, error) || !fitsWindow(calc, error))
         return false;
     load(calc);
     return true;

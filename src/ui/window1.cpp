@@ -1,5 +1,6 @@
 #include "ui/window1.h"
 
+#include "files/pifile.h"
 #include "ui/menubar1.h"
 #include "ui/widgets/chasingarrows.h"
 #include "ui/widgets/disclosuretriangle.h"
@@ -18,6 +19,9 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
+
+#include <type_traits>
+#include <utility>
 
 namespace zirvo {
 
@@ -71,6 +75,10 @@ T *make(QWidget *parent, const char *name, QRect windowRect, int points, const Q
         setDesignFont(w, points);
     if (!toolTip.isEmpty())
         w->setToolTip(toolTip);
+    // Captions show text from files and the clock fields: as text, never as markup, which Qt's
+    // rich-text engine would act on (an <img> is loaded from any path, on this thread).
+    if constexpr (std::is_base_of_v<QLabel, T>)
+        w->setTextFormat(Qt::PlainText);
     return w;
 }
 
@@ -137,6 +145,9 @@ void Window1::CreateControls()
     m_approximation = make<QLineEdit>(c, "EditField1", {52, 45, 228, 38}, 12, piTag);
     // A display, not an input: Save As writes what it shows, so it can be selected but not typed in.
     m_approximation->setReadOnly(true);
+    // Loads refuse longer lines, so the field always holds the whole approximation that Save As
+    // writes.
+    m_approximation->setMaxLength(kLongestLine);
     QPalette fieldPal = m_approximation->palette();
     fieldPal.setColor(QPalette::Base, Qt::white);
     m_approximation->setPalette(fieldPal);
@@ -409,6 +420,21 @@ void Window1::syncDisplay()
         m_lastTerm->setText(lastTermCaption(s->tier));
         m_termCount->setText(termCountCaption(s->tier));
     }
+}
+
+bool Window1::fitsWindow(const SavedCalculation &calc, QString *error)
+{
+    // Line 2 is only read as a number; the others are kept and shown as they are.
+    const std::pair<int, const QString *> kept[] = {{1, &calc.pi},      {3, &calc.caption}, {4, &calc.seconds},
+                                                    {5, &calc.minutes}, {6, &calc.hours},   {7, &calc.days}};
+    for (const auto &[line, text] : kept) {
+        if (text->size() > kLongestLine) {
+            if (error)
+                *error = QStringLiteral("Its line %1 is longer than %2 characters").arg(line).arg(kLongestLine);
+            return false;
+        }
+    }
+    return true;
 }
 
 void Window1::onCalculationEnded()

@@ -47,6 +47,10 @@ public:
     static constexpr int kWidth = 300;
     static constexpr int kHeightShown = 313;
     static constexpr int kHeightHidden = 226;
+    // The longest line of a saved calculation that the window takes, in UTF-16 units, and what
+    // EditField1 holds. Saved lines are under a hundred; past a few thousand characters of mixed
+    // scripts, laying out a caption or the field takes a visible pause at every repaint.
+    static constexpr int kLongestLine = 4096;
 
     // A control by its name; throws std::runtime_error when there is none.
     template <typename T = QWidget>
@@ -205,6 +209,9 @@ private:
     void save(bool shownApproximation);
     void openByDialog();
     void load(const SavedCalculation &calc);
+    // Whether the window can show every line it keeps; false, with the reason, when one is longer
+    // than kLongestLine.
+    static bool fitsWindow(const SavedCalculation &calc, QString *error);
     Dialogs *m_dialogs = nullptr;
 
     CalculationState m_state;
