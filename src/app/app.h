@@ -42,6 +42,7 @@ public:
     // paths) to the running one and returns true, and should then exit. Otherwise the documents
     // open once the event loop runs, after the main window has opened.
     bool startSingleInstance();
+    bool startSingleInstance(const QStringList &documents);
     // The documents among a command line's arguments (the program's name first), as absolute
     // paths.
     static QStringList documentArguments(const QStringList &arguments);

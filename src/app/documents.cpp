@@ -32,8 +32,12 @@ QStringList App::documentArguments(const QStringList &args)
 
 bool App::startSingleInstance()
 {
-    const QStringList documents = documentArguments(arguments());
-    m_singleInstance = new SingleInstance(SingleInstance::defaultName(), this);
+    return startSingleInstance(documentArguments(arguments()));
+}
+
+bool App::startSingleInstance(const QStringList &documents)
+{
+    m_singleInstance = new SingleInstance(this);
     switch (m_singleInstance->claim(documents)) {
     case SingleInstance::Role::HandedOver:
         return true;
