@@ -48,6 +48,7 @@ public:
     static QStringList documentArguments(const QStringList &arguments);
     // A document opened from the desktop: loaded into the main window, opened first if none is.
     void OpenDocument(const QString &path);
+    // The same for several at once, in order; one message tells of all that could not be opened.
     void openDocuments(const QStringList &paths);
 
 public slots:

@@ -3,6 +3,8 @@
 #include "app/app.h"
 
 #include "app/singleinstance.h"
+#include "files/dialogs.h"
+#include "files/openfailures.h"
 #include "ui/window1.h"
 
 #include <QFileInfo>
@@ -60,16 +62,24 @@ bool App::startSingleInstance(const QStringList &documents)
 
 void App::openDocuments(const QStringList &paths)
 {
-    for (const QString &path : paths)
-        OpenDocument(path);
+    if (paths.isEmpty())
+        return;
+    Window1 *w = mainWindow();
+    if (!w->isVisible())
+        w->show();
+    QList<OpenFailure> failures;
+    for (const QString &path : paths) {
+        QString error;
+        if (!w->loadSavedCalculation(path, &error))
+            failures.append({path, error});
+    }
+    if (!failures.isEmpty())
+        w->dialogs().message(w, openFailureMessage(failures));
 }
 
 void App::OpenDocument(const QString &path)
 {
-    Window1 *w = mainWindow();
-    if (!w->isVisible())
-        w->show();
-    w->openSavedCalculation(path);
+    openDocuments({path});
 }
 
 } // namespace zirvo
