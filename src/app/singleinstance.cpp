@@ -209,12 +209,12 @@ SingleInstance::Role SingleInstance::claim(const QStringList &documents)
     case HandOver::NoOneListens:
         break;
     }
-    if (!locked || !listen())
+    if (!locked || !listen(true))
         return Role::Alone;
     return Role::Primary;
 }
 
-bool SingleInstance::listen()
+bool SingleInstance::listen(bool tell)
 {
     if (!m_server) {
         m_server = new Listener(this);
@@ -226,7 +226,8 @@ bool SingleInstance::listen()
     }
     QLocalServer::removeServer(m_name); // left behind by a crash: nobody answered on it
     if (!m_server->listen(m_name)) {
-        qWarning("zirvo: cannot listen on %s: %s", qPrintable(m_name), qPrintable(m_server->errorString()));
+        if (tell)
+            qWarning("zirvo: cannot listen on %s: %s", qPrintable(m_name), qPrintable(m_server->errorString()));
         return false;
     }
     takeWaiting();
@@ -340,7 +341,7 @@ void SingleInstance::listenAgain()
     if (lock.tryLock(0)) {
         switch (handOver(QByteArray())) {
         case HandOver::NoOneListens:
-            if (listen()) {
+            if (listen(false)) { // said once, when it stopped
                 m_retryMs = 0;
                 return;
             }

@@ -66,7 +66,7 @@ private:
         Listening, // a Zirvo of this user answers; nothing was sent
     };
     HandOver handOver(const QByteArray &message);
-    bool listen();
+    bool listen(bool tell);
     void takeWaiting();
     void receive(QLocalSocket *socket);
     void keepListening();
