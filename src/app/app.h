@@ -42,11 +42,13 @@ public:
     // paths) to the running one and returns true, and should then exit. Otherwise the documents
     // open once the event loop runs, after the main window has opened.
     bool startSingleInstance();
+    bool startSingleInstance(const QStringList &documents);
     // The documents among a command line's arguments (the program's name first), as absolute
     // paths.
     static QStringList documentArguments(const QStringList &arguments);
     // A document opened from the desktop: loaded into the main window, opened first if none is.
     void OpenDocument(const QString &path);
+    // The same for several at once, in order; one message tells of all that could not be opened.
     void openDocuments(const QStringList &paths);
 
 public slots:

@@ -3,6 +3,8 @@
 #include "app/app.h"
 
 #include "app/singleinstance.h"
+#include "files/dialogs.h"
+#include "files/openfailures.h"
 #include "ui/window1.h"
 
 #include <QFileInfo>
@@ -32,8 +34,12 @@ QStringList App::documentArguments(const QStringList &args)
 
 bool App::startSingleInstance()
 {
-    const QStringList documents = documentArguments(arguments());
-    m_singleInstance = new SingleInstance(SingleInstance::defaultName(), this);
+    return startSingleInstance(documentArguments(arguments()));
+}
+
+bool App::startSingleInstance(const QStringList &documents)
+{
+    m_singleInstance = new SingleInstance(this);
     switch (m_singleInstance->claim(documents)) {
     case SingleInstance::Role::HandedOver:
         return true;
@@ -56,16 +62,24 @@ bool App::startSingleInstance()
 
 void App::openDocuments(const QStringList &paths)
 {
-    for (const QString &path : paths)
-        OpenDocument(path);
+    if (paths.isEmpty())
+        return;
+    Window1 *w = mainWindow();
+    if (!w->isVisible())
+        w->show();
+    QList<OpenFailure> failures;
+    for (const QString &path : paths) {
+        QString error;
+        if (!w->loadSavedCalculation(path, &error))
+            failures.append({path, error});
+    }
+    if (!failures.isEmpty())
+        w->dialogs().message(w, openFailureMessage(failures));
 }
 
 void App::OpenDocument(const QString &path)
 {
-    Window1 *w = mainWindow();
-    if (!w->isVisible())
-        w->show();
-    w->openSavedCalculation(path);
+    openDocuments({path});
 }
 
 } // namespace zirvo

@@ -1,157 +1,368 @@
 #include "app/singleinstance.h"
 
-#include <QDataStream>
+#include "app/handovermessage.h"
+
+#include <QChildEvent>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
-#include <QTimer>
-#include <QtEndian>
+
+#include <memory>
+#include <optional>
 
 #ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
-#else
-#include <QRegularExpression>
 #endif
 
 namespace zirvo {
 
 namespace {
 
-constexpr quint32 kMagic = 0x5a495256; // "ZIRV"
-constexpr char kAck = '\x06';
 constexpr int kConnectMs = 1000;
 constexpr int kAnswerMs = 5000;
-constexpr qint64 kMaxMessage = 1024 * 1024; // a command line's worth of paths, with room to spare
+constexpr int kFirstRetryMs = 100;
+constexpr int kLastRetryMs = 2000;
 
-QString userTag()
+// The user at the other end of a connected local socket, as the kernel knows it.
+std::optional<uint> peerUserId(qintptr descriptor)
+{
+#if defined(Q_OS_LINUX)
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    if (descriptor < 0 || ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 ||
+        size != sizeof cred)
+        return std::nullopt;
+    return uint(cred.uid);
+#elif defined(Q_OS_UNIX)
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (descriptor < 0 || ::getpeereid(int(descriptor), &uid, &gid) != 0)
+        return std::nullopt;
+    return uint(uid);
+#else
+    Q_UNUSED(descriptor);
+    return std::nullopt;
+#endif
+}
+
+uint effectiveUserId()
 {
 #ifdef Q_OS_UNIX
-    return QString::number(::getuid());
+    return uint(::geteuid());
 #else
-    QString user = qEnvironmentVariable("USERNAME");
-    user.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
-    return user;
+    return 0;
 #endif
+}
+
+// An environment value in a note: no control characters to play with the terminal, not too long.
+QString printable(const QByteArray &raw)
+{
+    constexpr qsizetype kShown = 200;
+    QString text = QFile::decodeName(raw.left(kShown));
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    if (raw.size() > kShown)
+        text += QStringLiteral("...");
+    return text;
 }
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(parent), m_name(name) {}
+// Refuses a connection of another user before anything is read from it, and tells its owner when
+// Qt has closed it: QLocalServer stops listening for good when accept() fails (out of
+// descriptors, say), and no signal says so; it deletes its socket notifier then.
+class SingleInstance::Listener : public QLocalServer {
+public:
+    explicit Listener(SingleInstance *owner) : QLocalServer(owner), m_owner(owner) {}
+
+protected:
+    void incomingConnection(quintptr descriptor) override
+    {
+        const std::optional<uint> peer = peerUserId(qintptr(descriptor));
+        if (peer != m_owner->m_userId) {
+#ifdef Q_OS_UNIX
+            ::close(int(descriptor));
+#endif
+            if (!m_owner->m_toldRefusal) {
+                m_owner->m_toldRefusal = true;
+                qWarning("zirvo: refused a hand-over from %s",
+                         peer ? qPrintable(QStringLiteral("user %1").arg(*peer)) : "an unknown user");
+            }
+            return;
+        }
+        QLocalServer::incomingConnection(descriptor);
+    }
+    void childEvent(QChildEvent *event) override
+    {
+        QLocalServer::childEvent(event);
+        if (event->removed())
+            QMetaObject::invokeMethod(m_owner, &SingleInstance::keepListening, Qt::QueuedConnection);
+    }
+
+private:
+    SingleInstance *m_owner;
+};
+
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent), m_userId(effectiveUserId())
+{
+    m_name = defaultName(&m_problem);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &SingleInstance::listenAgain);
+}
+
+SingleInstance::SingleInstance(const QString &name, QObject *parent)
+    : QObject(parent), m_name(name), m_userId(effectiveUserId())
+{
+    if (!QDir::isAbsolutePath(m_name)) {
+        m_problem = QStringLiteral("the socket name \u201c%1\u201d is not an absolute path").arg(m_name);
+        m_name.clear();
+    }
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &SingleInstance::listenAgain);
+}
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::defaultName()
+QString SingleInstance::defaultName(QString *problem)
 {
-    const QString base = QStringLiteral("zirvo-") + userTag();
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return QDir(runtime).filePath(base + QStringLiteral(".socket"));
-    return base; // QLocalServer puts it in the temporary folder
+#ifdef Q_OS_UNIX
+    return nameInRuntimeFolder(qgetenv("XDG_RUNTIME_DIR"), effectiveUserId(), problem);
+#else
+    if (problem)
+        *problem = QStringLiteral("this system has no private runtime folder for it");
+    return QString();
+#endif
+}
+
+QString SingleInstance::nameInRuntimeFolder(const QByteArray &folder, uint userId, QString *problem)
+{
+    auto refuse = [&](const QString &why) {
+        if (problem)
+            *problem = why;
+        return QString();
+    };
+    if (folder.isEmpty())
+        return refuse(QStringLiteral("XDG_RUNTIME_DIR is not set"));
+    const QString shown = printable(folder);
+    if (!folder.startsWith('/'))
+        return refuse(QStringLiteral("XDG_RUNTIME_DIR (%1) is not an absolute path").arg(shown));
+#ifdef Q_OS_UNIX
+    // lstat: a link could lead anywhere, and be changed to lead elsewhere.
+    struct stat st {};
+    if (folder.contains('\0') || ::lstat(folder.constData(), &st) != 0)
+        return refuse(QStringLiteral("XDG_RUNTIME_DIR (%1) cannot be used: %2").arg(shown, qt_error_string(errno)));
+    if (!S_ISDIR(st.st_mode))
+        return refuse(QStringLiteral("XDG_RUNTIME_DIR (%1) is not a folder").arg(shown));
+    if (st.st_uid != userId)
+        return refuse(QStringLiteral("XDG_RUNTIME_DIR (%1) belongs to another user").arg(shown));
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return refuse(QStringLiteral("XDG_RUNTIME_DIR (%1) is open to other users").arg(shown));
+#endif
+    const QString name = QDir(QFile::decodeName(folder)).filePath(QStringLiteral("zirvo-%1.socket").arg(userId));
+#ifdef Q_OS_UNIX
+    // The lock beside it is longer, but only the socket's address has a size limit.
+    if (size_t(QFile::encodeName(name).size()) >= sizeof(sockaddr_un::sun_path))
+        return refuse(QStringLiteral("XDG_RUNTIME_DIR (%1) is too long a path for a local socket").arg(shown));
+#endif
+    if (problem)
+        problem->clear();
+    return name;
+}
+
+bool SingleInstance::isListening() const
+{
+    return m_server && m_server->isListening();
 }
 
 SingleInstance::Role SingleInstance::claim(const QStringList &documents)
 {
+    if (m_name.isEmpty()) {
+        qWarning("zirvo: %s; running alone, without handing documents to or from other launches",
+                 qPrintable(m_problem));
+        return Role::Alone;
+    }
+    const QByteArray message = handover::encode(documents);
+    if (message.isEmpty())
+        qWarning("zirvo: too many documents, or too long a path, to hand over; opening them here");
+
     // The lock keeps two launches at the same moment from both deciding to be the first; it is
     // held only until the winner listens.
-    const QString lockPath = (QDir::isAbsolutePath(m_name) ? m_name : QDir::temp().filePath(m_name))
-                             + QStringLiteral(".lock");
-    QLockFile lock(lockPath);
+    QLockFile lock(lockPath());
     const bool locked = lock.tryLock(kAnswerMs);
 
-    switch (handOver(documents)) {
+    switch (handOver(message)) {
     case HandOver::Delivered:
         return Role::HandedOver;
     case HandOver::NoAnswer:
+    case HandOver::Listening:
+        return Role::Alone;
+    case HandOver::OtherUser:
+        qWarning("zirvo: %s belongs to another user; nothing was handed over, running alone",
+                 qPrintable(QDir::toNativeSeparators(m_name)));
         return Role::Alone;
     case HandOver::NoOneListens:
         break;
     }
-    if (!locked)
+    if (!locked || !listen(true))
         return Role::Alone;
-
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(m_name); // left behind by a crash: nobody answered on it
-    if (!m_server->listen(m_name)) {
-        qWarning("zirvo: cannot listen on %s: %s", qPrintable(m_name), qPrintable(m_server->errorString()));
-        delete m_server;
-        m_server = nullptr;
-        return Role::Alone;
-    }
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server->nextPendingConnection())
-            receive(socket);
-    });
     return Role::Primary;
 }
 
-SingleInstance::HandOver SingleInstance::handOver(const QStringList &documents)
+bool SingleInstance::listen(bool tell)
+{
+    if (!m_server) {
+        m_server = new Listener(this);
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        // Beyond these, connections wait in the system's backlog and hold no descriptor of ours.
+        // Qt accepts two past the maximum it is given before it stops.
+        m_server->setMaxPendingConnections(kMaxWaiting - 2);
+        connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::takeWaiting);
+    }
+    QLocalServer::removeServer(m_name); // left behind by a crash: nobody answered on it
+    if (!m_server->listen(m_name)) {
+        if (tell)
+            qWarning("zirvo: cannot listen on %s: %s", qPrintable(m_name), qPrintable(m_server->errorString()));
+        return false;
+    }
+    takeWaiting();
+    return true;
+}
+
+SingleInstance::HandOver SingleInstance::handOver(const QByteArray &message)
 {
     QLocalSocket socket;
     socket.connectToServer(m_name);
-    if (!socket.waitForConnected(kConnectMs))
-        return HandOver::NoOneListens;
+    if (!socket.waitForConnected(kConnectMs)) {
+        // Only a missing socket or one nobody listens on is free to take; a busy or unreachable
+        // one may still be a running Zirvo.
+        const auto error = socket.error();
+        return error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError
+                   ? HandOver::NoOneListens
+                   : HandOver::NoAnswer;
+    }
+    if (peerUserId(socket.socketDescriptor()) != m_userId) {
+        socket.abort();
+        return HandOver::OtherUser;
+    }
+    if (message.isEmpty())
+        return HandOver::Listening;
 
-    QByteArray message;
-    {
-        QDataStream out(&message, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_6_4);
-        out << kMagic << documents;
-    }
-    QByteArray framed;
-    {
-        QDataStream out(&framed, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_6_4);
-        out << message;
-    }
-    socket.write(framed);
+    socket.write(message);
     if (!socket.waitForBytesWritten(kAnswerMs))
         return HandOver::NoAnswer;
     while (socket.bytesAvailable() == 0)
         if (!socket.waitForReadyRead(kAnswerMs))
             return HandOver::NoAnswer;
     char answer = 0;
-    return socket.getChar(&answer) && answer == kAck ? HandOver::Delivered : HandOver::NoAnswer;
+    return socket.getChar(&answer) && answer == handover::kAck ? HandOver::Delivered : HandOver::NoAnswer;
+}
+
+void SingleInstance::takeWaiting()
+{
+    // Qt's server must not be asked for a connection once it has stopped: it would touch its
+    // deleted notifier. The waiting ones are taken when it listens again.
+    while (m_reading < kMaxReading && isListening()) {
+        QLocalSocket *socket = m_server->nextPendingConnection();
+        if (!socket)
+            return;
+        receive(socket);
+    }
 }
 
 void SingleInstance::receive(QLocalSocket *socket)
 {
+    ++m_reading;
+    connect(socket, &QObject::destroyed, this, [this] {
+        --m_reading;
+        QMetaObject::invokeMethod(this, &SingleInstance::takeWaiting, Qt::QueuedConnection);
+    });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    // A client that never finishes its message is let go.
-    QTimer::singleShot(kAnswerMs * 2, socket, [socket] { socket->abort(); });
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-        QDataStream in(socket);
-        in.setVersion(QDataStream::Qt_6_4);
-        if (socket->bytesAvailable() >= qint64(sizeof(quint32))) {
-            quint32 size = 0;
-            socket->peek(reinterpret_cast<char *>(&size), sizeof size);
-            if (qFromBigEndian(size) > kMaxMessage) {
-                socket->abort();
-                return;
-            }
-        }
-        in.startTransaction();
-        QByteArray message;
-        in >> message;
-        if (!in.commitTransaction())
-            return; // more to come
-        QDataStream body(message);
-        body.setVersion(QDataStream::Qt_6_4);
-        quint32 magic = 0;
-        QStringList documents;
-        body >> magic >> documents;
-        if (body.status() != QDataStream::Ok || magic != kMagic) {
-            socket->abort();
+    auto drop = [socket] {
+        socket->abort();
+        socket->deleteLater();
+    };
+    QTimer::singleShot(kReadMs, socket, drop); // a launch writes its message at once
+
+    struct Progress {
+        QByteArray received;
+        bool answered = false;
+    };
+    auto progress = std::make_shared<Progress>();
+    auto read = [this, socket, progress, drop] {
+        if (progress->answered)
             return;
+        // One byte past the largest message is enough to know it is too long.
+        const qint64 room = handover::kMaxFrameBytes + 1 - progress->received.size();
+        progress->received.append(socket->read(qMin(socket->bytesAvailable(), room)));
+        const handover::Decoded message = handover::decode(progress->received);
+        switch (message.status) {
+        case handover::Status::Incomplete:
+            if (socket->state() != QLocalSocket::ConnectedState)
+                drop();
+            return;
+        case handover::Status::Invalid:
+            drop();
+            return;
+        case handover::Status::Complete:
+            break;
         }
-        socket->putChar(kAck);
-        socket->flush();
+        progress->answered = true;
+        socket->putChar(handover::kAck);
         socket->disconnectFromServer();
         // Opening may show a message box: not inside this socket's signal.
-        QTimer::singleShot(0, this, [this, documents] { emit documentsReceived(documents); });
-    });
+        QTimer::singleShot(0, this, [this, documents = message.documents] { emit documentsReceived(documents); });
+    };
+    connect(socket, &QLocalSocket::readyRead, this, read);
+    // What arrived while it waited its turn raised no signal that is still to come.
+    if (socket->bytesAvailable() > 0 || socket->state() != QLocalSocket::ConnectedState)
+        QMetaObject::invokeMethod(socket, read, Qt::QueuedConnection);
+}
+
+void SingleInstance::keepListening()
+{
+    if (!m_server || m_server->isListening() || m_givenUp || m_retryMs != 0)
+        return;
+    qWarning("zirvo: the hand-over socket stopped listening (%s); listening again",
+             qPrintable(m_server->errorString()));
+    listenAgain();
+}
+
+void SingleInstance::listenAgain()
+{
+    // Qt removed the socket when it stopped, so a launch in between may have become the first:
+    // take the name back only when nobody answers on it, under the same lock as a launch.
+    QLockFile lock(lockPath());
+    if (lock.tryLock(0)) {
+        switch (handOver(QByteArray())) {
+        case HandOver::NoOneListens:
+            if (listen(false)) { // said once, when it stopped
+                m_retryMs = 0;
+                return;
+            }
+            break;
+        case HandOver::Listening:
+            qWarning("zirvo: another Zirvo now takes later launches' documents");
+            m_givenUp = true;
+            return;
+        case HandOver::OtherUser:
+            qWarning("zirvo: %s now belongs to another user; no longer taking documents",
+                     qPrintable(QDir::toNativeSeparators(m_name)));
+            m_givenUp = true;
+            return;
+        case HandOver::Delivered:
+        case HandOver::NoAnswer:
+            break;
+        }
+    }
+    // Most likely still out of descriptors: try again, less and less often.
+    m_retryMs = m_retryMs == 0 ? kFirstRetryMs : qMin(2 * m_retryMs, kLastRetryMs);
+    m_retry.start(m_retryMs);
 }
 
 } // namespace zirvo

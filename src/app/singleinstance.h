@@ -1,13 +1,14 @@
 #pragma once
-// One Zirvo per user: the first launch listens on a local socket that only the same user can
-// reach; a later launch hands its documents over that socket and exits, so they open in the one
-// main window.
+// One Zirvo per user: the first launch listens on a local socket in the user's private runtime
+// folder; a later launch hands its documents over that socket and exits, so they open in the one
+// main window. Both ends check that the other is the same user, and without a private runtime
+// folder there is no socket at all: each launch runs alone.
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
-class QLocalServer;
 class QLocalSocket;
 
 namespace zirvo {
@@ -15,33 +16,72 @@ namespace zirvo {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    explicit SingleInstance(const QString &name = defaultName(), QObject *parent = nullptr);
+    // At this user's socket, in the runtime folder of the session (XDG_RUNTIME_DIR). When there
+    // is no usable one, the name is empty and claim() runs alone, saying why.
+    explicit SingleInstance(QObject *parent = nullptr);
+    // At a given socket: an absolute path.
+    explicit SingleInstance(const QString &name, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // The socket of this user's session: in the runtime folder when there is one, named after
-    // the user either way.
-    static QString defaultName();
+    // The socket in this user's private runtime folder, or an empty string, with the reason in
+    // *problem, when XDG_RUNTIME_DIR does not name one. Nothing falls back to a shared folder.
+    static QString defaultName(QString *problem = nullptr);
+    // The same for a given runtime folder and user: a folder (not a link to one) owned by the
+    // user, which neither the group nor others may enter.
+    static QString nameInRuntimeFolder(const QByteArray &folder, uint userId, QString *problem);
+
+    // The user whose launches this one deals with: the process's effective user. Tests set another
+    // to stand for a peer of another user.
+    uint userId() const { return m_userId; }
+    void setUserId(uint userId) { m_userId = userId; }
 
     enum class Role {
-        Primary, // this process is the one; documentsReceived brings later launches' documents
+        Primary,    // this process is the one; documentsReceived brings later launches' documents
         HandedOver, // a running one took the documents: this process should exit
-        Alone, // a running one did not answer: this process goes on without the socket
+        Alone,      // no socket, or a running one did not answer or is not this user's: go on alone
     };
     Role claim(const QStringList &documents);
 
     QString name() const { return m_name; }
+    bool isListening() const;
+
+    // At most this many connections are held at once, read or waiting their turn; each is read
+    // for at most kReadMs, since a launch writes its whole message at once.
+    static constexpr int kMaxReading = 8;
+    static constexpr int kMaxWaiting = 8;
+    static constexpr int kMaxConnections = kMaxReading + kMaxWaiting;
+    static constexpr int kReadMs = 2000;
 
 signals:
     // Raised from the event loop, after the sender has been answered.
     void documentsReceived(const QStringList &documents);
 
 private:
-    enum class HandOver { NoOneListens, Delivered, NoAnswer };
-    HandOver handOver(const QStringList &documents);
+    class Listener;
+    enum class HandOver {
+        NoOneListens,
+        Delivered,
+        NoAnswer,
+        OtherUser, // nothing was sent
+        Listening, // a Zirvo of this user answers; nothing was sent
+    };
+    HandOver handOver(const QByteArray &message);
+    bool listen(bool tell);
+    void takeWaiting();
     void receive(QLocalSocket *socket);
+    void keepListening();
+    void listenAgain();
+    QString lockPath() const { return m_name + QStringLiteral(".lock"); }
 
     QString m_name;
-    QLocalServer *m_server = nullptr;
+    QString m_problem; // why there is no name
+    uint m_userId;
+    Listener *m_server = nullptr;
+    int m_reading = 0;
+    bool m_toldRefusal = false;
+    QTimer m_retry; // listening again after the server stopped
+    int m_retryMs = 0;
+    bool m_givenUp = false; // another took the name while this one was not listening
 };
 
 } // namespace zirvo

@@ -4,9 +4,9 @@
 
 #include "files/dialogs.h"
 #include "files/doctype.h"
+#include "files/openfailures.h"
 #include "files/pifile.h"
 
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -53,7 +53,7 @@ void Window1::openSavedCalculation(const QString &path, MessageTiming timing)
     QString error;
     if (loadSavedCalculation(path, &error))
         return;
-    const QString text = tr("Could not open \u201c%1\u201d:\n%2.").arg(QDir::toNativeSeparators(path), error);
+    const QString text = openFailureMessage({{path, error}});
     if (timing == MessageTiming::Now)
         dialogs().message(this, text);
     else

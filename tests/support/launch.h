@@ -1,0 +1,34 @@
+#pragma once
+// Later launches in tests: a SingleInstance claiming in a thread of its own, so that the first
+// can answer it from the test's event loop; and the process's environment set for one test.
+
+#include "app/singleinstance.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+namespace zirvo::test {
+
+// A second launch at the given socket, as the given user (by default this process's).
+SingleInstance::Role launchElsewhere(const QString &name, const QStringList &documents,
+                                     std::optional<uint> asUser = std::nullopt);
+
+// Sets environment variables (nullopt: unsets them) and puts them back when it goes.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment() = default;
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+    ~ScopedEnvironment();
+    void set(const char *name, const std::optional<QByteArray> &value);
+
+private:
+    QList<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+};
+
+} // namespace zirvo::test

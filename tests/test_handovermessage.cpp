@@ -1,0 +1,180 @@
+// The hand-over message: what a later launch sends, and what the running one accepts of it.
+#include "app/handovermessage.h"
+
+#include <QDataStream>
+#include <QTest>
+#include <QtEndian>
+
+using namespace zirvo;
+using handover::Status;
+
+Q_DECLARE_METATYPE(handover::Status)
+
+namespace {
+
+QByteArray word(quint32 value)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian(value, out.data());
+    return out;
+}
+
+QByteArray utf16(const QString &s)
+{
+    QByteArray out;
+    for (QChar c : s) {
+        out.append(char(c.unicode() >> 8));
+        out.append(char(c.unicode() & 0xff));
+    }
+    return out;
+}
+
+QByteArray document(const QString &path)
+{
+    return word(quint32(2 * path.size())) + utf16(path);
+}
+
+QByteArray framed(const QByteArray &body)
+{
+    return word(quint32(body.size())) + body;
+}
+
+const QByteArray kMagic = word(0x5a495256);
+
+// What launches of earlier builds sent: the data stream of a byte array holding the magic and
+// the list.
+QByteArray asEarlierBuildsWrote(const QStringList &documents)
+{
+    QByteArray message;
+    {
+        QDataStream out(&message, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << quint32(0x5a495256) << documents;
+    }
+    QByteArray frame;
+    QDataStream out(&frame, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << message;
+    return frame;
+}
+
+QStringList manyDocuments(qsizetype count)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < count; ++i)
+        out << QStringLiteral("/d/%1.pi").arg(i);
+    return out;
+}
+
+} // namespace
+
+class TestHandoverMessage : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void unsendable_data();
+    void unsendable();
+    void refused_data();
+    void refused();
+    void refusedWithoutWaitingForTheRest_data();
+    void refusedWithoutWaitingForTheRest();
+};
+
+void TestHandoverMessage::roundTrip_data()
+{
+    QTest::addColumn<QStringList>("documents");
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("two, one with a space and one beyond ASCII")
+        << QStringList{"/home/u/My Pi.pi", "/tmp/\u00fcber \U0001F967.pi"};
+    QTest::newRow("a lone surrogate, as a file name may hold") << QStringList{QStringLiteral("/x") + QChar(0xd800)};
+    QTest::newRow("the longest path") << QStringList{QStringLiteral("/") +
+                                                     QString(handover::kMaxPathLength - 1, QLatin1Char('p'))};
+    QTest::newRow("the most documents") << manyDocuments(handover::kMaxDocuments);
+}
+
+void TestHandoverMessage::roundTrip()
+{
+    QFETCH(QStringList, documents);
+    const QByteArray bytes = handover::encode(documents);
+    QVERIFY(!bytes.isEmpty());
+    // Earlier builds and this one understand each other.
+    QCOMPARE(bytes, asEarlierBuildsWrote(documents));
+
+    const handover::Decoded whole = handover::decode(bytes);
+    QCOMPARE(whole.status, Status::Complete);
+    QCOMPARE(whole.documents, documents);
+    // Every part of it that has arrived so far is worth waiting on.
+    for (qsizetype n = 0; n < qMin<qsizetype>(bytes.size(), 200); ++n)
+        QVERIFY2(handover::decode(QByteArrayView(bytes).first(n)).status == Status::Incomplete,
+                 qPrintable(QString::number(n)));
+    QCOMPARE(handover::decode(QByteArrayView(bytes).first(bytes.size() - 1)).status, Status::Incomplete);
+}
+
+void TestHandoverMessage::unsendable_data()
+{
+    QTest::addColumn<QStringList>("documents");
+    QTest::newRow("an empty path") << QStringList{"/a.pi", ""};
+    QTest::newRow("a relative path") << QStringList{"a.pi"};
+    QTest::newRow("a NUL in a path") << QStringList{QStringLiteral("/a") + QChar(0) + QStringLiteral(".pi")};
+    QTest::newRow("a path too long") << QStringList{QStringLiteral("/") +
+                                                    QString(handover::kMaxPathLength, QLatin1Char('p'))};
+    QTest::newRow("too many") << manyDocuments(handover::kMaxDocuments + 1);
+    QTest::newRow("too many bytes") << QStringList(300, QStringLiteral("/") +
+                                                            QString(handover::kMaxPathLength - 1, QLatin1Char('p')));
+}
+
+void TestHandoverMessage::unsendable()
+{
+    QFETCH(QStringList, documents);
+    QCOMPARE(handover::encode(documents), QByteArray());
+}
+
+void TestHandoverMessage::refused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray a = document(QStringLiteral("/a.pi"));
+    QTest::newRow("a null array") << word(0xffffffff);
+    QTest::newRow("too short for the magic and the count") << framed(kMagic);
+    QTest::newRow("a count of four billion") << framed(kMagic + word(0xfffffff0) + a);
+    QTest::newRow("a count past what follows") << framed(kMagic + word(2) + a);
+    QTest::newRow("a count short of what follows") << framed(kMagic + word(1) + a + a);
+    QTest::newRow("a count past the most documents") << framed(kMagic + word(quint32(handover::kMaxDocuments + 1)) +
+                                                               QByteArray(4 * (handover::kMaxDocuments + 1), '\0'));
+    QTest::newRow("a null document") << framed(kMagic + word(1) + word(0xffffffff));
+    QTest::newRow("an empty document") << framed(kMagic + word(1) + word(0));
+    QTest::newRow("an odd size") << framed(kMagic + word(1) + word(3) + QByteArray("\0/a", 3));
+    QTest::newRow("a document past the body") << framed(kMagic + word(1) + word(12) + utf16("/a.pi"));
+    QTest::newRow("a path too long") << framed(
+        kMagic + word(1) + document(QStringLiteral("/") + QString(handover::kMaxPathLength, QLatin1Char('p'))));
+    QTest::newRow("a relative path") << framed(kMagic + word(1) + document("a.pi"));
+    QTest::newRow("a NUL in a path") << framed(kMagic + word(1) + document(QStringLiteral("/a") + QChar(0)));
+    QTest::newRow("bytes after the message") << framed(kMagic + word(1) + a) + "x";
+    QTest::newRow("a second message") << framed(kMagic + word(1) + a) + framed(kMagic + word(1) + a);
+}
+
+void TestHandoverMessage::refused()
+{
+    QFETCH(QByteArray, bytes);
+    const handover::Decoded d = handover::decode(bytes);
+    QCOMPARE(d.status, Status::Invalid);
+    QCOMPARE(d.documents, QStringList());
+}
+
+void TestHandoverMessage::refusedWithoutWaitingForTheRest_data()
+{
+    // A receiver that waited for these would hold a connection for a message that never comes.
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("a size past the limit") << word(quint32(handover::kMaxBodyBytes + 1));
+    QTest::newRow("the largest size") << word(0xfffffffe);
+    QTest::newRow("another magic") << word(100) + word(0x12345678);
+}
+
+void TestHandoverMessage::refusedWithoutWaitingForTheRest()
+{
+    QFETCH(QByteArray, start);
+    QCOMPARE(handover::decode(start).status, Status::Invalid);
+}
+
+QTEST_APPLESS_MAIN(TestHandoverMessage)
+#include "test_handovermessage.moc"
