@@ -62,8 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     zirvo::SavedCalculation whole;
     const bool ok = read(bytes, whole, zirvo::kMaxSavedCalculationBytes);
-    if (!ok && bytes.size() <= zirvo::kMaxSavedCalculationBytes)
-        std::abort(); // anything that fits the bound reads
+    // Anything that fits the bound reads, but for UTF-32 text, which is refused with a reason.
+    const bool utf32 = bytes.startsWith(QByteArrayView("\xFF\xFE\0\0", 4))
+                       || bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4));
+    if (!ok && bytes.size() <= zirvo::kMaxSavedCalculationBytes && !utf32)
+        std::abort();
 
     // The same bytes in small pieces read the same.
     const qint64 step = size ? 1 + data[0] % 7 : 1;
