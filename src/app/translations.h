@@ -1,0 +1,22 @@
+#pragma once
+// The program's texts and Qt's own (dialog buttons, the command line's messages) in the user's
+// language, where a translation for it is there; otherwise they stay as written, in English.
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+class QCoreApplication;
+
+namespace zirvo {
+
+// Where the program's translations are looked for: beside the installed program
+// (PREFIX/share/zirvo/translations) and, in a build tree, beside the built one (translations/).
+QStringList translationFolders();
+
+// Installs, on app and for the given locale's languages, the first zirvo_<language>.qm found in
+// folders and Qt's own qtbase_<language>.qm. The translators live as long as app. Returns whether
+// the program's own translation was found.
+bool installTranslations(QCoreApplication &app, const QStringList &folders, const QLocale &locale = QLocale::system());
+
+} // namespace zirvo
