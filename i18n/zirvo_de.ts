@@ -56,6 +56,14 @@ für alle, die Pi mögen</translation>
         <source>Try “zirvo --help” for more information.</source>
         <translation>Weitere Informationen mit „zirvo --help“.</translation>
     </message>
+    <message>
+        <source>files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>[file.pi ...]</source>
+        <translation>[Datei.pi ...]</translation>
+    </message>
 </context>
 <context>
     <name>zirvo::ConvergenceWindow</name>

@@ -114,10 +114,10 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-    parser.addPositionalArgument(QStringLiteral("files"),
+    parser.addPositionalArgument(CommandLine::tr("files"),
                                  CommandLine::tr("Saved calculations (.pi files) to open; put -- before a name "
                                                  "that starts with a dash."),
-                                 QStringLiteral("[file.pi ...]"));
+                                 CommandLine::tr("[file.pi ...]"));
 
     ParsedCommandLine result;
     if (!parser.parse(arguments)) {
