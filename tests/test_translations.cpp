@@ -118,8 +118,14 @@ QStringList clippedCaptions(QWidget *window)
         QString text;
         int room = w->width();
         if (auto *l = qobject_cast<QLabel *>(w)) {
-            if (l->wordWrap())
-                continue; // wraps; the Help text is checked on its own
+            if (l->wordWrap()) {
+                const QRect needed = QFontMetrics(l->font())
+                                         .boundingRect(QRect(0, 0, l->width(), 100000),
+                                                       int(l->alignment()) | Qt::TextWordWrap, l->text());
+                if (needed.height() > l->height() || needed.width() > l->width())
+                    clipped << l->objectName() + QStringLiteral(": ") + l->text();
+                continue;
+            }
             text = l->text();
         } else if (auto *c = qobject_cast<QCheckBox *>(w)) {
             text = c->text();
