@@ -16,24 +16,32 @@ QStringList translationFolders()
 
 bool installTranslations(QCoreApplication &app, const QStringList &folders, const QLocale &locale)
 {
-    // The C locale and English have no translation: the texts are written in English.
+    // As with gettext, the C locale means the texts as written, whatever LANGUAGE lists.
     if (locale.language() == QLocale::C)
         return false;
-
-    auto *qt = new QTranslator(&app);
-    if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qt);
-    else
-        delete qt;
-
-    for (const QString &folder : folders) {
-        auto *own = new QTranslator(&app);
-        if (own->load(locale, QStringLiteral("zirvo"), QStringLiteral("_"), folder)) {
+    // The user's languages in order of preference: the first that Zirvo has is the one. The texts
+    // are written in English, so English (or the C locale) means no translation at all; a language
+    // without a translation of Zirvo's is passed over, for Qt's texts too, so that a window never
+    // mixes two languages.
+    for (const QString &name : locale.uiLanguages()) {
+        const QLocale language(name);
+        if (language.language() == QLocale::C || language.language() == QLocale::English)
+            return false;
+        for (const QString &folder : folders) {
+            auto *own = new QTranslator(&app);
+            if (!own->load(language, QStringLiteral("zirvo"), QStringLiteral("_"), folder)) {
+                delete own;
+                continue;
+            }
+            auto *qt = new QTranslator(&app);
+            if (qt->load(language, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                QCoreApplication::installTranslator(qt);
+            else
+                delete qt;
             QCoreApplication::installTranslator(own);
             return true;
         }
-        delete own;
     }
     return false;
 }

@@ -14,9 +14,10 @@ namespace zirvo {
 // (PREFIX/share/zirvo/translations) and, in a build tree, beside the built one (translations/).
 QStringList translationFolders();
 
-// Installs, on app and for the given locale's languages, the first zirvo_<language>.qm found in
-// folders and Qt's own qtbase_<language>.qm. The translators live as long as app. Returns whether
-// the program's own translation was found.
+// Installs, on app, the program's translation zirvo_<language>.qm (the first found in folders)
+// and Qt's own qtbase_<language>.qm for the first of the locale's languages that is English or has
+// a translation of the program. The translators live as long as app. Returns whether a
+// translation was installed.
 bool installTranslations(QCoreApplication &app, const QStringList &folders, const QLocale &locale = QLocale::system());
 
 } // namespace zirvo

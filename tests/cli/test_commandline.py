@@ -66,6 +66,14 @@ def main():
              lambda o, e: "Aufruf: zirvo" in o and "Zeigt die Version an" in o and e == ""),
             ("German: Qt's own message", ["--bogus"], GERMAN, USAGE_ERROR, lambda o, e: "Unbekannte Option" in e),
             ("German: no display", [], GERMAN, 1, lambda o, e: "kann kein Fenster \u00f6ffnen" in e),
+            ("the C locale, whatever LANGUAGE says", ["--bogus"], {"LANGUAGE": "de"}, USAGE_ERROR,
+             lambda o, e: "Unknown option" in e),
+            # The first of the user's languages that Zirvo speaks is the one, for Qt's texts too.
+            ("English before German", ["--bogus"], dict(GERMAN, LANGUAGE="en_GB:de"), USAGE_ERROR,
+             lambda o, e: "Unknown option" in e and "Try" in e),
+            ("French, which Zirvo lacks, before German", ["--bogus"],
+             {"LANG": "fr_FR.UTF-8", "LC_ALL": "fr_FR.UTF-8", "LANGUAGE": "fr:de"}, USAGE_ERROR,
+             lambda o, e: "Unbekannte Option" in e and "Weitere Informationen" in e),
         ]
         for name, args, extra, status, output in cases:
             r = zirvo(args, headless_env(runtime, **extra))
