@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace zirvo {
@@ -14,11 +15,28 @@ QStringList translationFolders()
             program.filePath(QStringLiteral("translations"))};
 }
 
-bool installTranslations(QCoreApplication &app, const QStringList &folders, const QLocale &locale)
+namespace {
+
+// Whether messages follow the C locale, as the C library decides it: by the first of LC_ALL,
+// LC_MESSAGES and LANG that is set. Qt would take its languages from LANGUAGE even then.
+bool messagesInTheCLocale()
+{
+    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QByteArray value = qgetenv(variable);
+        if (!value.isEmpty())
+            return value == "C" || value == "POSIX" || value.startsWith("C.");
+    }
+    return true;
+}
+
+} // namespace
+
+bool installTranslations(QCoreApplication &app, const QStringList &folders)
 {
     // As with gettext, the C locale means the texts as written, whatever LANGUAGE lists.
-    if (locale.language() == QLocale::C)
+    if (messagesInTheCLocale())
         return false;
+    const QLocale locale = QLocale::system();
     // The user's languages in order of preference: the first that Zirvo has is the one. The texts
     // are written in English, so English (or the C locale) means no translation at all; a language
     // without a translation of Zirvo's is passed over, for Qt's texts too, so that a window never

@@ -2,7 +2,6 @@
 // The program's texts and Qt's own (dialog buttons, the command line's messages) in the user's
 // language, where a translation for it is there; otherwise they stay as written, in English.
 
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -15,9 +14,9 @@ namespace zirvo {
 QStringList translationFolders();
 
 // Installs, on app, the program's translation zirvo_<language>.qm (the first found in folders)
-// and Qt's own qtbase_<language>.qm for the first of the locale's languages that is English or has
-// a translation of the program. The translators live as long as app. Returns whether a
-// translation was installed.
-bool installTranslations(QCoreApplication &app, const QStringList &folders, const QLocale &locale = QLocale::system());
+// and Qt's own qtbase_<language>.qm for the first of the user's languages (LANGUAGE, then the
+// locale) that is English or has a translation of the program; none in the C locale. The translators live as long as
+// app. Returns whether a translation was installed.
+bool installTranslations(QCoreApplication &app, const QStringList &folders);
 
 } // namespace zirvo
