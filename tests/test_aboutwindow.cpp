@@ -183,6 +183,9 @@ void TestAboutWindow::captions_data()
                              << false;
     QTest::newRow("notice") << "StaticText3" << QRect(20, 138, 210, 30) << 2 << QString() << 10
                             << false;
+    // Below the notice, inside the window's 188 pixels.
+    QTest::newRow("licence") << "StaticText4" << QRect(20, 170, 210, 14) << 1 << "Released under the MIT License"
+                             << 9 << false;
 }
 
 void TestAboutWindow::captions()

@@ -1,9 +1,20 @@
 #include "app/app.h"
+#include "app/commandline.h"
 #include "app/startup.h"
+#include "app/translations.h"
 
 int main(int argc, char **argv)
 {
+    // Help, version and mistakes are answered before anything needs a display or another Zirvo.
+    QByteArray noDisplay;
+    if (const std::optional<int> status = zirvo::answerCommandLine(argc, argv, &noDisplay))
+        return *status;
+
+    zirvo::DisplayGuard guard(noDisplay);
     zirvo::App app(argc, argv);
+    guard.release();
+    zirvo::installTranslations(app, zirvo::translationFolders());
+
     // Saved calculations: a launch while Zirvo runs hands its documents over and ends.
     if (app.startSingleInstance())
         return 0;

@@ -3,6 +3,7 @@
 #include "core/numtext.h"
 
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QFile>
 #include <QIODevice>
 #include <QRandomGenerator>
@@ -160,8 +161,10 @@ qsizetype LineSplitter::scan(const Units &units, bool atEnd)
 QString tooLongReason(qint64 maxBytes)
 {
     if (maxBytes % (1024 * 1024) == 0)
-        return QStringLiteral("Its first seven lines are longer than %1 MiB").arg(maxBytes / (1024 * 1024));
-    return QStringLiteral("Its first seven lines are longer than %1 bytes").arg(maxBytes);
+        return QCoreApplication::translate("zirvo::SavedCalculation", "Its first seven lines are longer than %1 MiB")
+            .arg(maxBytes / (1024 * 1024));
+    return QCoreApplication::translate("zirvo::SavedCalculation", "Its first seven lines are longer than %1 bytes")
+        .arg(maxBytes);
 }
 
 } // namespace
@@ -549,8 +552,9 @@ bool readSavedCalculationFile(const QString &path, SavedCalculation &out, QStrin
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         if (error)
-            *error = S_ISDIR(st.st_mode) ? QStringLiteral("It is a folder")
-                                         : QStringLiteral("It is not a regular file");
+            *error = S_ISDIR(st.st_mode)
+                         ? QCoreApplication::translate("zirvo::SavedCalculation", "It is a folder")
+                         : QCoreApplication::translate("zirvo::SavedCalculation", "It is not a regular file");
         return false;
     }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

@@ -103,7 +103,7 @@ AboutWindow::AboutWindow()
 void AboutWindow::Layout()
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("About Zirvo"));
+    setWindowTitle(tr("About Zirvo"));
     setWindowIcon(programIcon());
     resize(250, 188);
     setMinimumSize(64, 64);
@@ -119,9 +119,11 @@ void AboutWindow::CreateControls()
     caption(this, "StaticText1", QRect(20, 74, 210, 20), QStringLiteral("Zirvo"), 14, true);
     caption(this, "StaticText2", QRect(20, 106, 210, 20), QStringLiteral("v. 1.0.0"), 10, false);
     auto *notice = caption(this, "StaticText3", QRect(20, 138, 210, 30),
-                           QStringLiteral("Made by the Zirvo developers\nfor everyone who likes pi"),
+                           tr("Made by the Zirvo developers\nfor everyone who likes pi"),
                            10, false);
     notice->setWordWrap(true);
+    // The licence, in the fine print below the notice, where the window has room left.
+    caption(this, "StaticText4", QRect(20, 170, 210, 14), tr("Released under the MIT License"), 9, false);
 }
 
 void AboutWindow::Canvas1_Paint(QPainter &g)

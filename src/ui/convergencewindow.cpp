@@ -26,8 +26,6 @@ namespace {
 
 QPointer<ConvergenceWindow> s_open;
 
-const QString kNotAvailable = QStringLiteral("n/a");
-
 QString ascii(const char *begin, const char *end)
 {
     return QString::fromLatin1(begin, end - begin);
@@ -76,9 +74,15 @@ void setDecades(QLogValueAxis *axis, double &from, double &to, int mostLabels)
     axis->setRange(std::pow(10.0, from), std::pow(10.0, to));
 }
 
+// What a loaded file makes meaningless.
+QString notAvailable()
+{
+    return ConvergenceWindow::tr("n/a");
+}
+
 template <typename T, typename F> QString orNotAvailable(const std::optional<T> &v, F format)
 {
-    return v ? format(*v) : kNotAvailable;
+    return v ? format(*v) : notAvailable();
 }
 
 QLabel *readout(QWidget *parent, const char *name)
@@ -144,7 +148,9 @@ void ConvergenceWindow::CreateControls()
     for (QLabel *l : {m_terms, m_value, m_error, m_decimals, m_rateLabel, m_corrected, m_correctedDecimals})
         l->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("3.1415926535897936")));
     auto *note = new QLabel(tr("The corrected estimate adds the first four terms of the\n"
-                               "Euler\u2013Boole expansion of the sum's remainder."),
+                               // Two literals: lupdate would read \u2013B as one escape.
+                               "Euler\u2013"
+                               "Boole expansion of the sum's remainder."),
                             panel);
     note->setObjectName(QStringLiteral("CorrectionNote"));
     note->setTextFormat(Qt::PlainText);
@@ -298,7 +304,7 @@ void ConvergenceWindow::refresh()
 
     m_terms->setText(orNotAvailable(terms, grouped));
     m_value->setText(shortest(value));
-    m_error->setText(std::isfinite(error) ? scientific(error) : kNotAvailable);
+    m_error->setText(std::isfinite(error) ? scientific(error) : notAvailable());
     m_decimals->setText(orNotAvailable(matchingDecimals(value), [](int n) { return QString::number(n); }));
     if (!m_running)
         m_rateLabel->setText(QStringLiteral("0"));

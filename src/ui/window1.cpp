@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -29,12 +30,9 @@ namespace {
 
 constexpr QPoint kGroupOrigin(20, 95); // GroupBox1's place: its children are placed relative to it
 
-QString tag(std::initializer_list<const char *> lines)
+QString tag(std::initializer_list<QString> lines)
 {
-    QStringList l;
-    for (const char *line : lines)
-        l << QString::fromUtf8(line);
-    return l.join(u'\n');
+    return QStringList(lines).join(u'\n');
 }
 
 // The layout's point sizes come from a 72-dpi design; a pixel size of the same number keeps
@@ -84,8 +82,9 @@ T *make(QWidget *parent, const char *name, QRect windowRect, int points, const Q
 
 QString frequencyTag(const QString &frequency)
 {
-    return QStringLiteral("The calculations will only be displayed every ") + frequency
-           + QStringLiteral(" calculations. ");
+    // The same text as EditField2_TextChange sets.
+    return QCoreApplication::translate("zirvo::Window1", "The calculations will only be displayed every %1 calculations. ")
+        .arg(frequency);
 }
 
 } // namespace
@@ -128,8 +127,8 @@ void Window1::CreateControls()
     const QString timeTag = tr("Elapsed time spent calculating pi. ");
     const QString numberTag = tr("Which calculation you are on. ");
     const QString welcomeTag = tr("Welcome to Zirvo. ");
-    const QString speedTag = tag({"Speed slider-how fast the calculations go. ", "Maxaimum: 1 per second",
-                                  "Minimum: One every 1/1000 second"});
+    const QString speedTag = tag({tr("Speed slider-how fast the calculations go. "), tr("Maxaimum: 1 per second"),
+                                  tr("Minimum: One every 1/1000 second")});
     const QString freqTag = frequencyTag(QStringLiteral("2"));
 
     m_triangle = make<DisclosureTriangle>(c, "DisclosureTriangle1", {18, 96, 12, 12}, 0,
@@ -181,8 +180,8 @@ void Window1::CreateControls()
     m_save = make<QPushButton>(c, "PushButton4", {20, 246, 69, 20}, 12, tr("Save the current calculation of pi. "));
     m_save->setText(tr("Save"));
     m_open = make<QPushButton>(c, "PushButton5", {101, 246, 69, 20}, 12,
-                               tag({"Open a .pi file. ", "You can also open .pi files by dragging them onto the "
-                                                         "main window or double-clicking them. "}));
+                               tag({tr("Open a .pi file. "), tr("You can also open .pi files by dragging them onto the "
+                                                             "main window or double-clicking them. ")}));
     m_open->setText(tr("Open"));
 
     m_lastTerm = make<QLabel>(c, "StaticText7", {63, 278, 80, 15}, 9, termTag);

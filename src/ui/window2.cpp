@@ -27,33 +27,35 @@ void setPixelSize(QWidget *w, int pixelSize)
 
 QString helpText()
 {
-    // Every non-empty line ends with a space; the indents are part of the text.
-    static const QString text = QStringList{
-        QStringLiteral("     Zirvo is a nice little application who's main purpose is to calculate Pi. "),
+    // Each line is indented by 5 or 10 spaces or not at all; the indents are the layout's, the
+    // words the translation's. Every non-empty line ends with a space.
+    const auto line = [](int indent, const QString &text) { return QString(indent, u' ') + text; };
+    const QStringList lines{
+        line(5, Window2::tr("Zirvo is a nice little application who's main purpose is to calculate Pi. ")),
         QString(),
-        QStringLiteral("     I added some features to the core functionallity just to have some fun. "
-                       "Here are some of the features and actions: "),
-        QStringLiteral("     The Options: "),
-        QStringLiteral("          Speed slider: Adjusts the speed of the calculation. "
-                       "Minimum=1/1000 of a second. Maximum=1 second. "),
-        QStringLiteral("          Fastest performance: Makes your computer calculate pi at its "
-                       "fastest pssible rate. "),
-        QStringLiteral("          Display frequency: Displays the calculation after this many "
-                       "calculations have gone by. "),
-        QStringLiteral("     Calculate: Starts/resumes calculating pi. "),
-        QStringLiteral("     Pause: Pauses the calculation. "),
-        QStringLiteral("     Start Over: Starts the calculation from the beggining. "),
-        QStringLiteral("     Save: Saves your current pi calculation into a .pi file. "),
-        QStringLiteral("     Open: Opens a saved pi file. "),
-        QStringLiteral("     Time: Elapsed time calculating the current pi. "),
-        QStringLiteral("     Accuracy: This is the last calculation that was computed. "),
-        QStringLiteral("     Calculation #: How many calculations have been done. "),
+        line(5, Window2::tr("I added some features to the core functionallity just to have some fun. "
+                            "Here are some of the features and actions: ")),
+        line(5, Window2::tr("The Options: ")),
+        line(10, Window2::tr("Speed slider: Adjusts the speed of the calculation. "
+                             "Minimum=1/1000 of a second. Maximum=1 second. ")),
+        line(10, Window2::tr("Fastest performance: Makes your computer calculate pi at its "
+                             "fastest pssible rate. ")),
+        line(10, Window2::tr("Display frequency: Displays the calculation after this many "
+                             "calculations have gone by. ")),
+        line(5, Window2::tr("Calculate: Starts/resumes calculating pi. ")),
+        line(5, Window2::tr("Pause: Pauses the calculation. ")),
+        line(5, Window2::tr("Start Over: Starts the calculation from the beggining. ")),
+        line(5, Window2::tr("Save: Saves your current pi calculation into a .pi file. ")),
+        line(5, Window2::tr("Open: Opens a saved pi file. ")),
+        line(5, Window2::tr("Time: Elapsed time calculating the current pi. ")),
+        line(5, Window2::tr("Accuracy: This is the last calculation that was computed. ")),
+        line(5, Window2::tr("Calculation #: How many calculations have been done. ")),
         QString(),
-        QStringLiteral("I used the formula 4(1-1/3+1/5-1/7...+1/(2n-1)-1/(2n-1)) to calculate pi. "),
+        line(0, Window2::tr("I used the formula 4(1-1/3+1/5-1/7...+1/(2n-1)-1/(2n-1)) to calculate pi. ")),
         QString(),
-        QStringLiteral("Thank you for using Zirvo! "),
-    }.join(QLatin1Char('\r'));
-    return text;
+        line(0, Window2::tr("Thank you for using Zirvo! ")),
+    };
+    return lines.join(QLatin1Char('\r'));
 }
 
 Window2 *Window2::obtain()
@@ -72,7 +74,7 @@ Window2::Window2()
 void Window2::Layout()
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Zirvo Help"));
+    setWindowTitle(tr("Zirvo Help"));
     setWindowIcon(programIcon());
     resize(300, 447);
     setMinimumSize(64, 64);
@@ -95,7 +97,7 @@ void Window2::CreateControls()
     heading->setObjectName(QStringLiteral("StaticText2"));
     heading->setGeometry(5, 5, 290, 20);
     heading->setTextFormat(Qt::PlainText);
-    heading->setText(QStringLiteral("Zirvo Help"));
+    heading->setText(tr("Zirvo Help"));
     heading->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setPixelSize(heading, 16);
     QPalette palette = heading->palette();

@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ET
 
 MIME = "application/x-zirvo-pi"
 SKIP = 77  # ctest's SKIP_RETURN_CODE for this test: it did not run
@@ -75,6 +76,21 @@ def main():
             failures.append("metainfo not installed")
         else:
             run(["appstreamcli", "validate", "--no-net", metainfo])
+
+        # In German too: the entry's texts and the record's summary; the program's translations and
+        # its manual page are installed beside it.
+        with open(desktop, encoding="utf-8") as f:
+            keys = {line.split("=", 1)[0] for line in f if "=" in line}
+        failures += [f"zirvo.desktop has no {k}" for k in ("Name[de]", "GenericName[de]", "Comment[de]",
+                                                           "Keywords[de]") if k not in keys]
+        if os.path.exists(metainfo):
+            lang = "{http://www.w3.org/XML/1998/namespace}lang"
+            summaries = [e.get(lang) for e in ET.parse(metainfo).getroot().iter("summary")]
+            if "de" not in summaries:
+                failures.append("the metainfo has no German summary")
+        for rel in ("zirvo/translations/zirvo_de.qm", "man/man1/zirvo.1.gz", "doc/zirvo/copyright"):
+            if not os.path.exists(os.path.join(share, rel)):
+                failures.append(f"share/{rel} not installed")
 
         # Every icon size of the artwork is installed under the name the entry uses.
         icons = os.path.join(source, "packaging", "icons")

@@ -1,0 +1,508 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE" sourcelanguage="en">
+<context>
+    <name>zirvo::AboutWindow</name>
+    <message>
+        <source>About Zirvo</source>
+        <translation>Über Zirvo</translation>
+    </message>
+    <message>
+        <source>Made by the Zirvo developers
+for everyone who likes pi</source>
+        <translation>Von den Zirvo-Entwicklern
+für alle, die Pi mögen</translation>
+    </message>
+    <message>
+        <source>Released under the MIT License</source>
+        <translation>Veröffentlicht unter der MIT-Lizenz</translation>
+    </message>
+</context>
+<context>
+    <name>zirvo::CommandLine</name>
+    <message>
+        <source>the window system “%1” could not be started</source>
+        <translation>das Fenstersystem „%1“ ließ sich nicht starten</translation>
+    </message>
+    <message>
+        <source>there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)</source>
+        <translation>es gibt keine Anzeige (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt)</translation>
+    </message>
+    <message>
+        <source>the display “%1” cannot be reached</source>
+        <translation>die Anzeige „%1“ ist nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>cannot open a window: %1</source>
+        <translation>kann kein Fenster öffnen: %1</translation>
+    </message>
+    <message>
+        <source>Approximates pi by the series 4(1 − 1/3 + 1/5 − …) and shows the value as it grows.</source>
+        <translation>Nähert Pi mit der Reihe 4(1 − 1/3 + 1/5 − …) an und zeigt, wie der Wert wächst.</translation>
+    </message>
+    <message>
+        <source>Shows this help and exits.</source>
+        <translation>Zeigt diese Hilfe an und beendet sich.</translation>
+    </message>
+    <message>
+        <source>Shows the version and exits.</source>
+        <translation>Zeigt die Version an und beendet sich.</translation>
+    </message>
+    <message>
+        <source>Saved calculations (.pi files) to open; put -- before a name that starts with a dash.</source>
+        <translation>Gespeicherte Berechnungen (.pi-Dateien), die geöffnet werden sollen; vor einem Namen, der mit einem Bindestrich beginnt, -- angeben.</translation>
+    </message>
+    <message>
+        <source>Try “zirvo --help” for more information.</source>
+        <translation>Weitere Informationen mit „zirvo --help“.</translation>
+    </message>
+    <message>
+        <source>files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>[file.pi ...]</source>
+        <translation>[Datei.pi ...]</translation>
+    </message>
+</context>
+<context>
+    <name>zirvo::ConvergenceWindow</name>
+    <message>
+        <source>n/a</source>
+        <translation>n. v.</translation>
+    </message>
+    <message>
+        <source>Convergence</source>
+        <translation>Konvergenz</translation>
+    </message>
+    <message>
+        <source>Terms summed:</source>
+        <translation>Summierte Glieder:</translation>
+    </message>
+    <message>
+        <source>Approximation:</source>
+        <translation>Näherung:</translation>
+    </message>
+    <message>
+        <source>Error:</source>
+        <translation>Fehler:</translation>
+    </message>
+    <message>
+        <source>Matching decimals:</source>
+        <translation>Richtige Nachkommastellen:</translation>
+    </message>
+    <message>
+        <source>Steps per second:</source>
+        <translation>Schritte pro Sekunde:</translation>
+    </message>
+    <message>
+        <source>Corrected estimate:</source>
+        <translation>Korrigierte Schätzung:</translation>
+    </message>
+    <message>
+        <source>Its matching decimals:</source>
+        <translation>Ihre richtigen Nachkommastellen:</translation>
+    </message>
+    <message>
+        <source>|approximation − π|</source>
+        <translation>|Näherung − π|</translation>
+    </message>
+    <message>
+        <source>1/terms</source>
+        <translation>1/Glieder</translation>
+    </message>
+    <message>
+        <source>terms summed</source>
+        <translation>summierte Glieder</translation>
+    </message>
+    <message>
+        <source>Error of the approximation against the terms summed, both scales logarithmic</source>
+        <translation>Fehler der Näherung über den summierten Gliedern, beide Achsen logarithmisch</translation>
+    </message>
+    <message>
+        <source>The corrected estimate adds the first four terms of the
+Euler–Boole expansion of the sum&apos;s remainder.</source>
+        <translation>Die korrigierte Schätzung addiert die ersten vier Glieder
+der Euler-Boole-Entwicklung des Rests der Summe.</translation>
+    </message>
+</context>
+<context>
+    <name>zirvo::LittleArrows</name>
+    <message>
+        <source>Up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Nach unten</translation>
+    </message>
+</context>
+<context>
+    <name>zirvo::MenuBar1</name>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>Open...</source>
+        <translation>Öffnen...</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Save As...</source>
+        <translation>Speichern unter...</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>Calculate</source>
+        <translation>Berechnen</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Anhalten</translation>
+    </message>
+    <message>
+        <source>Start Over</source>
+        <translation>Neu beginnen</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Fastest</source>
+        <translation>Höchstleistung</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>Schneller</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>Langsamer</translation>
+    </message>
+    <message>
+        <source>Convergence</source>
+        <translation>Konvergenz</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Zirvo Help</source>
+        <translation>Zirvo-Hilfe</translation>
+    </message>
+    <message>
+        <source>About Zirvo</source>
+        <translation>Über Zirvo</translation>
+    </message>
+    <message>
+        <source>Show Options</source>
+        <translation>Optionen einblenden</translation>
+    </message>
+    <message>
+        <source>Hide Options</source>
+        <translation>Optionen ausblenden</translation>
+    </message>
+</context>
+<context>
+    <name>zirvo::SavedCalculation</name>
+    <message>
+        <source>Its first seven lines are longer than %1 MiB</source>
+        <translation>Ihre ersten sieben Zeilen sind länger als %1 MiB</translation>
+    </message>
+    <message>
+        <source>Its first seven lines are longer than %1 bytes</source>
+        <translation>Ihre ersten sieben Zeilen sind länger als %1 Bytes</translation>
+    </message>
+    <message>
+        <source>It is a folder</source>
+        <translation>Es ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>It is not a regular file</source>
+        <translation>Es ist keine reguläre Datei</translation>
+    </message>
+</context>
+<context>
+    <name>zirvo::Window1</name>
+    <message>
+        <source>The calculations will only be displayed every %1 calculations. </source>
+        <translation>Die Berechnungen werden nur alle %1 Berechnungen angezeigt. </translation>
+    </message>
+    <message>
+        <source>Could not open “%1”:
+%2.</source>
+        <translation>„%1“ konnte nicht geöffnet werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Select a Pi file</source>
+        <translation>Pi-Datei auswählen</translation>
+    </message>
+    <message>
+        <source>Only .pi files are accepted</source>
+        <translation>Nur .pi-Dateien werden angenommen</translation>
+    </message>
+    <message>
+        <source>Save your Pi</source>
+        <translation>Ihr Pi speichern</translation>
+    </message>
+    <message>
+        <source>Enter a filename</source>
+        <translation>Dateinamen eingeben</translation>
+    </message>
+    <message>
+        <source>My Pi.pi</source>
+        <translation>Mein Pi.pi</translation>
+    </message>
+    <message>
+        <source>Could not save “%1”:
+%2.</source>
+        <translation>„%1“ konnte nicht gespeichert werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Zirvo</source>
+        <translation>Zirvo</translation>
+    </message>
+    <message>
+        <source>This is what pi has been calculated to, so far. </source>
+        <translation>So weit ist Pi bisher berechnet. </translation>
+    </message>
+    <message>
+        <source>This is the last calculation that was completed. </source>
+        <translation>Dies ist die zuletzt abgeschlossene Berechnung. </translation>
+    </message>
+    <message>
+        <source>Elapsed time spent calculating pi. </source>
+        <translation>Die bisher mit der Berechnung von Pi verbrachte Zeit. </translation>
+    </message>
+    <message>
+        <source>Which calculation you are on. </source>
+        <translation>Bei welcher Berechnung Sie gerade sind. </translation>
+    </message>
+    <message>
+        <source>Welcome to Zirvo. </source>
+        <translation>Willkommen bei Zirvo. </translation>
+    </message>
+    <message>
+        <source>Speed slider-how fast the calculations go. </source>
+        <translation>Geschwindigkeitsregler – wie schnell die Berechnungen laufen. </translation>
+    </message>
+    <message>
+        <source>Maxaimum: 1 per second</source>
+        <translation>Maximum: 1 pro Sekunde</translation>
+    </message>
+    <message>
+        <source>Minimum: One every 1/1000 second</source>
+        <translation>Minimum: eine alle 1/1000 Sekunde</translation>
+    </message>
+    <message>
+        <source>Click here to show or hide the options. </source>
+        <translation>Hier klicken, um die Optionen ein- oder auszublenden. </translation>
+    </message>
+    <message>
+        <source>Start or resume calculating. </source>
+        <translation>Die Berechnung starten oder fortsetzen. </translation>
+    </message>
+    <message>
+        <source>Calculate</source>
+        <translation>Berechnen</translation>
+    </message>
+    <message>
+        <source>Pause the calculation. </source>
+        <translation>Die Berechnung anhalten. </translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Anhalten</translation>
+    </message>
+    <message>
+        <source>Start the calculation from the beggining. </source>
+        <translation>Die Berechnung von vorn beginnen. </translation>
+    </message>
+    <message>
+        <source>Start Over</source>
+        <translation>Neu beginnen</translation>
+    </message>
+    <message>
+        <source>Save the current calculation of pi. </source>
+        <translation>Die aktuelle Berechnung von Pi speichern. </translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Open a .pi file. </source>
+        <translation>Eine .pi-Datei öffnen. </translation>
+    </message>
+    <message>
+        <source>You can also open .pi files by dragging them onto the main window or double-clicking them. </source>
+        <translation>.pi-Dateien lassen sich auch öffnen, indem Sie sie auf das Hauptfenster ziehen oder doppelt anklicken. </translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Accuracy:</source>
+        <translation>Präzision:</translation>
+    </message>
+    <message>
+        <source>Time:</source>
+        <translation>Zeit:</translation>
+    </message>
+    <message>
+        <source>Calculation #:</source>
+        <translation>Berechnung Nr.:</translation>
+    </message>
+    <message>
+        <source>Options: </source>
+        <translation>Optionen: </translation>
+    </message>
+    <message>
+        <source>Fast</source>
+        <translation>Flink</translation>
+    </message>
+    <message>
+        <source>Slow</source>
+        <translation>Träge</translation>
+    </message>
+    <message>
+        <source>Makes the computer calculate pi as fast as it can. </source>
+        <translation>Lässt den Computer Pi so schnell berechnen, wie er kann. </translation>
+    </message>
+    <message>
+        <source>Fastest Performance</source>
+        <translation>Höchstleistung</translation>
+    </message>
+    <message>
+        <source>Display every</source>
+        <translation>Anzeige alle</translation>
+    </message>
+    <message>
+        <source>calculations</source>
+        <translation>Berechnungen</translation>
+    </message>
+    <message>
+        <source>Options:  </source>
+        <translation>Optionen:  </translation>
+    </message>
+    <message>
+        <source>Approximation of pi</source>
+        <translation>Näherungswert von Pi</translation>
+    </message>
+    <message>
+        <source>Display every so many calculations</source>
+        <translation>Anzeige nach so vielen Berechnungen</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Change the display frequency</source>
+        <translation>Anzeigehäufigkeit ändern</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Calculating</source>
+        <translation>Berechnung läuft</translation>
+    </message>
+    <message>
+        <source>Separator</source>
+        <translation>Trennlinie</translation>
+    </message>
+</context>
+<context>
+    <name>zirvo::Window2</name>
+    <message>
+        <source>Zirvo is a nice little application who&apos;s main purpose is to calculate Pi. </source>
+        <translation>Zirvo ist ein nettes kleines Programm, das vor allem Pi berechnet. </translation>
+    </message>
+    <message>
+        <source>I added some features to the core functionallity just to have some fun. Here are some of the features and actions: </source>
+        <translation>Einfach zum Spaß habe ich dem Kern ein paar Funktionen hinzugefügt. Hier einige der Funktionen und Aktionen: </translation>
+    </message>
+    <message>
+        <source>The Options: </source>
+        <translation>Die Optionen: </translation>
+    </message>
+    <message>
+        <source>Speed slider: Adjusts the speed of the calculation. Minimum=1/1000 of a second. Maximum=1 second. </source>
+        <translation>Geschwindigkeitsregler: Stellt das Tempo der Berechnung ein. Minimum=1/1000 Sekunde. Maximum=1 Sekunde. </translation>
+    </message>
+    <message>
+        <source>Fastest performance: Makes your computer calculate pi at its fastest pssible rate. </source>
+        <translation>Höchstleistung: Lässt Ihren Computer Pi so schnell wie möglich berechnen. </translation>
+    </message>
+    <message>
+        <source>Display frequency: Displays the calculation after this many calculations have gone by. </source>
+        <translation>Anzeige alle: Zeigt die Berechnung nach so vielen Berechnungen an. </translation>
+    </message>
+    <message>
+        <source>Calculate: Starts/resumes calculating pi. </source>
+        <translation>Berechnen: Startet die Berechnung von Pi oder setzt sie fort. </translation>
+    </message>
+    <message>
+        <source>Pause: Pauses the calculation. </source>
+        <translation>Anhalten: Hält die Berechnung an. </translation>
+    </message>
+    <message>
+        <source>Start Over: Starts the calculation from the beggining. </source>
+        <translation>Neu beginnen: Beginnt die Berechnung von vorn. </translation>
+    </message>
+    <message>
+        <source>Save: Saves your current pi calculation into a .pi file. </source>
+        <translation>Speichern: Speichert die aktuelle Berechnung in einer .pi-Datei. </translation>
+    </message>
+    <message>
+        <source>Open: Opens a saved pi file. </source>
+        <translation>Öffnen: Öffnet eine gespeicherte .pi-Datei. </translation>
+    </message>
+    <message>
+        <source>Time: Elapsed time calculating the current pi. </source>
+        <translation>Zeit: Die bisherige Rechenzeit für das aktuelle Pi. </translation>
+    </message>
+    <message>
+        <source>Accuracy: This is the last calculation that was computed. </source>
+        <translation>Präzision: Die zuletzt ausgeführte Berechnung. </translation>
+    </message>
+    <message>
+        <source>Calculation #: How many calculations have been done. </source>
+        <translation>Berechnung Nr.: Wie viele Berechnungen ausgeführt wurden. </translation>
+    </message>
+    <message>
+        <source>I used the formula 4(1-1/3+1/5-1/7...+1/(2n-1)-1/(2n-1)) to calculate pi. </source>
+        <translation>Ich berechne Pi mit der Formel 4(1-1/3+1/5-1/7...+1/(2n-1)-1/(2n-1)). </translation>
+    </message>
+    <message>
+        <source>Thank you for using Zirvo! </source>
+        <translation>Danke, dass Sie Zirvo verwenden! </translation>
+    </message>
+    <message>
+        <source>Zirvo Help</source>
+        <translation>Zirvo-Hilfe</translation>
+    </message>
+</context>
+</TS>

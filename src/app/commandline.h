@@ -1,0 +1,60 @@
+#pragma once
+// The command line: the options that are answered without a window (help, version, mistakes),
+// and the saved calculations to open. Read before the windowing application exists, so that
+// `zirvo --version` needs neither a display nor the running Zirvo.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace zirvo {
+
+struct ParsedCommandLine {
+    enum class Action {
+        Run,         // open the window, with the documents
+        ShowHelp,    // print output on stdout, exit 0
+        ShowVersion, // the same
+        Fail,        // print output on stderr, exit with kUsageError
+    };
+    Action action = Action::Run;
+    QString output;
+    QStringList documents; // as given, the file names after the options and after "--"
+};
+
+// The status of a command line that could not be read. Below 128, so never taken for a signal.
+constexpr int kUsageError = 2;
+
+// Reads arguments (the program's name first). Needs an application object (any kind), whose
+// translators give the texts. Error messages quote the user's text only through plainTerminalText.
+ParsedCommandLine parseCommandLine(const QStringList &arguments);
+
+// Text from outside made safe for a terminal: no control characters (escape sequences, line
+// breaks, bidirectional overrides become '?'), at most maxChars characters.
+QString plainTerminalText(const QString &text, int maxChars = 200);
+
+// Answers the command line on a core application of its own (which ends before this returns),
+// with the user's language. Returns the exit status when the command line was answered (help,
+// version, a mistake), nothing when the program should go on and open its window. Either way
+// *noDisplay receives the one line to print when no window can be opened.
+std::optional<int> answerCommandLine(int argc, char **argv, QByteArray *noDisplay);
+
+// Turns a display that cannot be reached into *noDisplay on stderr and exit status 1, where Qt
+// would print several lines and abort: the platform's failure is fatal while the application
+// object is constructed. Active from construction to release(); messages that Qt logs meanwhile
+// are held back and passed on at release(), unless the start fails.
+class DisplayGuard {
+public:
+    explicit DisplayGuard(const QByteArray &noDisplay);
+    ~DisplayGuard();
+    void release();
+
+    DisplayGuard(const DisplayGuard &) = delete;
+    DisplayGuard &operator=(const DisplayGuard &) = delete;
+
+private:
+    bool m_active = false;
+};
+
+} // namespace zirvo

@@ -1,0 +1,413 @@
+// The program in German, as a user whose environment asks for it gets it: the translations load
+// for the system locale, the captions, menus, messages and the Help text are German, nothing is
+// left in English, every caption still fits its place, and the .ts file is complete and in step
+// with the sources. Runs with LANG, LC_ALL and LANGUAGE set to German (see tests/CMakeLists.txt).
+#include "app/app.h"
+#include "app/translations.h"
+#include "support/fakedialogs.h"
+#include "ui/aboutwindow.h"
+#include "ui/convergencewindow.h"
+#include "ui/menubar1.h"
+#include "ui/window1.h"
+#include "ui/window2.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <QAbstractAxis>
+#include <QAbstractSeries>
+#include <QChart>
+#include <QChartView>
+
+#include <algorithm>
+#include <memory>
+
+using namespace zirvo;
+
+namespace {
+
+const QString kTs = QStringLiteral(ZIRVO_SOURCE_DIR "/i18n/zirvo_de.ts");
+
+// Every text a person can see or hear in a window: its title, captions, help tags, spoken names,
+// chart titles; for the main window its menus too. One entry per line.
+QStringList textsOf(QWidget *window)
+{
+    QStringList texts{window->windowTitle()};
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        texts << w->toolTip() << w->accessibleName();
+        if (auto *l = qobject_cast<QLabel *>(w))
+            texts << l->text();
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            texts << b->text();
+        if (auto *g = qobject_cast<QGroupBox *>(w))
+            texts << g->title();
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            texts << e->text();
+        if (auto *v = qobject_cast<QChartView *>(w)) {
+            for (QAbstractAxis *a : v->chart()->axes())
+                texts << a->titleText();
+            for (QAbstractSeries *s : v->chart()->series())
+                texts << s->name();
+        }
+    }
+    if (auto *main = qobject_cast<QMainWindow *>(window)) {
+        QList<QAction *> actions = main->menuBar()->actions();
+        while (!actions.isEmpty()) {
+            QAction *a = actions.takeFirst();
+            texts << a->text();
+            if (a->menu())
+                actions << a->menu()->actions();
+        }
+    }
+    QStringList lines;
+    for (const QString &t : texts)
+        for (const QString &line : t.split(u'\n'))
+            if (!line.trimmed().isEmpty())
+                lines << line.trimmed();
+    return lines;
+}
+
+struct Windows {
+    Window1 *main = nullptr;
+    QList<QWidget *> all;
+};
+
+Windows openEveryWindow()
+{
+    Windows w;
+    w.main = new Window1;
+    w.main->Open();
+    w.all = {w.main, AboutWindow::obtain(), Window2::obtain(), ConvergenceWindow::obtain(w.main)};
+    return w;
+}
+
+void closeEveryWindow(Windows &w)
+{
+    for (QWidget *x : w.all)
+        if (x != w.main)
+            x->close();
+    delete w.main;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MenuBar1::release(); // the next main window builds the menus again, in the language then
+}
+
+// Captions that do not fit their rectangle, as "name: text".
+QStringList clippedCaptions(QWidget *window)
+{
+    QStringList clipped;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        QString text;
+        int room = w->width();
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (l->wordWrap()) {
+                const QRect needed = QFontMetrics(l->font())
+                                         .boundingRect(QRect(0, 0, l->width(), 100000),
+                                                       int(l->alignment()) | Qt::TextWordWrap, l->text());
+                if (needed.height() > l->height() || needed.width() > l->width())
+                    clipped << l->objectName() + QStringLiteral(": ") + l->text();
+                continue;
+            }
+            text = l->text();
+        } else if (auto *c = qobject_cast<QCheckBox *>(w)) {
+            text = c->text();
+            room -= 22; // the box beside the text
+        } else if (auto *b = qobject_cast<QPushButton *>(w)) {
+            text = b->text();
+            room -= 10; // the button's frame
+        } else {
+            continue;
+        }
+        const QFontMetrics fm(w->font());
+        for (const QString &line : text.split(u'\n'))
+            if (fm.horizontalAdvance(line) > room || fm.height() > w->height() + 2)
+                clipped << w->objectName() + QStringLiteral(": ") + line;
+    }
+    return clipped;
+}
+
+struct TsMessage {
+    QString context;
+    QString source;
+    QString translation;
+    QString type; // "unfinished", "vanished", "obsolete" or empty
+};
+
+QList<TsMessage> readTs(const QString &path, QString *error)
+{
+    QList<TsMessage> messages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return messages;
+    }
+    QXmlStreamReader xml(&file);
+    QString context;
+    TsMessage m;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"name") {
+            context = xml.readElementText();
+        } else if (xml.name() == u"message") {
+            m = TsMessage{context, {}, {}, {}};
+        } else if (xml.name() == u"source") {
+            m.source = xml.readElementText();
+        } else if (xml.name() == u"translation") {
+            m.type = xml.attributes().value(QStringLiteral("type")).toString();
+            m.translation = xml.readElementText();
+            messages << m;
+        }
+    }
+    if (xml.hasError())
+        *error = xml.errorString();
+    return messages;
+}
+
+QSet<QString> placeholders(const QString &s)
+{
+    QSet<QString> found;
+    static const QRegularExpression re(QStringLiteral("%\\d+"));
+    for (auto it = re.globalMatch(s); it.hasNext();)
+        found << it.next().captured();
+    return found;
+}
+
+} // namespace
+
+class TestTranslations : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void germanCaptionsMenusAndMessages();
+    void qtsOwnTextsAreGerman();
+    void nothingIsLeftInEnglish();
+    void captionsFitTheirPlaces();
+    void helpTextKeepsItsShapeAndFits();
+    void tsFileIsCompleteAndSound();
+    void tsFileHasEveryTextOfTheSources();
+
+private:
+    QStringList m_english;               // every line of text of every window, untranslated
+    QStringList m_englishHelp;           // the Help text's lines
+    QStringList m_englishClipped;        // captions that do not fit in English (none, or the check is wrong)
+    QSet<QString> m_sameInBothLanguages; // translations that are the English word itself
+    Windows m_windows;
+    test::FakeDialogs m_dialogs;
+};
+
+void TestTranslations::initTestCase()
+{
+    // Qt takes the language from the environment itself, with or without that locale installed.
+    QCOMPARE(QLocale::system().language(), QLocale::German);
+
+    Windows english = openEveryWindow();
+    for (QWidget *w : english.all)
+        m_english << textsOf(w);
+    m_englishClipped << clippedCaptions(english.main) << clippedCaptions(AboutWindow::obtain());
+    m_englishHelp = helpText().split(u'\r');
+    closeEveryWindow(english);
+
+    QVERIFY(installTranslations(*QCoreApplication::instance(), {QStringLiteral(ZIRVO_TRANSLATIONS_DIR)}));
+
+    QString error;
+    for (const TsMessage &m : readTs(kTs, &error))
+        if (m.translation == m.source)
+            m_sameInBothLanguages << m.source;
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // A name and a version, which no language changes.
+    m_sameInBothLanguages << QStringLiteral("Pi\u2248") << QStringLiteral("v. 1.0.0");
+}
+
+void TestTranslations::cleanup()
+{
+    if (m_windows.main)
+        closeEveryWindow(m_windows);
+    m_windows = Windows();
+    m_dialogs.calls.clear();
+}
+
+void TestTranslations::germanCaptionsMenusAndMessages()
+{
+    m_windows = openEveryWindow();
+    Window1 *w = m_windows.main;
+    QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("PushButton1"))->text(), QStringLiteral("Berechnen"));
+    QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("PushButton3"))->text(), QStringLiteral("Neu beginnen"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("StaticText8"))->text(), QStringLiteral("Pr\u00e4zision:"));
+    QCOMPARE(Window2::obtain()->windowTitle(), QStringLiteral("Zirvo-Hilfe"));
+    QCOMPARE(AboutWindow::obtain()->windowTitle(), QStringLiteral("\u00dcber Zirvo"));
+
+    QCOMPARE(MenuBar1::shared().item(QStringLiteral("FileMenu"))->text(), QStringLiteral("&Datei"));
+    QCOMPARE(MenuBar1::shared().item(QStringLiteral("FileSaveAs"))->text(), QStringLiteral("Speichern unter..."));
+    QCOMPARE(MenuBar1::shared().item(QStringLiteral("AppleHideOptions"))->text(),
+             QStringLiteral("Optionen ausblenden"));
+
+    // Messages: the window's own, and the reason that the file format's code gives.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.pi")));
+    const QString folder = dir.filePath(QStringLiteral("folder.pi"));
+    m_dialogs.messagesAllowed = 2;
+    w->setDialogs(&m_dialogs);
+    w->openSavedCalculation(folder);
+    auto drop = std::make_unique<QMimeData>();
+    drop->setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("notes.txt")))});
+    w->DropObject(drop.get());
+    QTRY_COMPARE(m_dialogs.messages().size(), 2);
+    QCOMPARE(m_dialogs.messages().at(0).text,
+             QStringLiteral("\u201e%1\u201c konnte nicht ge\u00f6ffnet werden:\nEs ist ein Ordner.")
+                 .arg(QDir::toNativeSeparators(folder)));
+    QCOMPARE(m_dialogs.messages().at(1).text, QStringLiteral("Nur .pi-Dateien werden angenommen"));
+}
+
+void TestTranslations::qtsOwnTextsAreGerman()
+{
+    // Debian's qt6-translations-l10n: the buttons of Qt's dialogs and message boxes.
+    QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+    QCOMPARE(box.button(QDialogButtonBox::Save)->text(), QStringLiteral("Speichern"));
+}
+
+void TestTranslations::nothingIsLeftInEnglish()
+{
+    m_windows = openEveryWindow();
+    // The tooltips that follow the display-frequency field, after a change.
+    m_windows.main->findChild<QLineEdit *>(QStringLiteral("EditField2"))->setText(QStringLiteral("10"));
+    QStringList german;
+    for (QWidget *w : m_windows.all)
+        german << textsOf(w);
+
+    QStringList english;
+    for (const QString &line : german) {
+        const bool words = std::any_of(line.begin(), line.end(), [](QChar c) { return c.isLetter(); });
+        if (words && m_english.contains(line) && !m_sameInBothLanguages.contains(line))
+            english << line;
+    }
+    english.removeDuplicates();
+    QVERIFY2(english.isEmpty(), qPrintable(QStringLiteral("still English: ") + english.join(QStringLiteral(" | "))));
+    // The check has something to compare: the same windows in English had texts of their own.
+    QVERIFY(m_english.size() > 100);
+}
+
+void TestTranslations::captionsFitTheirPlaces()
+{
+    QVERIFY2(m_englishClipped.isEmpty(), qPrintable(m_englishClipped.join(QStringLiteral(" | "))));
+    m_windows = openEveryWindow();
+    // The windows of fixed layout; the Convergence window's layout makes room for its texts.
+    const QStringList clipped = clippedCaptions(m_windows.main) + clippedCaptions(AboutWindow::obtain());
+    QVERIFY2(clipped.isEmpty(), qPrintable(QStringLiteral("clipped: ") + clipped.join(QStringLiteral(" | "))));
+}
+
+void TestTranslations::helpTextKeepsItsShapeAndFits()
+{
+    const QStringList lines = helpText().split(u'\r');
+    QCOMPARE(lines.size(), m_englishHelp.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &de = lines.at(i);
+        const QString &en = m_englishHelp.at(i);
+        const auto indent = [](const QString &s) {
+            return s.size() - QString(s).remove(QRegularExpression(QStringLiteral("^ +"))).size();
+        };
+        QVERIFY2(de.isEmpty() == en.isEmpty() && indent(de) == indent(en) && de.endsWith(u' ') == en.endsWith(u' '),
+                 qPrintable(QStringLiteral("line %1: \"%2\"").arg(i + 1).arg(de)));
+        QVERIFY2(de.isEmpty() || de != en, qPrintable(QStringLiteral("line %1 is English").arg(i + 1)));
+    }
+    QCOMPARE(lines.last(), QStringLiteral("Danke, dass Sie Zirvo verwenden! "));
+
+    auto *label = Window2::obtain()->findChild<QLabel *>(QStringLiteral("StaticText1"));
+    QVERIFY(label);
+    const QRect needed = QFontMetrics(label->font())
+                             .boundingRect(QRect(0, 0, label->width(), 100000),
+                                           int(label->alignment()) | Qt::TextWordWrap, label->text());
+    Window2::obtain()->close();
+    QVERIFY2(needed.height() <= label->height(),
+             qPrintable(QStringLiteral("needs %1 of %2 pixels").arg(needed.height()).arg(label->height())));
+}
+
+void TestTranslations::tsFileIsCompleteAndSound()
+{
+    QString error;
+    const QList<TsMessage> messages = readTs(kTs, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(!messages.isEmpty());
+    QStringList faults;
+    for (const TsMessage &m : messages) {
+        const QString where = m.context + QStringLiteral(" \"") + m.source + u'"';
+        if (!m.type.isEmpty())
+            faults << where + QStringLiteral(": ") + m.type;
+        else if (m.translation.isEmpty())
+            faults << where + QStringLiteral(": no translation");
+        else if (placeholders(m.translation) != placeholders(m.source))
+            faults << where + QStringLiteral(": other placeholders");
+        else if (m.translation.count(u'\n') != m.source.count(u'\n'))
+            faults << where + QStringLiteral(": other number of lines");
+        else if (m.translation.endsWith(u' ') != m.source.endsWith(u' ') ||
+                 m.translation.startsWith(u' ') != m.source.startsWith(u' '))
+            faults << where + QStringLiteral(": spaces around it differ");
+        else if (m.translation.contains(u'&') != m.source.contains(u'&'))
+            faults << where + QStringLiteral(": keyboard mnemonic differs");
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+void TestTranslations::tsFileHasEveryTextOfTheSources()
+{
+    // lupdate over the sources, into a copy: a text the .ts lacks comes in unfinished, one that the
+    // sources no longer have is dropped.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString copy = dir.filePath(QStringLiteral("zirvo_de.ts"));
+    QVERIFY(QFile::copy(kTs, copy));
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(ZIRVO_LUPDATE),
+                  {QStringLiteral("-silent"), QStringLiteral("-no-obsolete"), QStringLiteral("-locations"),
+                   QStringLiteral("none"), QStringLiteral(ZIRVO_SOURCE_DIR "/src"), QStringLiteral("-ts"), copy});
+    QVERIFY2(lupdate.waitForFinished(60000), qPrintable(lupdate.errorString()));
+    QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0,
+             lupdate.readAllStandardError().constData());
+
+    QString error;
+    const QList<TsMessage> updated = readTs(copy, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList missing;
+    for (const TsMessage &m : updated)
+        if (m.type == u"unfinished")
+            missing << m.context + QStringLiteral(" \"") + m.source + u'"';
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not translated: ") + missing.join(QStringLiteral(", "))));
+    const QList<TsMessage> original = readTs(kTs, &error);
+    QVERIFY2(
+        updated.size() == original.size(),
+        qPrintable(QStringLiteral("%1 texts in the sources, %2 in the .ts").arg(updated.size()).arg(original.size())));
+}
+
+int main(int argc, char **argv)
+{
+    App app(argc, argv);
+    Dialogs::setStandard(&test::unexpectedDialogs());
+    QTEST_SET_MAIN_SOURCE_PATH
+    TestTranslations tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "test_translations.moc"
