@@ -238,6 +238,18 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
         <source>It is not a regular file</source>
         <translation>Es ist keine reguläre Datei</translation>
     </message>
+    <message>
+        <source>Filename refers to a directory</source>
+        <translation>Der Dateiname bezeichnet einen Ordner</translation>
+    </message>
+    <message>
+        <source>%1 while writing the folder to the disk</source>
+        <translation>%1 beim Schreiben des Ordners auf den Datenträger</translation>
+    </message>
+    <message>
+        <source>It is UTF-32 text; only UTF-8 and UTF-16 files are read</source>
+        <translation>Es ist UTF-32-Text; nur UTF-8- und UTF-16-Dateien werden gelesen</translation>
+    </message>
 </context>
 <context>
     <name>zirvo::Window1</name>
@@ -432,6 +444,28 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
     <message>
         <source>Separator</source>
         <translation>Trennlinie</translation>
+    </message>
+    <message numerus="yes">
+        <source>Could not open %n files:</source>
+        <translation>
+            <numerusform>%n Datei konnte nicht geöffnet werden:</numerusform>
+            <numerusform>%n Dateien konnten nicht geöffnet werden:</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>“%1”: %2.</source>
+        <translation>„%1“: %2.</translation>
+    </message>
+    <message numerus="yes">
+        <source>And %n more.</source>
+        <translation>
+            <numerusform>Und %n weitere.</numerusform>
+            <numerusform>Und %n weitere.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Its line %1 is longer than %2 characters</source>
+        <translation>Zeile %1 ist länger als %2 Zeichen</translation>
     </message>
 </context>
 <context>

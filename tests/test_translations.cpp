@@ -119,9 +119,8 @@ QStringList clippedCaptions(QWidget *window)
         int room = w->width();
         if (auto *l = qobject_cast<QLabel *>(w)) {
             if (l->wordWrap()) {
-                const QRect needed = QFontMetrics(l->font())
-                                         .boundingRect(QRect(0, 0, l->width(), 100000),
-                                                       int(l->alignment()) | Qt::TextWordWrap, l->text());
+                const QRect needed = QFontMetrics(l->font()).boundingRect(
+                    QRect(0, 0, l->width(), 100000), int(l->alignment()) | Qt::TextWordWrap, l->text());
                 if (needed.height() > l->height() || needed.width() > l->width())
                     clipped << l->objectName() + QStringLiteral(": ") + l->text();
                 continue;
@@ -147,8 +146,9 @@ QStringList clippedCaptions(QWidget *window)
 struct TsMessage {
     QString context;
     QString source;
-    QString translation;
-    QString type; // "unfinished", "vanished", "obsolete" or empty
+    QString translation; // the first of forms
+    QStringList forms;   // the translation, or its plural forms
+    QString type;        // "unfinished", "vanished", "obsolete" or empty
 };
 
 QList<TsMessage> readTs(const QString &path, QString *error)
@@ -169,12 +169,25 @@ QList<TsMessage> readTs(const QString &path, QString *error)
         if (xml.name() == u"name") {
             context = xml.readElementText();
         } else if (xml.name() == u"message") {
-            m = TsMessage{context, {}, {}, {}};
+            m = TsMessage{context, {}, {}, {}, {}};
         } else if (xml.name() == u"source") {
             m.source = xml.readElementText();
         } else if (xml.name() == u"translation") {
             m.type = xml.attributes().value(QStringLiteral("type")).toString();
-            m.translation = xml.readElementText();
+            m.forms.clear();
+            // A text with a count has one form per plural of the language, each checked alone.
+            QString text;
+            while (xml.readNext() != QXmlStreamReader::EndElement || xml.name() != u"translation") {
+                if (xml.hasError())
+                    break;
+                if (xml.isCharacters())
+                    text += xml.text();
+                else if (xml.isStartElement() && xml.name() == u"numerusform")
+                    m.forms << xml.readElementText();
+            }
+            if (m.forms.isEmpty())
+                m.forms << text;
+            m.translation = m.forms.first();
             messages << m;
         }
     }
@@ -352,21 +365,25 @@ void TestTranslations::tsFileIsCompleteAndSound()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(!messages.isEmpty());
     QStringList faults;
-    for (const TsMessage &m : messages) {
-        const QString where = m.context + QStringLiteral(" \"") + m.source + u'"';
-        if (!m.type.isEmpty())
-            faults << where + QStringLiteral(": ") + m.type;
-        else if (m.translation.isEmpty())
-            faults << where + QStringLiteral(": no translation");
-        else if (placeholders(m.translation) != placeholders(m.source))
-            faults << where + QStringLiteral(": other placeholders");
-        else if (m.translation.count(u'\n') != m.source.count(u'\n'))
-            faults << where + QStringLiteral(": other number of lines");
-        else if (m.translation.endsWith(u' ') != m.source.endsWith(u' ') ||
-                 m.translation.startsWith(u' ') != m.source.startsWith(u' '))
-            faults << where + QStringLiteral(": spaces around it differ");
-        else if (m.translation.contains(u'&') != m.source.contains(u'&'))
-            faults << where + QStringLiteral(": keyboard mnemonic differs");
+    for (const TsMessage &message : messages) {
+        for (const QString &form : message.forms) {
+            TsMessage m = message;
+            m.translation = form;
+            const QString where = m.context + QStringLiteral(" \"") + m.source + u'"';
+            if (!m.type.isEmpty())
+                faults << where + QStringLiteral(": ") + m.type;
+            else if (m.translation.isEmpty())
+                faults << where + QStringLiteral(": no translation");
+            else if (placeholders(m.translation) != placeholders(m.source))
+                faults << where + QStringLiteral(": other placeholders");
+            else if (m.translation.count(u'\n') != m.source.count(u'\n'))
+                faults << where + QStringLiteral(": other number of lines");
+            else if (m.translation.endsWith(u' ') != m.source.endsWith(u' ') ||
+                     m.translation.startsWith(u' ') != m.source.startsWith(u' '))
+                faults << where + QStringLiteral(": spaces around it differ");
+            else if (m.translation.contains(u'&') != m.source.contains(u'&'))
+                faults << where + QStringLiteral(": keyboard mnemonic differs");
+        }
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }

@@ -429,7 +429,7 @@ bool Window1::fitsWindow(const SavedCalculation &calc, QString *error)
     for (const auto &[line, text] : kept) {
         if (text->size() > kLongestLine) {
             if (error)
-                *error = QStringLiteral("Its line %1 is longer than %2 characters").arg(line).arg(kLongestLine);
+                *error = tr("Its line %1 is longer than %2 characters").arg(line).arg(kLongestLine);
             return false;
         }
     }
