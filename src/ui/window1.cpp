@@ -1,5 +1,6 @@
 #include "ui/window1.h"
 
+#include "core/calculation.h"
 #include "files/pifile.h"
 #include "ui/menubar1.h"
 #include "ui/widgets/chasingarrows.h"
@@ -47,11 +48,12 @@ void setDesignFont(QWidget *w, int points)
     w->setFont(f);
 }
 
+constexpr int kSmallest = 8; // the smallest legible pixel size of a caption
+
 // Where a caption would still not fit its rectangle (another face, a longer translation), its
 // font is made smaller until it does, but never below a legible size.
 void fitCaption(QWidget *w, const QString &text, int padding)
 {
-    constexpr int kSmallest = 8;
     QFont f = w->font();
     while (f.pixelSize() > kSmallest) {
         const QFontMetrics fm(f);
@@ -81,6 +83,41 @@ T *make(QWidget *parent, const char *name, QRect windowRect, int points, const Q
         w->setTextFormat(Qt::PlainText);
     return w;
 }
+
+bool fits(const QFont &font, const QString &text, const QWidget *w)
+{
+    return QFontMetrics(font).horizontalAdvance(text) <= w->width();
+}
+
+// A number caption in its fixed rectangle: all its digits in the design size, or a smaller one
+// down to the legible floor; past that the compact form with as many digits as fit, its full
+// value then in the help tag, which screen readers give as the description.
+void showNumber(QLabel *label, const QString &full, const QString &tag, int points)
+{
+    QFont f = label->font();
+    QString text = full;
+    int px = points;
+    while (px > kSmallest && !fits(f, text, label))
+        f.setPixelSize(--px);
+    if (!fits(f, text, label)) {
+        f.setPixelSize(px = points);
+        for (int digits = 4;; --digits) {
+            text = compactCaption(full, digits);
+            if (digits == 1 || fits(f, text, label))
+                break;
+        }
+        while (px > kSmallest && !fits(f, text, label))
+            f.setPixelSize(--px);
+    }
+    if (label->font() != f)
+        label->setFont(f);
+    label->setText(text);
+    const QString toolTip = text == full ? tag : tag + u'\n' + full;
+    if (label->toolTip() != toolTip)
+        label->setToolTip(toolTip);
+}
+
+constexpr int kTermPoints = 9; // the term captions' design size
 
 QString frequencyTag(const QString &frequency)
 {
@@ -185,7 +222,7 @@ void Window1::CreateControls()
                                                          "main window or double-clicking them. "}));
     m_open->setText(tr("Open"));
 
-    m_lastTerm = make<QLabel>(c, "StaticText7", {63, 278, 80, 15}, 9, termTag);
+    m_lastTerm = make<QLabel>(c, "StaticText7", {63, 278, 80, 15}, kTermPoints, termTag);
     m_lastTerm->setText(QStringLiteral("1/1"));
     m_accuracyLabel = make<QLabel>(c, "StaticText8", {20, 278, 43, 15}, 9, termTag);
     m_accuracyLabel->setText(tr("Accuracy:"));
@@ -200,7 +237,7 @@ void Window1::CreateControls()
 
     m_calculationLabel = make<QLabel>(c, "StaticText11", {155, 278, 60, 15}, 9, numberTag);
     m_calculationLabel->setText(tr("Calculation #:"));
-    m_termCount = make<QLabel>(c, "StaticText12", {216, 278, 64, 15}, 9, numberTag);
+    m_termCount = make<QLabel>(c, "StaticText12", {216, 278, 64, 15}, kTermPoints, numberTag);
     m_termCount->setText(QStringLiteral("1"));
 
     m_options = make<QGroupBox>(c, "GroupBox1", {20, 95, 260, 107}, 12);
@@ -417,8 +454,9 @@ void Window1::syncDisplay()
     }
     if (s->tier != m_tierOnScreen) {
         m_tierOnScreen = s->tier;
-        m_lastTerm->setText(lastTermCaption(s->tier));
-        m_termCount->setText(termCountCaption(s->tier));
+        showNumber(m_lastTerm, lastTermCaption(s->tier), tr("This is the last calculation that was completed. "),
+                   kTermPoints);
+        showNumber(m_termCount, termCountCaption(s->tier), tr("Which calculation you are on. "), kTermPoints);
     }
 }
 
