@@ -310,6 +310,12 @@ void Window1::describeForScreenReaders()
     m_triangle->setAccessibleName(tr("Options"));
     m_busy->setAccessibleName(tr("Calculating"));
     m_separator->setAccessibleName(tr("Separator"));
+    // Each value caption is read with the label beside it, and the display-frequency field with
+    // "Display every" rather than only with the group's title.
+    m_accuracyLabel->setBuddy(m_lastTerm);
+    m_timeLabel->setBuddy(m_elapsed);
+    m_calculationLabel->setBuddy(m_termCount);
+    m_displayEvery->setBuddy(m_frequency);
 
     // The keyboard walks the window from top to bottom, left to right.
     QWidget *const order[] = {m_approximation, m_triangle, m_slider, m_fastest, m_frequency, m_arrows,
@@ -365,12 +371,17 @@ void Window1::Open()
         s.edit().tier = 1;
         s.setShown(PiValue::fromText(QStringLiteral("4")));
         CalculatePause()->setVisible(false);
+        // The menu is shared: a window closed while running or in fastest mode left it so.
+        CalculateCalculate()->setVisible(true);
+        SpeedFastest()->setChecked(false);
         s.edit().pi = PiValue::fromText(QStringLiteral("4"));
     }
     AppleShowOptions()->setVisible(false);
     AppleHideOptions()->setVisible(true);
     setAcceptDrops(true);
     syncDisplay();
+    // The default button has the focus, so Space or Return starts at once.
+    m_calculate->setFocus(Qt::OtherFocusReason);
 }
 
 void Window1::Close()
