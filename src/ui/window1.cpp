@@ -29,6 +29,7 @@ namespace zirvo {
 namespace {
 
 constexpr QPoint kGroupOrigin(20, 95); // GroupBox1's place: its children are placed relative to it
+constexpr int kFoldedLeft = 30; // StaticText14's left edge
 
 QString tag(std::initializer_list<const char *> lines)
 {
@@ -280,7 +281,10 @@ void Window1::CreateControls()
 
     // The triangle sits on the group box's corner, the title to its right.
     m_triangle->raise();
-    m_options->setStyleSheet(QStringLiteral("QGroupBox::title { subcontrol-origin: margin; left: 14px; }"));
+    // Its text starts where the folded label's does, so folding does not move "Options:"; the
+    // title draws its text 2 px into its rectangle.
+    m_options->setStyleSheet(QStringLiteral("QGroupBox::title { subcontrol-origin: margin; left: %1px; padding: 0px; }")
+                                 .arg(kFoldedLeft - kGroupOrigin.x() - 2));
     // The title's rectangle reaches under the separator: it hides the line's start behind it.
     m_title->setAutoFillBackground(true);
     titlePal.setColor(QPalette::Window, Qt::white);
