@@ -509,8 +509,10 @@ void TestSaveOpen::opening_data()
           "StaticText12=1", "clock=|||"}},
         {"2^53 + 1", "3.141592653589793\n9007199254740993\n0:00:00:00\n00\n00\n00\n0\n",
          {"ActualPi=3.141592653589793", "EditField1=3.141592653589793", "tier=9007199254740993",
-          // The captions go through floating point, as the series step's do.
-          "StaticText7=1/9007199254740992", "StaticText10=0:00:00:00", "StaticText12=4503599627370497",
+          // The captions keep every digit, past what a double holds.
+          "StaticText7=1/9007199254740993", "StaticText10=0:00:00:00",
+          // Too long for its rectangle whole: the compact form (the whole number is in its tag).
+          "StaticText12=4.503e15",
           "clock=00|00|00|0"}},
         {"wrong but small content", "hello\nabc\n\xEF\xBB\xBFx\n",
          {"ActualPi=hello", "EditField1=hello", "tier=0", "StaticText7=1/0", "StaticText10=\xEF\xBB\xBFx",

@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "ui/aboutwindow.h"
+#include "ui/accessibility.h"
 #include "ui/icon.h"
 #include "ui/menubar1.h"
 #include "ui/shortcutfilter.h"
@@ -16,12 +17,15 @@ namespace zirvo {
 App::App(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("zirvo"));
-    setApplicationDisplayName(QStringLiteral("Zirvo"));
+    // No display name: Qt would append it to every title ("Zirvo Help — Zirvo"); each window's
+    // title already says what it is.
     setApplicationVersion(QStringLiteral("1.0.0"));
     setDesktopFileName(QStringLiteral("zirvo"));
     // The program ends when the main window closes, not when the last window does.
     setQuitOnLastWindowClosed(false);
-    installEventFilter(new ShortcutFilter(this));
+    m_shortcutFilter = new ShortcutFilter(this);
+    installEventFilter(m_shortcutFilter);
+    installAccessibleRoles();
     setWindowIcon(programIcon());
 }
 
@@ -100,7 +104,11 @@ bool App::FileClose_Action()
 
 void App::copy()
 {
-    if (auto *field = qobject_cast<QLineEdit *>(focusWidget()))
+    auto *field = qobject_cast<QLineEdit *>(focusWidget());
+    // From the keyboard the menu bar holds the focus while the item runs.
+    if (!field)
+        field = m_shortcutFilter->fieldBehindMenuBar();
+    if (field)
         field->copy();
 }
 

@@ -12,6 +12,7 @@
 
 namespace zirvo {
 
+class ShortcutFilter;
 class SingleInstance;
 class Window1;
 
@@ -64,6 +65,7 @@ private:
 
     // Saved calculations
     SingleInstance *m_singleInstance = nullptr;
+    ShortcutFilter *m_shortcutFilter = nullptr;
 
     DocumentType m_fileType = kPiDocument;
     QPointer<Window1> m_mainWindow;

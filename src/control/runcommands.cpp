@@ -20,8 +20,13 @@ void Window1::calculate()
         else
             startTimer3(s);
         m_timer2->start();
+        // A disabled button gives its focus to the next one in the chain (Save): the keyboard
+        // user's next Space must pause, so the focus goes to the partner instead.
+        const bool handOver = focusWidget() == m_calculate;
         m_calculate->setEnabled(false);
         m_pause->setEnabled(true);
+        if (handOver)
+            m_pause->setFocus(Qt::OtherFocusReason);
         s.edit().pauseEnabled = true;
         m_busy->setVisible(true);
         CalculatePause()->setVisible(true);
@@ -46,9 +51,12 @@ void Window1::pause()
         CalculationState::Section s(m_state);
         m_timer1->stop();
         m_timer2->stop();
+        const bool handOver = focusWidget() == m_pause;
         m_pause->setEnabled(false);
         s.edit().pauseEnabled = false;
         m_calculate->setEnabled(true);
+        if (handOver)
+            m_calculate->setFocus(Qt::OtherFocusReason);
         m_busy->setVisible(false);
         CalculatePause()->setVisible(false);
         CalculateCalculate()->setVisible(true);

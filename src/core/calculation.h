@@ -27,10 +27,7 @@ struct PiValue {
         const QString t = piText(v);
         return PiValue{textToNumber(t), t};
     }
-    friend bool operator==(const PiValue &a, const PiValue &b)
-    {
-        return a.text() == b.text();
-    }
+    friend bool operator==(const PiValue &a, const PiValue &b) { return a.text() == b.text(); }
 };
 
 // One series step, in the order that fixes its rounding: divide by 4, subtract 1/(tier + 2),
@@ -61,7 +58,14 @@ inline void seriesStep(std::int64_t &tier, PiValue &pi)
 
 // "1/" and the denominator: the caption beside "Accuracy:".
 QString lastTermCaption(std::int64_t tier);
-// (tier + 1) / 2, the integer sum halved in floating point: the caption beside "Calculation #:".
+// (tier + 1) / 2: the caption beside "Calculation #:". Both are exact at every tier: a double
+// would round the digits past 2^53 and show a number that is not the count.
 QString termCountCaption(std::int64_t tier);
+
+// A shorter form of a caption's number for a rectangle too narrow for all its digits: the first
+// `digits` significant digits (cut, never rounded up, so each one shown is right) and the power of
+// ten, as in "9.223e18"; "1/" and a sign are kept. A number short enough, or text that is not a
+// plain number, comes back as it is.
+QString compactCaption(const QString &caption, int digits);
 
 } // namespace zirvo

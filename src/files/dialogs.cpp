@@ -53,7 +53,8 @@ QString StandardDialogs::getOpenFileName(QWidget *parent, const FileDialogSettin
 
 void StandardDialogs::message(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), QString(), QMessageBox::Ok, parent);
+    const QString title = parent ? parent->window()->windowTitle() : QStringLiteral("Zirvo");
+    QMessageBox box(QMessageBox::Warning, title, QString(), QMessageBox::Ok, parent);
     // The text names files and quotes the system: never markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);

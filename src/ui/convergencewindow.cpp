@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <QChart>
@@ -120,6 +121,9 @@ ConvergenceWindow::ConvergenceWindow(Window1 *main) : m_main(main)
         connect(m_main, &Window1::closed, this, &QWidget::close);
         m_pauseButton = m_main->control<QPushButton>(QStringLiteral("PushButton2"));
         m_pauseButton->installEventFilter(this);
+        // The run commands and Fastest answer their keys while this window is in front too.
+        addActions({m_main->CalculateCalculate(), m_main->CalculatePause(), m_main->CalculateStartOver(),
+                    m_main->SpeedFastest()});
         placeBesideMainWindow();
     }
 }
@@ -159,9 +163,18 @@ void ConvergenceWindow::CreateControls()
     note->setFont(small);
     form->addRow(note);
 
-    auto *side = new QVBoxLayout;
-    side->addWidget(panel);
-    side->addStretch(1);
+    // On a small screen the window may be made small: the readouts then scroll, the chart keeps
+    // the room.
+    auto *sideArea = new QScrollArea(this);
+    sideArea->setObjectName(QStringLiteral("Readouts"));
+    sideArea->setFrameShape(QFrame::NoFrame);
+    sideArea->setWidgetResizable(true);
+    sideArea->setWidget(panel);
+    sideArea->setMinimumWidth(kSmallestReadouts.width());
+    sideArea->setMinimumHeight(kSmallestReadouts.height());
+    sideArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    panel->setAutoFillBackground(false);
+    sideArea->viewport()->setAutoFillBackground(false);
 
     auto *row = new QHBoxLayout(this);
     m_chart = new QChart;
@@ -203,24 +216,79 @@ void ConvergenceWindow::CreateControls()
     m_view->setObjectName(QStringLiteral("ConvergenceChart"));
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setAccessibleName(tr("Error of the approximation against the terms summed, both scales logarithmic"));
-    m_view->setMinimumSize(560, 420);
+    m_view->setMinimumSize(kPreferredChart);
     row->addWidget(m_view, 1);
-    row->addLayout(side);
+    row->addWidget(sideArea);
     redrawChart();
+    // The size it opens at where there is room; smaller where there is not.
+    m_preferred = sizeHint().expandedTo(QSize(sideArea->widget()->sizeHint().width() + kPreferredChart.width(), 0));
+    m_view->setMinimumSize(kSmallestChart);
+}
+
+QRect ConvergenceWindow::placement(const QRect &main, const QRect &screen, const QMargins &frame, QSize preferred,
+                                    QSize smallest)
+{
+    constexpr int kGap = 12;
+    const QSize framed = preferred.grownBy(frame);
+    const QSize framedSmallest = smallest.grownBy(frame);
+    // The free room on each side of the main window, in the order they are tried.
+    const QRect sides[] = {
+        QRect(QPoint(main.right() + 1 + kGap, screen.top()), screen.bottomRight()),
+        QRect(screen.topLeft(), QPoint(main.left() - 1 - kGap, screen.bottom())),
+        QRect(QPoint(screen.left(), main.bottom() + 1 + kGap), screen.bottomRight()),
+        QRect(screen.topLeft(), QPoint(screen.right(), main.top() - 1 - kGap)),
+    };
+    // Beside the main window, level with its top (or its left edge above and below), moved
+    // along the side to stay on the screen.
+    auto at = [&](const QRect &side, int index, QSize size) {
+        QPoint p = index < 2 ? QPoint(index == 0 ? side.left() : side.right() + 1 - size.width(), main.top())
+                             : QPoint(main.left(), index == 2 ? side.top() : side.bottom() + 1 - size.height());
+        p.setX(std::clamp(p.x(), side.left(), std::max(side.left(), side.right() + 1 - size.width())));
+        p.setY(std::clamp(p.y(), side.top(), std::max(side.top(), side.bottom() + 1 - size.height())));
+        return QRect(p, size);
+    };
+    for (int i = 0; i < 4; ++i) {
+        if (sides[i].width() >= framed.width() && sides[i].height() >= framed.height())
+            return at(sides[i], i, framed).marginsRemoved(frame);
+    }
+    // No side has room for it whole: the side where it keeps the most of its size.
+    int best = -1;
+    qint64 bestArea = 0;
+    for (int i = 0; i < 4; ++i) {
+        const QSize size = framed.boundedTo(sides[i].size());
+        const qint64 area = qint64(size.width()) * size.height();
+        if (size.width() >= framedSmallest.width() && size.height() >= framedSmallest.height() && area > bestArea) {
+            best = i;
+            bestArea = area;
+        }
+    }
+    if (best >= 0)
+        return at(sides[best], best, framed.boundedTo(sides[best].size())).marginsRemoved(frame);
+    // Too small a screen to cover nothing: on the screen, as far right as it goes.
+    QRect r(QPoint(main.right() + 1 + kGap, main.top()), framed);
+    r.moveRight(std::min(r.right(), screen.right()));
+    r.moveLeft(std::max(r.left(), screen.left()));
+    r.moveBottom(std::min(r.bottom(), screen.bottom()));
+    r.moveTop(std::max(r.top(), screen.top()));
+    return r.marginsRemoved(frame);
 }
 
 void ConvergenceWindow::placeBesideMainWindow()
 {
-    const QRect main = m_main->frameGeometry();
-    QPoint at = main.topRight() + QPoint(12, 0);
-    if (const QScreen *screen = m_main->screen()) {
-        const QRect room = screen->availableGeometry();
-        const QSize size = sizeHint();
-        if (at.x() + size.width() > room.right())
-            at.setX(std::max(room.left(), room.right() - size.width()));
-        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - size.height())));
+    const QScreen *screen = m_main->screen();
+    if (!screen) {
+        resize(m_preferred);
+        return;
     }
-    move(at);
+    // Before it is shown its own frame is unknown: the main window's is the best guess.
+    const QRect main = m_main->frameGeometry();
+    const QRect inner = m_main->geometry();
+    const QMargins frame(inner.left() - main.left(), inner.top() - main.top(), main.right() - inner.right(),
+                         main.bottom() - inner.bottom());
+    const QRect r = placement(main, screen->availableGeometry(), frame, m_preferred, minimumSizeHint());
+    resize(r.size());
+    // A top-level's position is that of its frame.
+    move(r.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
 int ConvergenceWindow::chartPointCount() const
@@ -313,6 +381,17 @@ void ConvergenceWindow::refresh()
     m_corrected->setText(orNotAvailable(corrected, shortest));
     const std::optional<int> correctedDecimals = corrected ? matchingDecimals(*corrected) : std::nullopt;
     m_correctedDecimals->setText(orNotAvailable(correctedDecimals, [](int n) { return QString::number(n); }));
+
+    // A label's text is its spoken name and each change is announced: sixty a second is noise.
+    // With a name of its own a label announces only when the name is set, at most once a
+    // second while the calculation runs.
+    if (!m_running || !m_spoken.isValid() || m_spoken.hasExpired(kSpokenInterval)) {
+        for (QLabel *l : {m_terms, m_value, m_error, m_decimals, m_rateLabel, m_corrected, m_correctedDecimals}) {
+            if (l->accessibleName() != l->text())
+                l->setAccessibleName(l->text());
+        }
+        m_spoken.start();
+    }
 
     // Placing the points costs time in proportion to their number: do it once for all the
     // samples taken before the event loop turns.

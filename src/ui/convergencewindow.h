@@ -29,6 +29,18 @@ public:
     static ConvergenceWindow *obtain(Window1 *main);
 
     static constexpr int kMaxPoints = 2000;
+    static constexpr QSize kPreferredChart{560, 420};
+    static constexpr QSize kSmallestChart{320, 240};
+    static constexpr QSize kSmallestReadouts{150, 80};
+    static constexpr int kSpokenInterval = 1000; // ms between announcements of the readouts
+
+    // Where a window of the preferred size goes beside the main window's frame `main` on the
+    // screen's free area, as a content rectangle: on the first side (right, left, below, above)
+    // with room for it whole; else made smaller on the side where it keeps the most, down to
+    // `smallest`; else over the main window as little as the screen allows. `frame` is the
+    // window manager's frame around the content.
+    static QRect placement(const QRect &main, const QRect &screen, const QMargins &frame, QSize preferred,
+                           QSize smallest);
 
     const ThinnedSeries &series() const { return m_series; }
     // Points the chart draws for the error line (-1 in a build without charts); the chart catches
@@ -56,9 +68,11 @@ private:
     void redrawChart();
 
     QPointer<Window1> m_main;
+    QSize m_preferred;
     QPointer<QWidget> m_pauseButton; // enabled exactly while the calculation runs
     QTimer m_sampler;
     QElapsedTimer m_clock;
+    QElapsedTimer m_spoken; // since the readouts' spoken names were last brought up to date
     ThinnedSeries m_series{kMaxPoints};
     StepRate m_rate;
     bool m_running = false;

@@ -60,6 +60,9 @@ MenuBar1::MenuBar1()
     addItem(help, QStringLiteral("AppleShowOptions"), tr("Show Options"), "Ctrl+,", C::AppleMenuItem);
     addItem(help, QStringLiteral("AppleHideOptions"), tr("Hide Options"), "Ctrl+,", C::AppleMenuItem);
 
+    // F1 opens help as on every desktop; the menu shows the first key.
+    QAction *helpItem = item(QStringLiteral("HelpZirvoHelp"));
+    helpItem->setShortcuts({helpItem->shortcut(), QKeySequence(Qt::Key_F1)});
     // The fastest switch shows its state as a check mark.
     item(QStringLiteral("SpeedFastest"))->setCheckable(true);
     item(QStringLiteral("AppleAboutZirvo"))->setMenuRole(QAction::AboutRole);

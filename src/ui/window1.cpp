@@ -1,5 +1,6 @@
 #include "ui/window1.h"
 
+#include "core/calculation.h"
 #include "files/pifile.h"
 #include "ui/menubar1.h"
 #include "ui/widgets/chasingarrows.h"
@@ -29,6 +30,7 @@ namespace zirvo {
 namespace {
 
 constexpr QPoint kGroupOrigin(20, 95); // GroupBox1's place: its children are placed relative to it
+constexpr int kFoldedLeft = 30; // StaticText14's left edge
 
 QString tag(std::initializer_list<QString> lines)
 {
@@ -45,11 +47,12 @@ void setDesignFont(QWidget *w, int points)
     w->setFont(f);
 }
 
+constexpr int kSmallest = 8; // the smallest legible pixel size of a caption
+
 // Where a caption would still not fit its rectangle (another face, a longer translation), its
 // font is made smaller until it does, but never below a legible size.
 void fitCaption(QWidget *w, const QString &text, int padding)
 {
-    constexpr int kSmallest = 8;
     QFont f = w->font();
     while (f.pixelSize() > kSmallest) {
         const QFontMetrics fm(f);
@@ -79,6 +82,41 @@ T *make(QWidget *parent, const char *name, QRect windowRect, int points, const Q
         w->setTextFormat(Qt::PlainText);
     return w;
 }
+
+bool fits(const QFont &font, const QString &text, const QWidget *w)
+{
+    return QFontMetrics(font).horizontalAdvance(text) <= w->width();
+}
+
+// A number caption in its fixed rectangle: all its digits in the design size, or a smaller one
+// down to the legible floor; past that the compact form with as many digits as fit, its full
+// value then in the help tag, which screen readers give as the description.
+void showNumber(QLabel *label, const QString &full, const QString &tag, int points)
+{
+    QFont f = label->font();
+    QString text = full;
+    int px = points;
+    while (px > kSmallest && !fits(f, text, label))
+        f.setPixelSize(--px);
+    if (!fits(f, text, label)) {
+        f.setPixelSize(px = points);
+        for (int digits = 4;; --digits) {
+            text = compactCaption(full, digits);
+            if (digits == 1 || fits(f, text, label))
+                break;
+        }
+        while (px > kSmallest && !fits(f, text, label))
+            f.setPixelSize(--px);
+    }
+    if (label->font() != f)
+        label->setFont(f);
+    label->setText(text);
+    const QString toolTip = text == full ? tag : tag + u'\n' + full;
+    if (label->toolTip() != toolTip)
+        label->setToolTip(toolTip);
+}
+
+constexpr int kTermPoints = 9; // the term captions' design size
 
 QString frequencyTag(const QString &frequency)
 {
@@ -184,7 +222,7 @@ void Window1::CreateControls()
                                                              "main window or double-clicking them. ")}));
     m_open->setText(tr("Open"));
 
-    m_lastTerm = make<QLabel>(c, "StaticText7", {63, 278, 80, 15}, 9, termTag);
+    m_lastTerm = make<QLabel>(c, "StaticText7", {63, 278, 80, 15}, kTermPoints, termTag);
     m_lastTerm->setText(QStringLiteral("1/1"));
     m_accuracyLabel = make<QLabel>(c, "StaticText8", {20, 278, 43, 15}, 9, termTag);
     m_accuracyLabel->setText(tr("Accuracy:"));
@@ -199,7 +237,7 @@ void Window1::CreateControls()
 
     m_calculationLabel = make<QLabel>(c, "StaticText11", {155, 278, 60, 15}, 9, numberTag);
     m_calculationLabel->setText(tr("Calculation #:"));
-    m_termCount = make<QLabel>(c, "StaticText12", {216, 278, 64, 15}, 9, numberTag);
+    m_termCount = make<QLabel>(c, "StaticText12", {216, 278, 64, 15}, kTermPoints, numberTag);
     m_termCount->setText(QStringLiteral("1"));
 
     m_options = make<QGroupBox>(c, "GroupBox1", {20, 95, 260, 107}, 12);
@@ -242,7 +280,10 @@ void Window1::CreateControls()
 
     // The triangle sits on the group box's corner, the title to its right.
     m_triangle->raise();
-    m_options->setStyleSheet(QStringLiteral("QGroupBox::title { subcontrol-origin: margin; left: 14px; }"));
+    // Its text starts where the folded label's does, so folding does not move "Options:"; the
+    // title draws its text 2 px into its rectangle.
+    m_options->setStyleSheet(QStringLiteral("QGroupBox::title { subcontrol-origin: margin; left: %1px; padding: 0px; }")
+                                 .arg(kFoldedLeft - kGroupOrigin.x() - 2));
     // The title's rectangle reaches under the separator: it hides the line's start behind it.
     m_title->setAutoFillBackground(true);
     titlePal.setColor(QPalette::Window, Qt::white);
@@ -272,6 +313,12 @@ void Window1::describeForScreenReaders()
     m_triangle->setAccessibleName(tr("Options"));
     m_busy->setAccessibleName(tr("Calculating"));
     m_separator->setAccessibleName(tr("Separator"));
+    // Each value caption is read with the label beside it, and the display-frequency field with
+    // "Display every" rather than only with the group's title.
+    m_accuracyLabel->setBuddy(m_lastTerm);
+    m_timeLabel->setBuddy(m_elapsed);
+    m_calculationLabel->setBuddy(m_termCount);
+    m_displayEvery->setBuddy(m_frequency);
 
     // The keyboard walks the window from top to bottom, left to right.
     QWidget *const order[] = {m_approximation, m_triangle, m_slider, m_fastest, m_frequency, m_arrows,
@@ -327,12 +374,17 @@ void Window1::Open()
         s.edit().tier = 1;
         s.setShown(PiValue::fromText(QStringLiteral("4")));
         CalculatePause()->setVisible(false);
+        // The menu is shared: a window closed while running or in fastest mode left it so.
+        CalculateCalculate()->setVisible(true);
+        SpeedFastest()->setChecked(false);
         s.edit().pi = PiValue::fromText(QStringLiteral("4"));
     }
     AppleShowOptions()->setVisible(false);
     AppleHideOptions()->setVisible(true);
     setAcceptDrops(true);
     syncDisplay();
+    // The default button has the focus, so Space or Return starts at once.
+    m_calculate->setFocus(Qt::OtherFocusReason);
 }
 
 void Window1::Close()
@@ -416,8 +468,9 @@ void Window1::syncDisplay()
     }
     if (s->tier != m_tierOnScreen) {
         m_tierOnScreen = s->tier;
-        m_lastTerm->setText(lastTermCaption(s->tier));
-        m_termCount->setText(termCountCaption(s->tier));
+        showNumber(m_lastTerm, lastTermCaption(s->tier), tr("This is the last calculation that was completed. "),
+                   kTermPoints);
+        showNumber(m_termCount, termCountCaption(s->tier), tr("Which calculation you are on. "), kTermPoints);
     }
 }
 

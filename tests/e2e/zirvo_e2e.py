@@ -1,7 +1,7 @@
 """Drives the real Zirvo in a private X server, as a person would: clicks and keys through xdotool.
 
-No window manager runs, so a window's content starts at its position; the main window's content
-area (300 wide) starts below its menu bar.
+No window manager runs unless a test asks for openbox, so a window's content starts at its
+position; the main window's content area (300 wide) starts below its menu bar.
 """
 import os
 import shutil
@@ -17,8 +17,8 @@ CONTENT_WIDTH = 300
 SKIP = 77
 
 
-def skip_unless_tools():
-    missing = [t for t in ("Xvfb", "xdotool", "xauth", "import") if shutil.which(t) is None]
+def skip_unless_tools(extra=()):
+    missing = [t for t in ("Xvfb", "xdotool", "xauth", "import", *extra) if shutil.which(t) is None]
     if missing:
         print("SKIP: missing " + ", ".join(missing) + " (scripts/bootstrap test installs them)")
         sys.exit(SKIP)
@@ -27,8 +27,8 @@ def skip_unless_tools():
 class Session:
     """An Xvfb of our own, a temporary home, and the program under test."""
 
-    def __init__(self, program):
-        skip_unless_tools()
+    def __init__(self, program, window_manager=False):
+        skip_unless_tools(("openbox", "xprop", "xclip") if window_manager else ())
         self.program = os.path.abspath(program)
         self.home = tempfile.mkdtemp(prefix="zirvo-e2e-")
         os.makedirs(os.path.join(self.home, "Documents"))
@@ -61,6 +61,37 @@ class Session:
         })
         os.chmod(self.env["XDG_RUNTIME_DIR"], 0o700)
         self.procs = []
+        self.wm = None
+        if window_manager:
+            self.start_window_manager()
+
+    def start_window_manager(self):
+        """Starts openbox and waits until it manages windows (it names itself on the root)."""
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                               capture_output=True, text=True, timeout=10)
+            if "window id" in r.stdout:
+                return
+            time.sleep(0.1)
+        raise RuntimeError("openbox did not start managing windows")
+
+    def frame(self, window):
+        """The window's rectangle with its window-manager frame: x, y, width, height."""
+        x, y, w, h = self.geometry(window)
+        r = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], env=self.env,
+                           capture_output=True, text=True, timeout=10)
+        left = right = top = bottom = 0
+        if "=" in r.stdout:
+            left, right, top, bottom = (int(v) for v in r.stdout.split("=", 1)[1].split(","))
+        return x - left, y - top, w + left + right, h + top + bottom
+
+    def clipboard(self):
+        r = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"], env=self.env,
+                           capture_output=True, text=True, timeout=10)
+        return r.stdout if r.returncode == 0 else None
 
     def start(self, *args):
         p = subprocess.Popen([self.program, *args], env=self.env,
@@ -119,6 +150,9 @@ class Session:
             if p.poll() is None:
                 p.kill()
                 p.wait()
+        if self.wm and self.wm.poll() is None:
+            self.wm.kill()
+            self.wm.wait()
         self.xvfb.terminate()
         try:
             self.xvfb.wait(timeout=10)
@@ -133,9 +167,9 @@ def expect(condition, message):
         raise AssertionError(message)
 
 
-def run(test):
+def run(test, window_manager=False):
     """Runs test(session) with the program given on the command line; prints the closing line."""
-    session = Session(sys.argv[1])
+    session = Session(sys.argv[1], window_manager)
     try:
         test(session)
     except Exception as e:  # report and fail
