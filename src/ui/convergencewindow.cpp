@@ -275,20 +275,47 @@ QRect ConvergenceWindow::placement(const QRect &main, const QRect &screen, const
 
 void ConvergenceWindow::placeBesideMainWindow()
 {
-    const QScreen *screen = m_main->screen();
-    if (!screen) {
-        resize(m_preferred);
-        return;
-    }
     // Before it is shown its own frame is unknown: the main window's is the best guess.
     const QRect main = m_main->frameGeometry();
     const QRect inner = m_main->geometry();
     const QMargins frame(inner.left() - main.left(), inner.top() - main.top(), main.right() - inner.right(),
                          main.bottom() - inner.bottom());
-    const QRect r = placement(main, screen->availableGeometry(), frame, m_preferred, minimumSizeHint());
+    placeWithFrame(frame);
+    m_guessedFrame = frame;
+    m_placedAt.start();
+}
+
+void ConvergenceWindow::placeWithFrame(const QMargins &frame)
+{
+    const QScreen *screen = m_main->screen();
+    if (!screen) {
+        resize(m_preferred);
+        return;
+    }
+    const QRect r = placement(m_main->frameGeometry(), screen->availableGeometry(), frame, m_preferred,
+                              minimumSizeHint());
     resize(r.size());
     // A top-level's position is that of its frame.
     move(r.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
+bool ConvergenceWindow::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (m_guessedFrame && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()) {
+        const QRect outer = frameGeometry();
+        const QRect inner = geometry();
+        const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                             outer.bottom() - inner.bottom());
+        // Only while the window manager is still framing it: later moves are the person's.
+        if (m_placedAt.hasExpired(2000)) {
+            m_guessedFrame.reset();
+        } else if (frame != *m_guessedFrame && !frame.isNull()) {
+            m_guessedFrame.reset();
+            placeWithFrame(frame);
+        }
+    }
+    return handled;
 }
 
 int ConvergenceWindow::chartPointCount() const

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QChart;
 class QChartView;
@@ -56,6 +58,7 @@ public slots:
     void reset();
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -64,11 +67,17 @@ private:
     explicit ConvergenceWindow(Window1 *main);
     void CreateControls();
     void placeBesideMainWindow();
+    void placeWithFrame(const QMargins &frame);
     void updateSampling();
     void redrawChart();
 
     QPointer<Window1> m_main;
     QSize m_preferred;
+    // Until the window manager has framed it, its place was worked out with the main window's
+    // frame; a resizable window's frame is often larger (a resize grip), so it is placed again
+    // once its own is known.
+    std::optional<QMargins> m_guessedFrame;
+    QElapsedTimer m_placedAt;
     QPointer<QWidget> m_pauseButton; // enabled exactly while the calculation runs
     QTimer m_sampler;
     QElapsedTimer m_clock;

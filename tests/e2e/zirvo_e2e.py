@@ -18,7 +18,7 @@ SKIP = 77
 
 
 def skip_unless_tools(extra=()):
-    missing = [t for t in ("Xvfb", "xdotool", "xauth", "import", *extra) if shutil.which(t) is None]
+    missing = [t for t in ("Xvfb", "xdotool", "xauth", "import", "xwininfo", *extra) if shutil.which(t) is None]
     if missing:
         print("SKIP: missing " + ", ".join(missing) + " (scripts/bootstrap test installs them)")
         sys.exit(SKIP)
@@ -116,9 +116,19 @@ class Session:
         raise RuntimeError("no window named %s appeared" % title)
 
     def geometry(self, window):
-        out = self.xdo("getwindowgeometry", "--shell", window)
-        g = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
-        return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+        """The window's content rectangle on the screen: x, y, width, height. xwininfo's absolute
+        position stays right under a reparenting window manager, where xdotool's counts the frame
+        offset twice."""
+        r = subprocess.run(["xwininfo", "-id", window], env=self.env, capture_output=True, text=True,
+                           timeout=10)
+        if r.returncode != 0:
+            raise RuntimeError("xwininfo -id %s failed: %s" % (window, r.stderr.strip()))
+        g = {}
+        for line in r.stdout.splitlines():
+            key, _, value = line.strip().partition(":")
+            g[key] = value.strip()
+        return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]),
+                int(g["Width"]), int(g["Height"]))
 
     def focus(self, window):
         self.xdo("windowactivate", window, check=False)
@@ -136,9 +146,9 @@ class Session:
 
     def click_content(self, window, content_height, x, y):
         """Clicks at content-area coordinates of the main window."""
-        wx, wy, _, wh = self.geometry(window)
+        _, _, _, wh = self.geometry(window)
         menu = wh - content_height
-        self.xdo("mousemove", "--sync", str(wx + x), str(wy + menu + y))
+        self.xdo("mousemove", "--sync", "--window", window, str(x), str(menu + y))
         self.xdo("click", "1")
         time.sleep(0.2)
 
