@@ -8,8 +8,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -34,6 +36,7 @@ private slots:
     void samplesOnlyWhileShownAndRunning();
     void followsAFastestRunAndFreezesOnPause();
     void followsAPacedRun();
+    void readoutsAreSpokenAtMostOnceASecond();
     void startOverResetsTheChart();
     void aLoadResetsTheChart();
     void aStateGoingBackStartsTheLineOver();
@@ -205,6 +208,33 @@ void TestConvergenceWindow::followsAFastestRunAndFreezesOnPause()
     QTest::qWait(100);
     QCOMPARE(m_c->series().revision(), revision);
     QCOMPARE(m_c->chartPointCount(), int(m_c->series().points().size()));
+}
+
+void TestConvergenceWindow::readoutsAreSpokenAtMostOnceASecond()
+{
+    // A screen reader reads a label's name; the text changes sixty times a second, the name may
+    // change about once a second, and it is the text again once the run pauses.
+    auto *terms = m_c->findChild<QLabel *>(QStringLiteral("TermsSummed"));
+    QVERIFY(terms);
+    m_w->control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(true);
+    m_w->PushButton1_Action();
+    settle();
+    QSet<QString> texts, names;
+    QElapsedTimer watched;
+    watched.start();
+    while (!watched.hasExpired(2500)) {
+        QTest::qWait(10);
+        texts << terms->text();
+        names << terms->accessibleName();
+    }
+    QVERIFY2(texts.size() >= 20, qPrintable(QStringLiteral("%1 texts").arg(texts.size())));
+    // 2.5 s at one a second, and the name the run started with.
+    QVERIFY2(names.size() <= 4, qPrintable(QStringLiteral("%1 names in 2.5 s").arg(names.size())));
+
+    m_w->PushButton2_Action();
+    settle();
+    QTRY_VERIFY(!m_w->timer3()->isRunning());
+    QTRY_COMPARE(terms->accessibleName(), terms->text());
 }
 
 void TestConvergenceWindow::followsAPacedRun()
