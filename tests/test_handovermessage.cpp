@@ -1,5 +1,6 @@
 // The hand-over message: what a later launch sends, and what the running one accepts of it.
 #include "app/handovermessage.h"
+#include "support/wirebytes.h"
 
 #include <QDataStream>
 #include <QTest>
@@ -12,22 +13,8 @@ Q_DECLARE_METATYPE(handover::Status)
 
 namespace {
 
-QByteArray word(quint32 value)
-{
-    QByteArray out(4, '\0');
-    qToBigEndian(value, out.data());
-    return out;
-}
-
-QByteArray utf16(const QString &s)
-{
-    QByteArray out;
-    for (QChar c : s) {
-        out.append(char(c.unicode() >> 8));
-        out.append(char(c.unicode() & 0xff));
-    }
-    return out;
-}
+using zirvo::test::utf16;
+using zirvo::test::word;
 
 QByteArray document(const QString &path)
 {

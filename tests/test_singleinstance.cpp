@@ -3,6 +3,7 @@
 #include "app/handovermessage.h"
 #include "app/singleinstance.h"
 #include "support/launch.h"
+#include "support/wirebytes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -140,22 +141,8 @@ bool sendRaw(const QString &name, const QByteArray &bytes)
     return answered;
 }
 
-QByteArray word(quint32 value)
-{
-    QByteArray out(4, '\0');
-    qToBigEndian(value, out.data());
-    return out;
-}
-
-QByteArray utf16(const QString &s)
-{
-    QByteArray out;
-    for (QChar c : s) {
-        out.append(char(c.unicode() >> 8));
-        out.append(char(c.unicode() & 0xff));
-    }
-    return out;
-}
+using zirvo::test::utf16;
+using zirvo::test::word;
 
 QByteArray framed(const QByteArray &body)
 {
