@@ -301,8 +301,11 @@ void ConvergenceWindow::placeWithFrame(const QMargins &frame)
 
 bool ConvergenceWindow::event(QEvent *event)
 {
+    // Anything else may end with this window deleted (DeferredDelete): nothing of it is touched.
+    if (event->type() != QEvent::Move && event->type() != QEvent::Resize)
+        return QWidget::event(event);
     const bool handled = QWidget::event(event);
-    if (m_guessedFrame && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()) {
+    if (m_guessedFrame && isVisible()) {
         const QRect outer = frameGeometry();
         const QRect inner = geometry();
         const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
