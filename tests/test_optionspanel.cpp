@@ -5,9 +5,12 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <cstdlib>
 
 using namespace zirvo;
 
@@ -27,6 +30,7 @@ private slots:
     void menuPairSwapsOnlyByTheCommands();
     void nothingElseMoves();
     void foldingWhileRunningDoesNotDisturbIt();
+    void foldedLabelSitsWhereTheTitleWas();
 
 private:
     void clickTriangle()
@@ -128,6 +132,27 @@ void TestOptionsPanel::foldingWhileRunningDoesNotDisturbIt()
     QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText12"))->text(), QStringLiteral("5"));
     QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText10"))->text(), QStringLiteral("0:00:00:01"));
     m_w->PushButton2_Action();
+}
+
+
+void TestOptionsPanel::foldedLabelSitsWhereTheTitleWas()
+{
+    // Where the first dark pixel of "Options:" is, right of the triangle, as drawn.
+    auto textStart = [this] {
+        const QImage shot = m_w->findChild<QWidget *>(QStringLiteral("content"))->grab().toImage();
+        for (int x = 30; x < 140; ++x)
+            for (int y = 93; y < 113; ++y)
+                if (qGray(shot.pixel(x, y)) < 128)
+                    return x;
+        return -1;
+    };
+    const int unfolded = textStart();
+    clickTriangle();
+    QVERIFY(m_w->control(QStringLiteral("StaticText14"))->isVisible());
+    const int folded = textStart();
+    QVERIFY2(unfolded > 0 && folded > 0, qPrintable(QStringLiteral("%1, %2").arg(unfolded).arg(folded)));
+    QVERIFY2(std::abs(folded - unfolded) <= 1,
+             qPrintable(QStringLiteral("folded at x %1, unfolded at x %2").arg(folded).arg(unfolded)));
 }
 
 ZIRVO_TEST_MAIN(TestOptionsPanel)
