@@ -247,6 +247,27 @@ bool saveAsOrdinaryUser(const QString &path, const SavedCalculation &saved, QStr
 
 const SavedCalculation kUntouched = calc("untouched", 77, "x", "x", "x", "x", "x");
 
+// Reads the bytes whole, then in pieces of one to three bytes: both give the expected lines.
+// Returns how many reads the pieces took.
+qint64 readsWholeAndInPieces(const QByteArray &bytes, const SavedCalculation &expected)
+{
+    SavedCalculation out = kUntouched;
+    QString error;
+    [&] { QVERIFY2(readBytes(bytes, out, &error), qPrintable(error)); }();
+    if (QTest::currentTestFailed())
+        return 0;
+    compareLines(out, expected);
+    if (QTest::currentTestFailed())
+        return 0;
+    TrickleDevice trickle(bytes);
+    out = kUntouched;
+    [&] { QVERIFY2(readSavedCalculation(trickle, out, &error), qPrintable(error)); }();
+    if (QTest::currentTestFailed())
+        return 0;
+    compareLines(out, expected);
+    return trickle.reads();
+}
+
 } // namespace
 
 class TestPiFile : public QObject {
@@ -415,18 +436,7 @@ void TestPiFile::reading()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(SavedCalculation, expected);
-    SavedCalculation out = kUntouched;
-    QString error;
-    QVERIFY2(readBytes(bytes, out, &error), qPrintable(error));
-    compareLines(out, expected);
-    if (QTest::currentTestFailed())
-        return;
-
-    // The same in pieces of one to three bytes.
-    TrickleDevice trickle(bytes);
-    out = kUntouched;
-    QVERIFY2(readSavedCalculation(trickle, out, &error), qPrintable(error));
-    compareLines(out, expected);
+    readsWholeAndInPieces(bytes, expected);
 }
 
 void TestPiFile::lineEndSplitAcrossReads()
@@ -701,19 +711,10 @@ void TestPiFile::utf16Reading()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(SavedCalculation, expected);
-    SavedCalculation out = kUntouched;
-    QString error;
-    QVERIFY2(readBytes(bytes, out, &error), qPrintable(error));
-    compareLines(out, expected);
-    if (QTest::currentTestFailed())
-        return;
-
-    // In pieces of one to three bytes, so that units and the mark fall across reads.
-    TrickleDevice trickle(bytes);
-    out = kUntouched;
-    QVERIFY2(readSavedCalculation(trickle, out, &error), qPrintable(error));
-    compareLines(out, expected);
-    QVERIFY(trickle.reads() > bytes.size() / 3);
+    // In pieces too, so that units and the mark fall across reads.
+    const qint64 reads = readsWholeAndInPieces(bytes, expected);
+    if (!QTest::currentTestFailed())
+        QVERIFY(reads > bytes.size() / 3);
 }
 
 void TestPiFile::utf32IsRefused_data()
