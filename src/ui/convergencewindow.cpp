@@ -86,6 +86,15 @@ template <typename T, typename F> QString orNotAvailable(const std::optional<T> 
     return v ? format(*v) : notAvailable();
 }
 
+// The window manager's frame around a top-level window, as far as Qt knows it.
+QMargins frameMargins(const QWidget *window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
 QLabel *readout(QWidget *parent, const char *name)
 {
     auto *l = new QLabel(parent);
@@ -276,10 +285,7 @@ QRect ConvergenceWindow::placement(const QRect &main, const QRect &screen, const
 void ConvergenceWindow::placeBesideMainWindow()
 {
     // Before it is shown its own frame is unknown: the main window's is the best guess.
-    const QRect main = m_main->frameGeometry();
-    const QRect inner = m_main->geometry();
-    const QMargins frame(inner.left() - main.left(), inner.top() - main.top(), main.right() - inner.right(),
-                         main.bottom() - inner.bottom());
+    const QMargins frame = frameMargins(m_main);
     placeWithFrame(frame);
     m_guessedFrame = frame;
     m_placedAt.start();
@@ -306,10 +312,7 @@ bool ConvergenceWindow::event(QEvent *event)
         return QWidget::event(event);
     const bool handled = QWidget::event(event);
     if (m_guessedFrame && isVisible()) {
-        const QRect outer = frameGeometry();
-        const QRect inner = geometry();
-        const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                             outer.bottom() - inner.bottom());
+        const QMargins frame = frameMargins(this);
         // Only while the window manager is still framing it: later moves are the person's.
         if (m_placedAt.hasExpired(2000)) {
             m_guessedFrame.reset();
