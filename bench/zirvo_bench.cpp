@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "core/calculation.h"
 #include "core/state.h"
-#include "files/doctype.h"
+#include "format/doctype.h"
 #include "ui/convergencewindow.h"
 #include "ui/window1.h"
 

@@ -1,9 +1,9 @@
 // libFuzzer target for the saved-calculation reader: any bytes must read without a crash or a
 // sanitizer report, and whatever reads must keep its meaning through a write and a second read.
 //
-// fuzz-sources: src/files/pifile.cpp src/core/numtext.cpp
+// fuzz-sources: src/format/pifile.cpp src/core/numtext.cpp
 
-#include "files/pifile.h"
+#include "format/pifile.h"
 
 #include <QBuffer>
 #include <QByteArray>

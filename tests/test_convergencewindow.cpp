@@ -2,7 +2,7 @@
 // starts over.
 #include "support/zirvotest.h"
 
-#include "files/pifile.h"
+#include "format/pifile.h"
 #include "ui/convergencewindow.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "support/zirvotest.h"
 
 #include "core/calculation.h"
-#include "files/pifile.h"
+#include "format/pifile.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "files/doctype.h"
+#include "format/doctype.h"
 #include "ui/window1.h"
 
 namespace zirvo {

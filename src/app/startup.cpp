@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "app/app.h"
-#include "files/doctype.h"
+#include "format/doctype.h"
 #include "ui/window1.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "ui/window1.h"
 
 #include "core/calculation.h"
-#include "files/pifile.h"
+#include "format/pifile.h"
 #include "ui/menubar1.h"
 #include "ui/widgets/chasingarrows.h"
 #include "ui/widgets/disclosuretriangle.h"

@@ -1,5 +1,5 @@
-#include "files/doctype.h"
-#include "files/pifile.h"
+#include "format/doctype.h"
+#include "format/pifile.h"
 
 #include <QBuffer>
 #include <QDir>

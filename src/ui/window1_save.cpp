@@ -3,8 +3,8 @@
 #include "ui/window1.h"
 
 #include "files/dialogs.h"
-#include "files/doctype.h"
-#include "files/pifile.h"
+#include "format/doctype.h"
+#include "format/pifile.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "files/pifile.h"
+#include "format/pifile.h"
 
 #include "core/numtext.h"
 

@@ -3,9 +3,9 @@
 #include "ui/window1.h"
 
 #include "files/dialogs.h"
-#include "files/doctype.h"
+#include "format/doctype.h"
 #include "files/openfailures.h"
-#include "files/pifile.h"
+#include "format/pifile.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
