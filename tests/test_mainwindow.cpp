@@ -5,6 +5,7 @@
 #include "ui/widgets/chasingarrows.h"
 #include "ui/widgets/disclosuretriangle.h"
 #include "ui/widgets/littlearrows.h"
+#include "ui/window1controls.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -20,7 +21,78 @@
 #include <QSlider>
 #include <QSignalSpy>
 
+#include <vector>
+
 using namespace zirvo;
+
+namespace {
+
+// The controls as a person sees them, in the content area's coordinates.
+struct ExpectedControl {
+    const char *name;
+    QString cls;
+    QRect rect;
+    QString parent;
+    bool visible;
+    bool enabled;
+    QString caption;
+    QString toolTip;
+    int designSize;
+};
+
+const std::vector<ExpectedControl> &expectedControls()
+{
+    const QString c = QStringLiteral("content");
+    const QString g = QStringLiteral("GroupBox1");
+    const QString piTag = QStringLiteral("This is what pi has been calculated to, so far. ");
+    const QString termTag = QStringLiteral("This is the last calculation that was completed. ");
+    const QString timeTag = QStringLiteral("Elapsed time spent calculating pi. ");
+    const QString numTag = QStringLiteral("Which calculation you are on. ");
+    const QString speedTag = QStringLiteral("Speed slider-how fast the calculations go. \nMaxaimum: 1 per second\n"
+                                            "Minimum: One every 1/1000 second");
+    const QString freqTag = QStringLiteral("The calculations will only be displayed every 2 calculations. ");
+
+    static const std::vector<ExpectedControl> rows{
+        {"DisclosureTriangle1", "zirvo::DisclosureTriangle", QRect(18, 96, 12, 12), c, true, true, "",
+         "Click here to show or hide the options. ", 0},
+        {"StaticText1", "QLabel", QRect(20, 14, 69, 20), c, true, true, "Zirvo", "Welcome to Zirvo. ", 24},
+        {"EditField1", "QLineEdit", QRect(52, 45, 228, 38), c, true, true, "4", piTag, 12},
+        {"StaticText3", "QLabel", QRect(20, 45, 20, 20), c, true, true, "Pi\u2248", piTag, 12},
+        {"PushButton1", "QPushButton", QRect(201, 214, 79, 20), c, true, true, "Calculate",
+         "Start or resume calculating. ", 12},
+        {"PushButton2", "QPushButton", QRect(120, 214, 69, 20), c, true, false, "Pause", "Pause the calculation. ", 12},
+        {"PushButton3", "QPushButton", QRect(20, 214, 88, 20), c, true, true, "Start Over",
+         "Start the calculation from the beggining. ", 12},
+        {"Separator1", "QFrame", QRect(57, 14, 223, 20), c, true, true, "", "Welcome to Zirvo. ", 0},
+        {"ChasingArrows1", "zirvo::ChasingArrows", QRect(22, 67, 16, 16), c, false, true, "", "", 0},
+        {"PushButton4", "QPushButton", QRect(20, 246, 69, 20), c, true, true, "Save",
+         "Save the current calculation of pi. ", 12},
+        {"PushButton5", "QPushButton", QRect(101, 246, 69, 20), c, true, true, "Open",
+         "Open a .pi file. \nYou can also open .pi files by dragging them onto the main window or "
+         "double-clicking them. ",
+         12},
+        {"StaticText7", "QLabel", QRect(63, 278, 80, 15), c, true, true, "1/1", termTag, 9},
+        {"StaticText8", "QLabel", QRect(20, 278, 43, 15), c, true, true, "Accuracy:", termTag, 9},
+        {"StaticText9", "QLabel", QRect(182, 250, 25, 15), c, true, true, "Time:", timeTag, 9},
+        {"StaticText10", "QLabel", QRect(208, 250, 72, 15), c, true, true, "0:00:00:00", timeTag, 9},
+        {"StaticText11", "QLabel", QRect(155, 278, 60, 15), c, true, true, "Calculation #:", numTag, 9},
+        {"StaticText12", "QLabel", QRect(216, 278, 64, 15), c, true, true, "1", numTag, 9},
+        {"GroupBox1", "QGroupBox", QRect(20, 95, 260, 107), c, true, true, "Options: ", "", 12},
+        {"Slider1", "QSlider", QRect(68, 119, 159, 20), g, true, true, "", speedTag, 0},
+        {"StaticText5", "QLabel", QRect(36, 119, 25, 20), g, true, true, "Fast", speedTag, 12},
+        {"StaticText6", "QLabel", QRect(234, 119, 30, 20), g, true, true, "Slow", speedTag, 12},
+        {"CheckBox1", "QCheckBox", QRect(36, 145, 140, 20), g, true, true, "Fastest Performance",
+         "Makes the computer calculate pi as fast as it can. ", 12},
+        {"StaticText4", "QLabel", QRect(36, 171, 79, 20), g, true, true, "Display every", freqTag, 12},
+        {"EditField2", "QLineEdit", QRect(121, 170, 40, 20), g, true, true, "2", freqTag, 12},
+        {"LittleArrows1", "zirvo::LittleArrows", QRect(167, 169, 13, 23), g, true, true, "", freqTag, 0},
+        {"StaticText13", "QLabel", QRect(186, 171, 78, 20), g, true, true, "calculations", freqTag, 12},
+        {"StaticText14", "QLabel", QRect(30, 93, 100, 20), c, false, true, "Options:  ", "", 12},
+    };
+    return rows;
+}
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -30,6 +102,7 @@ private slots:
     void startUpState();
     void controls_data();
     void controls();
+    void tableNamesTheTestedControls();
     void classSpecificValues();
     void contentArea();
     void menuTree_data();
@@ -84,52 +157,9 @@ void TestMainWindow::controls_data()
     QTest::addColumn<QString>("toolTip");
     QTest::addColumn<int>("designSize");
 
-    const QString c = QStringLiteral("content");
-    const QString g = QStringLiteral("GroupBox1");
-    const QString piTag = QStringLiteral("This is what pi has been calculated to, so far. ");
-    const QString termTag = QStringLiteral("This is the last calculation that was completed. ");
-    const QString timeTag = QStringLiteral("Elapsed time spent calculating pi. ");
-    const QString numTag = QStringLiteral("Which calculation you are on. ");
-    const QString speedTag = QStringLiteral("Speed slider-how fast the calculations go. \nMaxaimum: 1 per second\n"
-                                            "Minimum: One every 1/1000 second");
-    const QString freqTag = QStringLiteral("The calculations will only be displayed every 2 calculations. ");
-
-    QTest::newRow("DisclosureTriangle1") << "zirvo::DisclosureTriangle" << QRect(18, 96, 12, 12) << c << true << true << ""
-                               << "Click here to show or hide the options. " << 0;
-    QTest::newRow("StaticText1") << "QLabel" << QRect(20, 14, 69, 20) << c << true << true << "Zirvo" << "Welcome to Zirvo. " << 24;
-    QTest::newRow("EditField1") << "QLineEdit" << QRect(52, 45, 228, 38) << c << true << true << "4" << piTag << 12;
-    QTest::newRow("StaticText3") << "QLabel" << QRect(20, 45, 20, 20) << c << true << true << "Pi\u2248" << piTag << 12;
-    QTest::newRow("PushButton1") << "QPushButton" << QRect(201, 214, 79, 20) << c << true << true << "Calculate"
-                       << "Start or resume calculating. " << 12;
-    QTest::newRow("PushButton2") << "QPushButton" << QRect(120, 214, 69, 20) << c << true << false << "Pause"
-                       << "Pause the calculation. " << 12;
-    QTest::newRow("PushButton3") << "QPushButton" << QRect(20, 214, 88, 20) << c << true << true << "Start Over"
-                       << "Start the calculation from the beggining. " << 12;
-    QTest::newRow("Separator1") << "QFrame" << QRect(57, 14, 223, 20) << c << true << true << "" << "Welcome to Zirvo. " << 0;
-    QTest::newRow("ChasingArrows1") << "zirvo::ChasingArrows" << QRect(22, 67, 16, 16) << c << false << true << "" << "" << 0;
-    QTest::newRow("PushButton4") << "QPushButton" << QRect(20, 246, 69, 20) << c << true << true << "Save"
-                       << "Save the current calculation of pi. " << 12;
-    QTest::newRow("PushButton5") << "QPushButton" << QRect(101, 246, 69, 20) << c << true << true << "Open"
-                       << "Open a .pi file. \nYou can also open .pi files by dragging them onto the main window or "
-                          "double-clicking them. "
-                       << 12;
-    QTest::newRow("StaticText7") << "QLabel" << QRect(63, 278, 80, 15) << c << true << true << "1/1" << termTag << 9;
-    QTest::newRow("StaticText8") << "QLabel" << QRect(20, 278, 43, 15) << c << true << true << "Accuracy:" << termTag << 9;
-    QTest::newRow("StaticText9") << "QLabel" << QRect(182, 250, 25, 15) << c << true << true << "Time:" << timeTag << 9;
-    QTest::newRow("StaticText10") << "QLabel" << QRect(208, 250, 72, 15) << c << true << true << "0:00:00:00" << timeTag << 9;
-    QTest::newRow("StaticText11") << "QLabel" << QRect(155, 278, 60, 15) << c << true << true << "Calculation #:" << numTag << 9;
-    QTest::newRow("StaticText12") << "QLabel" << QRect(216, 278, 64, 15) << c << true << true << "1" << numTag << 9;
-    QTest::newRow("GroupBox1") << "QGroupBox" << QRect(20, 95, 260, 107) << c << true << true << "Options: " << "" << 12;
-    QTest::newRow("Slider1") << "QSlider" << QRect(68, 119, 159, 20) << g << true << true << "" << speedTag << 0;
-    QTest::newRow("StaticText5") << "QLabel" << QRect(36, 119, 25, 20) << g << true << true << "Fast" << speedTag << 12;
-    QTest::newRow("StaticText6") << "QLabel" << QRect(234, 119, 30, 20) << g << true << true << "Slow" << speedTag << 12;
-    QTest::newRow("CheckBox1") << "QCheckBox" << QRect(36, 145, 140, 20) << g << true << true << "Fastest Performance"
-                     << "Makes the computer calculate pi as fast as it can. " << 12;
-    QTest::newRow("StaticText4") << "QLabel" << QRect(36, 171, 79, 20) << g << true << true << "Display every" << freqTag << 12;
-    QTest::newRow("EditField2") << "QLineEdit" << QRect(121, 170, 40, 20) << g << true << true << "2" << freqTag << 12;
-    QTest::newRow("LittleArrows1") << "zirvo::LittleArrows" << QRect(167, 169, 13, 23) << g << true << true << "" << freqTag << 0;
-    QTest::newRow("StaticText13") << "QLabel" << QRect(186, 171, 78, 20) << g << true << true << "calculations" << freqTag << 12;
-    QTest::newRow("StaticText14") << "QLabel" << QRect(30, 93, 100, 20) << c << false << true << "Options:  " << "" << 12;
+    for (const ExpectedControl &e : expectedControls())
+        QTest::newRow(e.name) << e.cls << e.rect << e.parent << e.visible << e.enabled << e.caption << e.toolTip
+                              << e.designSize;
 }
 
 void TestMainWindow::controls()
@@ -170,6 +200,27 @@ void TestMainWindow::controls()
         if (!text.isEmpty() && qobject_cast<QLabel *>(w))
             QVERIFY2(QFontMetrics(w->font()).horizontalAdvance(text) <= rect.width(), "caption does not fit");
     }
+}
+
+void TestMainWindow::tableNamesTheTestedControls()
+{
+    // A control added to the window's table, or made beside it, is one this test has to state too.
+    QStringList tested;
+    for (const ExpectedControl &e : expectedControls())
+        tested << QString::fromLatin1(e.name);
+    tested.sort();
+    QStringList table;
+    for (const Window1Control &row : window1Controls())
+        table << QString::fromLatin1(row.name);
+    table.sort();
+    QCOMPARE(table, tested);
+
+    QStringList made;
+    for (QWidget *parent : {m_w->content(), m_w->control(QStringLiteral("GroupBox1"))})
+        for (QWidget *w : parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            made << w->objectName();
+    made.sort();
+    QCOMPARE(made, tested);
 }
 
 void TestMainWindow::classSpecificValues()

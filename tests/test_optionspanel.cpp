@@ -2,6 +2,7 @@
 #include "support/zirvotest.h"
 
 #include "ui/widgets/disclosuretriangle.h"
+#include "ui/window1controls.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -27,6 +28,7 @@ private slots:
 
     void layouts_data();
     void layouts();
+    void tableMovesTheTestedControls();
     void menuPairSwapsOnlyByTheCommands();
     void nothingElseMoves();
     void foldingWhileRunningDoesNotDisturbIt();
@@ -72,6 +74,21 @@ void TestOptionsPanel::layouts()
     QVERIFY(group->isVisible());
     QVERIFY(!folded->isVisible());
     QCOMPARE(c->y(), shownTop);
+}
+
+void TestOptionsPanel::tableMovesTheTestedControls()
+{
+    // A control the window's table moves on folding is one whose tops this test states.
+    QStringList tested;
+    for (const char *n : kMoved)
+        tested << QString::fromLatin1(n);
+    tested.sort();
+    QStringList table;
+    for (const Window1Control &row : window1Controls())
+        if (row.belowPanel)
+            table << QString::fromLatin1(row.name);
+    table.sort();
+    QCOMPARE(table, tested);
 }
 
 void TestOptionsPanel::menuPairSwapsOnlyByTheCommands()

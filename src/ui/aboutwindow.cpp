@@ -1,5 +1,6 @@
 #include "ui/aboutwindow.h"
 
+#include "ui/designfont.h"
 #include "ui/icon.h"
 #include "ui/resources.h"
 
@@ -78,8 +79,7 @@ QLabel *caption(QWidget *parent, const char *name, const QRect &rect, const QStr
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize); // the sizes are points of a 72-dpi design
+    QFont font = designFont(label->font(), pixelSize, DesignFace::Inherited);
     font.setBold(bold);
     label->setFont(font);
     return label;

@@ -2,10 +2,12 @@
 
 #include "core/calculation.h"
 #include "format/pifile.h"
+#include "ui/designfont.h"
 #include "ui/menubar1.h"
 #include "ui/widgets/chasingarrows.h"
 #include "ui/widgets/disclosuretriangle.h"
 #include "ui/widgets/littlearrows.h"
+#include "ui/window1controls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,30 +24,12 @@
 #include <QRegularExpressionValidator>
 #include <QSlider>
 
-#include <type_traits>
+#include <cstring>
 #include <utility>
 
 namespace zirvo {
 
 namespace {
-
-constexpr QPoint kGroupOrigin(20, 95); // GroupBox1's place: its children are placed relative to it
-constexpr int kFoldedLeft = 30; // StaticText14's left edge
-
-QString tag(std::initializer_list<QString> lines)
-{
-    return QStringList(lines).join(u'\n');
-}
-
-// The layout's point sizes come from a 72-dpi design; a pixel size of the same number keeps
-// its proportions on any screen. A condensed face keeps the captions inside their rectangles.
-void setDesignFont(QWidget *w, int points)
-{
-    QFont f = w->font();
-    f.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(points);
-    w->setFont(f);
-}
 
 constexpr int kSmallest = 8; // the smallest legible pixel size of a caption
 
@@ -61,26 +45,6 @@ void fitCaption(QWidget *w, const QString &text, int padding)
         f.setPixelSize(f.pixelSize() - 1);
     }
     w->setFont(f);
-}
-
-template <typename T>
-T *make(QWidget *parent, const char *name, QRect windowRect, int points, const QString &toolTip = {})
-{
-    auto *w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    QRect r = windowRect;
-    if (parent->objectName() == u"GroupBox1")
-        r.translate(-kGroupOrigin);
-    w->setGeometry(r);
-    if (points > 0)
-        setDesignFont(w, points);
-    if (!toolTip.isEmpty())
-        w->setToolTip(toolTip);
-    // Captions show text from files and the clock fields: as text, never as markup, which Qt's
-    // rich-text engine would act on (an <img> is loaded from any path, on this thread).
-    if constexpr (std::is_base_of_v<QLabel, T>)
-        w->setTextFormat(Qt::PlainText);
-    return w;
 }
 
 bool fits(const QFont &font, const QString &text, const QWidget *w)
@@ -114,15 +78,6 @@ void showNumber(QLabel *label, const QString &full, const QString &tag, int poin
     const QString toolTip = text == full ? tag : tag + u'\n' + full;
     if (label->toolTip() != toolTip)
         label->setToolTip(toolTip);
-}
-
-constexpr int kTermPoints = 9; // the term captions' design size
-
-QString frequencyTag(const QString &frequency)
-{
-    // The same text as EditField2_TextChange sets.
-    return QCoreApplication::translate("zirvo::Window1", "The calculations will only be displayed every %1 calculations. ")
-        .arg(frequency);
 }
 
 } // namespace
@@ -159,27 +114,61 @@ void Window1::Layout()
 
 void Window1::CreateControls()
 {
-    QWidget *c = m_content;
-    const QString piTag = tr("This is what pi has been calculated to, so far. ");
-    const QString termTag = tr("This is the last calculation that was completed. ");
-    const QString timeTag = tr("Elapsed time spent calculating pi. ");
-    const QString numberTag = tr("Which calculation you are on. ");
-    const QString welcomeTag = tr("Welcome to Zirvo. ");
-    const QString speedTag = tag({tr("Speed slider-how fast the calculations go. "), tr("Maxaimum: 1 per second"),
-                                  tr("Minimum: One every 1/1000 second")});
-    const QString freqTag = frequencyTag(QStringLiteral("2"));
+    // The controls as the table has them; a group's children are placed relative to the group.
+    const QRect groupRect = window1Control(kOptionsGroup).rect;
+    QWidget *group = nullptr;
+    for (const Window1Control &row : window1Controls()) {
+        QWidget *w = row.create(row.inOptions ? group : m_content);
+        w->setObjectName(QString::fromLatin1(row.name));
+        w->setGeometry(row.inOptions ? row.rect.translated(-groupRect.topLeft()) : row.rect);
+        if (row.points > 0)
+            setDesignFont(w, row.points, DesignFace::Condensed);
+        const QString toolTip = helpTag(row);
+        if (!toolTip.isEmpty())
+            w->setToolTip(toolTip);
+        // Captions show text from files and the clock fields: as text, never as markup, which Qt's
+        // rich-text engine would act on (an <img> is loaded from any path, on this thread).
+        if (auto *label = qobject_cast<QLabel *>(w))
+            label->setTextFormat(Qt::PlainText);
+        if (std::strcmp(row.name, kOptionsGroup) == 0)
+            group = w;
+    }
+    // Looking each one up by its class as well holds the table to the members' types.
+    m_triangle = control<DisclosureTriangle>(QStringLiteral("DisclosureTriangle1"));
+    m_title = control<QLabel>(QStringLiteral("StaticText1"));
+    m_approximation = control<QLineEdit>(QStringLiteral("EditField1"));
+    m_piLabel = control<QLabel>(QStringLiteral("StaticText3"));
+    m_calculate = control<QPushButton>(QStringLiteral("PushButton1"));
+    m_pause = control<QPushButton>(QStringLiteral("PushButton2"));
+    m_startOver = control<QPushButton>(QStringLiteral("PushButton3"));
+    m_separator = control<QFrame>(QStringLiteral("Separator1"));
+    m_busy = control<ChasingArrows>(QStringLiteral("ChasingArrows1"));
+    m_save = control<QPushButton>(QStringLiteral("PushButton4"));
+    m_open = control<QPushButton>(QStringLiteral("PushButton5"));
+    m_lastTerm = control<QLabel>(QStringLiteral("StaticText7"));
+    m_accuracyLabel = control<QLabel>(QStringLiteral("StaticText8"));
+    m_timeLabel = control<QLabel>(QStringLiteral("StaticText9"));
+    m_elapsed = control<QLabel>(QStringLiteral("StaticText10"));
+    m_calculationLabel = control<QLabel>(QStringLiteral("StaticText11"));
+    m_termCount = control<QLabel>(QStringLiteral("StaticText12"));
+    m_options = control<QGroupBox>(QString::fromLatin1(kOptionsGroup));
+    m_slider = control<QSlider>(QStringLiteral("Slider1"));
+    m_fast = control<QLabel>(QStringLiteral("StaticText5"));
+    m_slow = control<QLabel>(QStringLiteral("StaticText6"));
+    m_fastest = control<QCheckBox>(QStringLiteral("CheckBox1"));
+    m_displayEvery = control<QLabel>(QStringLiteral("StaticText4"));
+    m_frequency = control<QLineEdit>(QStringLiteral("EditField2"));
+    m_arrows = control<LittleArrows>(QStringLiteral("LittleArrows1"));
+    m_calculations = control<QLabel>(QStringLiteral("StaticText13"));
+    m_optionsFolded = control<QLabel>(QString::fromLatin1(kOptionsFolded));
 
-    m_triangle = make<DisclosureTriangle>(c, "DisclosureTriangle1", {18, 96, 12, 12}, 0,
-                                          tr("Click here to show or hide the options. "));
     m_triangle->setValue(true);
 
-    m_title = make<QLabel>(c, "StaticText1", {20, 14, 69, 20}, 24, welcomeTag);
     m_title->setText(tr("Zirvo"));
     QPalette titlePal = m_title->palette();
     titlePal.setColor(QPalette::WindowText, QColor(0x33, 0x33, 0x33));
     m_title->setPalette(titlePal);
 
-    m_approximation = make<QLineEdit>(c, "EditField1", {52, 45, 228, 38}, 12, piTag);
     // A display, not an input: Save As writes what it shows, so it can be selected but not typed in.
     m_approximation->setReadOnly(true);
     // Loads refuse longer lines, so the field always holds the whole approximation that Save As
@@ -189,90 +178,61 @@ void Window1::CreateControls()
     fieldPal.setColor(QPalette::Base, Qt::white);
     m_approximation->setPalette(fieldPal);
 
-    m_piLabel = make<QLabel>(c, "StaticText3", {20, 45, 20, 20}, 12, piTag);
     m_piLabel->setText(QStringLiteral("Pi\u2248"));
 
-    m_calculate = make<QPushButton>(c, "PushButton1", {201, 214, 79, 20}, 12, tr("Start or resume calculating. "));
     m_calculate->setText(tr("Calculate"));
-    m_pause = make<QPushButton>(c, "PushButton2", {120, 214, 69, 20}, 12, tr("Pause the calculation. "));
     m_pause->setText(tr("Pause"));
     m_pause->setEnabled(false);
-    m_startOver = make<QPushButton>(c, "PushButton3", {20, 214, 88, 20}, 12,
-                                    tr("Start the calculation from the beggining. "));
     m_startOver->setText(tr("Start Over"));
     // Both are default buttons: Return clicks whichever is enabled (see keyPressEvent).
     m_calculate->setDefault(true);
     m_pause->setDefault(true);
 
-    m_separator = make<QFrame>(c, "Separator1", {57, 14, 223, 20}, 0, welcomeTag);
     m_separator->setFrameShape(QFrame::HLine);
     m_separator->setFrameShadow(QFrame::Sunken);
 
-    m_busy = make<ChasingArrows>(c, "ChasingArrows1", {22, 67, 16, 16}, 0);
     m_busy->setVisible(false);
 
     m_timer1 = new PacedTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(100);
 
-    m_save = make<QPushButton>(c, "PushButton4", {20, 246, 69, 20}, 12, tr("Save the current calculation of pi. "));
     m_save->setText(tr("Save"));
-    m_open = make<QPushButton>(c, "PushButton5", {101, 246, 69, 20}, 12,
-                               tag({tr("Open a .pi file. "), tr("You can also open .pi files by dragging them onto the "
-                                                             "main window or double-clicking them. ")}));
     m_open->setText(tr("Open"));
 
-    m_lastTerm = make<QLabel>(c, "StaticText7", {63, 278, 80, 15}, kTermPoints, termTag);
     m_lastTerm->setText(QStringLiteral("1/1"));
-    m_accuracyLabel = make<QLabel>(c, "StaticText8", {20, 278, 43, 15}, 9, termTag);
     m_accuracyLabel->setText(tr("Accuracy:"));
-    m_timeLabel = make<QLabel>(c, "StaticText9", {182, 250, 25, 15}, 9, timeTag);
     m_timeLabel->setText(tr("Time:"));
-    m_elapsed = make<QLabel>(c, "StaticText10", {208, 250, 72, 15}, 9, timeTag);
     m_elapsed->setText(QStringLiteral("0:00:00:00"));
 
     m_timer2 = new QTimer(this);
     m_timer2->setObjectName(QStringLiteral("Timer2"));
     m_timer2->setInterval(1000);
 
-    m_calculationLabel = make<QLabel>(c, "StaticText11", {155, 278, 60, 15}, 9, numberTag);
     m_calculationLabel->setText(tr("Calculation #:"));
-    m_termCount = make<QLabel>(c, "StaticText12", {216, 278, 64, 15}, kTermPoints, numberTag);
     m_termCount->setText(QStringLiteral("1"));
 
-    m_options = make<QGroupBox>(c, "GroupBox1", {20, 95, 260, 107}, 12);
     m_options->setTitle(tr("Options: "));
-    QWidget *g = m_options;
 
-    m_slider = make<QSlider>(g, "Slider1", {68, 119, 159, 20}, 0, speedTag);
     m_slider->setOrientation(Qt::Horizontal);
     m_slider->setRange(1, 1000);
     m_slider->setValue(100);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(100);
-    m_fast = make<QLabel>(g, "StaticText5", {36, 119, 25, 20}, 12, speedTag);
     m_fast->setText(tr("Fast"));
-    m_slow = make<QLabel>(g, "StaticText6", {234, 119, 30, 20}, 12, speedTag);
     m_slow->setText(tr("Slow"));
-    m_fastest = make<QCheckBox>(g, "CheckBox1", {36, 145, 140, 20}, 12,
-                                tr("Makes the computer calculate pi as fast as it can. "));
     m_fastest->setText(tr("Fastest Performance"));
-    m_displayEvery = make<QLabel>(g, "StaticText4", {36, 171, 79, 20}, 12, freqTag);
     m_displayEvery->setText(tr("Display every"));
-    m_frequency = make<QLineEdit>(g, "EditField2", {121, 170, 40, 20}, 12, freqTag);
     m_frequency->setPalette(fieldPal);
     // Typing is held to four digits by the validator; the arrows may pass through five (from 9999
     // the step shows 10001 before the bound brings it back), which a length limit would cut.
     m_frequency->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")),
                                                               m_frequency));
-    m_frequency->setText(QStringLiteral("2"));
+    m_frequency->setText(QString::fromLatin1(kInitialFrequency));
     // A file dragged over the field goes to the window, which opens it.
     m_frequency->setAcceptDrops(false);
-    m_arrows = make<LittleArrows>(g, "LittleArrows1", {167, 169, 13, 23}, 0, freqTag);
-    m_calculations = make<QLabel>(g, "StaticText13", {186, 171, 78, 20}, 12, freqTag);
     m_calculations->setText(tr("calculations"));
 
-    m_optionsFolded = make<QLabel>(c, "StaticText14", {30, 93, 100, 20}, 12);
     m_optionsFolded->setText(tr("Options:  "));
     m_optionsFolded->setVisible(false);
 
@@ -283,7 +243,7 @@ void Window1::CreateControls()
     // Its text starts where the folded label's does, so folding does not move "Options:"; the
     // title draws its text 2 px into its rectangle.
     m_options->setStyleSheet(QStringLiteral("QGroupBox::title { subcontrol-origin: margin; left: %1px; padding: 0px; }")
-                                 .arg(kFoldedLeft - kGroupOrigin.x() - 2));
+                                 .arg(window1Control(kOptionsFolded).rect.left() - groupRect.left() - 2));
     // The title's rectangle reaches under the separator: it hides the line's start behind it.
     m_title->setAutoFillBackground(true);
     titlePal.setColor(QPalette::Window, Qt::white);

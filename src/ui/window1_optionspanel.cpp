@@ -2,6 +2,7 @@
 #include "ui/window1.h"
 
 #include "ui/widgets/disclosuretriangle.h"
+#include "ui/window1controls.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -17,13 +18,12 @@ void Window1::applyLayout(bool shown)
     setContentHeight(shown ? kHeightShown : kHeightHidden);
     m_options->setVisible(shown);
     m_optionsFolded->setVisible(!shown);
-    const std::pair<QWidget *, int> tops[] = {
-        {m_calculate, 214}, {m_pause, 214},    {m_startOver, 214},   {m_save, 246},
-        {m_open, 246},      {m_lastTerm, 278}, {m_accuracyLabel, 278}, {m_timeLabel, 250},
-        {m_elapsed, 250},   {m_calculationLabel, 278}, {m_termCount, 278},
-    };
-    for (const auto &[w, top] : tops)
-        w->move(w->x(), top - shift);
+    for (const Window1Control &row : window1Controls()) {
+        if (!row.belowPanel)
+            continue;
+        QWidget *w = control(QString::fromLatin1(row.name));
+        w->move(w->x(), row.rect.top() - shift);
+    }
 }
 
 void Window1::DisclosureTriangle1_Action()

@@ -1,5 +1,6 @@
 #include "ui/window2.h"
 
+#include "ui/designfont.h"
 #include "ui/icon.h"
 
 #include <QColor>
@@ -15,13 +16,6 @@ namespace zirvo {
 namespace {
 
 QPointer<Window2> s_open;
-
-void setPixelSize(QWidget *w, int pixelSize)
-{
-    QFont font = w->font();
-    font.setPixelSize(pixelSize); // the sizes are points of a 72-dpi design
-    w->setFont(font);
-}
 
 } // namespace
 
@@ -91,7 +85,7 @@ void Window2::CreateControls()
     text->setText(helpText().replace(QLatin1Char('\r'), QLatin1Char('\n')));
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setWordWrap(true);
-    setPixelSize(text, 11);
+    setDesignFont(text, 11, DesignFace::Inherited);
 
     auto *heading = new QLabel(this);
     heading->setObjectName(QStringLiteral("StaticText2"));
@@ -99,7 +93,7 @@ void Window2::CreateControls()
     heading->setTextFormat(Qt::PlainText);
     heading->setText(tr("Zirvo Help"));
     heading->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setPixelSize(heading, 16);
+    setDesignFont(heading, 16, DesignFace::Inherited);
     QPalette palette = heading->palette();
     palette.setColor(QPalette::WindowText, QColor(0x33, 0x33, 0x33));
     heading->setPalette(palette);
