@@ -20,8 +20,8 @@ using test::FakeDialogs;
 class TestHandover : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { Dialogs::setStandard(&m_fake); }
-    void cleanupTestCase() { Dialogs::setStandard(&test::unexpectedDialogs()); }
+    void initTestCase() { test::programDialogs().install(&m_fake); }
+    void cleanupTestCase() { test::programDialogs().install(nullptr); }
     void init();
     void cleanup() { m_env.reset(); }
 

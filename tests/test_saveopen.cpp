@@ -64,8 +64,8 @@ QString seriesFrom(const QString &pi, qint64 tier, qint64 upTo)
 class TestSaveOpen : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { Dialogs::setStandard(&m_fake); }
-    void cleanupTestCase() { Dialogs::setStandard(&test::unexpectedDialogs()); }
+    void initTestCase() { test::programDialogs().install(&m_fake); }
+    void cleanupTestCase() { test::programDialogs().install(nullptr); }
     void init();
     void cleanup();
 

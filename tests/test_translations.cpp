@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/translations.h"
 #include "support/fakedialogs.h"
+#include "support/zirvotest.h"
 #include "ui/aboutwindow.h"
 #include "ui/convergencewindow.h"
 #include "ui/menubar1.h"
@@ -91,10 +92,10 @@ struct Windows {
     QList<QWidget *> all;
 };
 
-Windows openEveryWindow()
+Windows openEveryWindow(Dialogs &dialogs)
 {
     Windows w;
-    w.main = new Window1;
+    w.main = new Window1(dialogs);
     w.main->Open();
     w.all = {w.main, AboutWindow::obtain(), Window2::obtain(), ConvergenceWindow::obtain(w.main)};
     return w;
@@ -235,7 +236,7 @@ void TestTranslations::initTestCase()
     // Qt takes the language from the environment itself, with or without that locale installed.
     QCOMPARE(QLocale::system().language(), QLocale::German);
 
-    Windows english = openEveryWindow();
+    Windows english = openEveryWindow(App::instance()->dialogs());
     for (QWidget *w : english.all)
         m_english << textsOf(w);
     m_englishClipped << clippedCaptions(english.main) << clippedCaptions(AboutWindow::obtain());
@@ -263,7 +264,7 @@ void TestTranslations::cleanup()
 
 void TestTranslations::germanCaptionsMenusAndMessages()
 {
-    m_windows = openEveryWindow();
+    m_windows = openEveryWindow(m_dialogs);
     Window1 *w = m_windows.main;
     QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("PushButton1"))->text(), QStringLiteral("Berechnen"));
     QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("PushButton3"))->text(), QStringLiteral("Neu beginnen"));
@@ -282,7 +283,6 @@ void TestTranslations::germanCaptionsMenusAndMessages()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.pi")));
     const QString folder = dir.filePath(QStringLiteral("folder.pi"));
     m_dialogs.messagesAllowed = 2;
-    w->setDialogs(&m_dialogs);
     w->openSavedCalculation(folder);
     auto drop = std::make_unique<QMimeData>();
     drop->setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("notes.txt")))});
@@ -304,7 +304,7 @@ void TestTranslations::qtsOwnTextsAreGerman()
 
 void TestTranslations::nothingIsLeftInEnglish()
 {
-    m_windows = openEveryWindow();
+    m_windows = openEveryWindow(App::instance()->dialogs());
     // The tooltips that follow the display-frequency field, after a change.
     m_windows.main->findChild<QLineEdit *>(QStringLiteral("EditField2"))->setText(QStringLiteral("10"));
     QStringList german;
@@ -326,7 +326,7 @@ void TestTranslations::nothingIsLeftInEnglish()
 void TestTranslations::captionsFitTheirPlaces()
 {
     QVERIFY2(m_englishClipped.isEmpty(), qPrintable(m_englishClipped.join(QStringLiteral(" | "))));
-    m_windows = openEveryWindow();
+    m_windows = openEveryWindow(App::instance()->dialogs());
     // The windows of fixed layout; the Convergence window's layout makes room for its texts.
     const QStringList clipped = clippedCaptions(m_windows.main) + clippedCaptions(AboutWindow::obtain());
     QVERIFY2(clipped.isEmpty(), qPrintable(QStringLiteral("clipped: ") + clipped.join(QStringLiteral(" | "))));
@@ -418,13 +418,6 @@ void TestTranslations::tsFileHasEveryTextOfTheSources()
         qPrintable(QStringLiteral("%1 texts in the sources, %2 in the .ts").arg(updated.size()).arg(original.size())));
 }
 
-int main(int argc, char **argv)
-{
-    App app(argc, argv);
-    Dialogs::setStandard(&test::unexpectedDialogs());
-    QTEST_SET_MAIN_SOURCE_PATH
-    TestTranslations tc;
-    return QTest::qExec(&tc, argc, argv);
-}
+ZIRVO_BARE_TEST_MAIN(TestTranslations)
 
 #include "test_translations.moc"

@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "files/dialogs.h"
 #include "ui/aboutwindow.h"
 #include "ui/accessibility.h"
 #include "ui/icon.h"
@@ -14,8 +15,13 @@
 
 namespace zirvo {
 
-App::App(int &argc, char **argv) : QApplication(argc, argv)
+App::App(int &argc, char **argv, Dialogs *dialogs) : QApplication(argc, argv)
 {
+    if (!dialogs) {
+        m_ownDialogs = std::make_unique<StandardDialogs>();
+        dialogs = m_ownDialogs.get();
+    }
+    m_dialogs = dialogs;
     setApplicationName(QStringLiteral("zirvo"));
     // No display name: Qt would append it to every title ("Zirvo Help — Zirvo"); each window's
     // title already says what it is.
@@ -53,7 +59,7 @@ void App::addMenuHandlers()
 Window1 *App::mainWindow()
 {
     if (!m_mainWindow) {
-        auto *w = new Window1;
+        auto *w = new Window1(*m_dialogs);
         w->setAttribute(Qt::WA_DeleteOnClose);
         m_mainWindow = w;
         connect(w, &Window1::closed, this, &App::windowClosed);

@@ -7,11 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include "format/doctype.h"
 #include "ui/window1.h"
 
 namespace zirvo {
 
+class Dialogs;
 class ShortcutFilter;
 class SingleInstance;
 class Window1;
@@ -19,7 +22,9 @@ class Window1;
 class App : public QApplication {
     Q_OBJECT
 public:
-    App(int &argc, char **argv);
+    // The windows ask with `dialogs` when saving and opening; nullptr: with the real file
+    // dialogs and message boxes, which the application then owns.
+    App(int &argc, char **argv, Dialogs *dialogs = nullptr);
     ~App() override;
 
     static App *instance() { return static_cast<App *>(QCoreApplication::instance()); }
@@ -33,6 +38,8 @@ public:
     // Takes the shared menu bar as the application's, and binds the application's menu commands.
     void installMenuBar();
     void addMenuHandlers();
+
+    Dialogs &dialogs() const { return *m_dialogs; }
 
     // The one main window: the open one, or a new one, opened, if none is open.
     Window1 *mainWindow();
@@ -64,6 +71,8 @@ private:
     void quitProgram();
 
     // Saved calculations
+    std::unique_ptr<Dialogs> m_ownDialogs;
+    Dialogs *m_dialogs = nullptr;
     SingleInstance *m_singleInstance = nullptr;
     ShortcutFilter *m_shortcutFilter = nullptr;
 

@@ -127,7 +127,7 @@ QString frequencyTag(const QString &frequency)
 
 } // namespace
 
-Window1::Window1(QWidget *parent) : QMainWindow(parent)
+Window1::Window1(Dialogs &dialogs, QWidget *parent) : QMainWindow(parent), m_dialogs(dialogs)
 {
     Layout();
     CreateControls();

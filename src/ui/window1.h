@@ -40,7 +40,8 @@ struct SavedCalculation;
 class Window1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Window1(QWidget *parent = nullptr);
+    // The window asks with `dialogs` when saving and opening; it does not own them.
+    explicit Window1(Dialogs &dialogs, QWidget *parent = nullptr);
     ~Window1() override;
 
     // The content area, without the menu bar.
@@ -125,10 +126,8 @@ public:
     void syncDisplay();
 
     // Saved calculations
-    // The dialogs and message boxes of saving and opening: the installed ones, or the standard
-    // ones when none are (the window does not own them).
-    Dialogs &dialogs() const;
-    void setDialogs(Dialogs *dialogs) { m_dialogs = dialogs; }
+    // The dialogs and message boxes of saving and opening.
+    Dialogs &dialogs() const { return m_dialogs; }
     // The load procedure on a file: false, with the reason, when it cannot be read; the window
     // is then unchanged.
     bool loadSavedCalculation(const QString &path, QString *error);
@@ -212,7 +211,7 @@ private:
     // Whether the window can show every line it keeps; false, with the reason, when one is longer
     // than kLongestLine.
     static bool fitsWindow(const SavedCalculation &calc, QString *error);
-    Dialogs *m_dialogs = nullptr;
+    Dialogs &m_dialogs;
 
     CalculationState m_state;
     ClockFields m_clock;

@@ -1,7 +1,5 @@
 #include "support/zirvotest.h"
 
-#include "support/fakedialogs.h"
-
 #include <QApplication>
 #include <QWidget>
 
@@ -12,8 +10,6 @@ void setUpApplication(App &app)
     app.registerFileType(kPiDocument);
     app.installMenuBar();
     app.addMenuHandlers();
-    // Saved calculations: no real file dialog or message box in a test.
-    Dialogs::setStandard(&unexpectedDialogs());
 }
 
 Window1 *freshMainWindow()

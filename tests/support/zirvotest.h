@@ -3,13 +3,14 @@
 // opened, active main window per test.
 
 #include "app/app.h"
+#include "support/fakedialogs.h"
 #include "ui/window1.h"
 
 #include <QTest>
 
 namespace zirvo::test {
 
-// Start-up's steps 3 to 5 on the test's application object.
+// The application set up as start-up sets it up.
 void setUpApplication(App &app);
 
 // Closes any main window and opens a new one, shown and active, as start-up does.
@@ -20,13 +21,20 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 } // namespace zirvo::test
 
-// A test main that runs the test object with the program's own application object.
-#define ZIRVO_TEST_MAIN(TestObject)                                   \
+// A test main that runs the test object with the program's own application object, given
+// ProgramDialogs, and then `setUp`.
+#define ZIRVO_TEST_MAIN_WITH(TestObject, setUp)                       \
     int main(int argc, char **argv)                                   \
     {                                                                 \
-        zirvo::App app(argc, argv);                                   \
-        zirvo::test::setUpApplication(app);                           \
+        zirvo::test::ProgramDialogs dialogs;                          \
+        zirvo::App app(argc, argv, &dialogs);                         \
+        setUp;                                                        \
         QTEST_SET_MAIN_SOURCE_PATH                                    \
         TestObject tc;                                                \
         return QTest::qExec(&tc, argc, argv);                         \
     }
+
+// Set up as start-up does.
+#define ZIRVO_TEST_MAIN(TestObject) ZIRVO_TEST_MAIN_WITH(TestObject, zirvo::test::setUpApplication(app))
+// As the application object is before start-up: no menu bar yet, no main window.
+#define ZIRVO_BARE_TEST_MAIN(TestObject) ZIRVO_TEST_MAIN_WITH(TestObject, (void)app)
