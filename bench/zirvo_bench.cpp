@@ -184,8 +184,8 @@ int main(int argc, char **argv)
     spin(3000);
     const std::int64_t ctier1 = tierOf(w);
     const auto ct1 = Clock::now();
-    const bool convergenceSampled = zirvo::ConvergenceWindow::obtain(w)->series().points().size() > 10;
-    zirvo::ConvergenceWindow::obtain(w)->close();
+    const bool convergenceSampled = w->convergenceWindow()->series().points().size() > 10;
+    w->convergenceWindow()->close();
     spin(50);
     const double withConvergence = convergenceSampled
                                        ? static_cast<double>(ctier1 - ctier0) / 4 / seconds(ct1 - ct0)

@@ -97,7 +97,7 @@ Windows openEveryWindow(Dialogs &dialogs)
     Windows w;
     w.main = new Window1(dialogs);
     w.main->Open();
-    w.all = {w.main, AboutWindow::obtain(), Window2::obtain(), ConvergenceWindow::obtain(w.main)};
+    w.all = {w.main, App::instance()->aboutWindow(), App::instance()->helpWindow(), w.main->convergenceWindow()};
     return w;
 }
 
@@ -239,7 +239,7 @@ void TestTranslations::initTestCase()
     Windows english = openEveryWindow(App::instance()->dialogs());
     for (QWidget *w : english.all)
         m_english << textsOf(w);
-    m_englishClipped << clippedCaptions(english.main) << clippedCaptions(AboutWindow::obtain());
+    m_englishClipped << clippedCaptions(english.main) << clippedCaptions(App::instance()->aboutWindow());
     m_englishHelp = helpText().split(u'\r');
     closeEveryWindow(english);
 
@@ -269,8 +269,8 @@ void TestTranslations::germanCaptionsMenusAndMessages()
     QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("PushButton1"))->text(), QStringLiteral("Berechnen"));
     QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("PushButton3"))->text(), QStringLiteral("Neu beginnen"));
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("StaticText8"))->text(), QStringLiteral("Pr\u00e4zision:"));
-    QCOMPARE(Window2::obtain()->windowTitle(), QStringLiteral("Zirvo-Hilfe"));
-    QCOMPARE(AboutWindow::obtain()->windowTitle(), QStringLiteral("\u00dcber Zirvo"));
+    QCOMPARE(App::instance()->helpWindow()->windowTitle(), QStringLiteral("Zirvo-Hilfe"));
+    QCOMPARE(App::instance()->aboutWindow()->windowTitle(), QStringLiteral("\u00dcber Zirvo"));
 
     QCOMPARE(MenuBar1::shared().item(QStringLiteral("FileMenu"))->text(), QStringLiteral("&Datei"));
     QCOMPARE(MenuBar1::shared().item(QStringLiteral("FileSaveAs"))->text(), QStringLiteral("Speichern unter..."));
@@ -328,7 +328,7 @@ void TestTranslations::captionsFitTheirPlaces()
     QVERIFY2(m_englishClipped.isEmpty(), qPrintable(m_englishClipped.join(QStringLiteral(" | "))));
     m_windows = openEveryWindow(App::instance()->dialogs());
     // The windows of fixed layout; the Convergence window's layout makes room for its texts.
-    const QStringList clipped = clippedCaptions(m_windows.main) + clippedCaptions(AboutWindow::obtain());
+    const QStringList clipped = clippedCaptions(m_windows.main) + clippedCaptions(App::instance()->aboutWindow());
     QVERIFY2(clipped.isEmpty(), qPrintable(QStringLiteral("clipped: ") + clipped.join(QStringLiteral(" | "))));
 }
 
@@ -348,12 +348,12 @@ void TestTranslations::helpTextKeepsItsShapeAndFits()
     }
     QCOMPARE(lines.last(), QStringLiteral("Danke, dass Sie Zirvo verwenden! "));
 
-    auto *label = Window2::obtain()->findChild<QLabel *>(QStringLiteral("StaticText1"));
+    auto *label = App::instance()->helpWindow()->findChild<QLabel *>(QStringLiteral("StaticText1"));
     QVERIFY(label);
     const QRect needed = QFontMetrics(label->font())
                              .boundingRect(QRect(0, 0, label->width(), 100000),
                                            int(label->alignment()) | Qt::TextWordWrap, label->text());
-    Window2::obtain()->close();
+    App::instance()->helpWindow()->close();
     QVERIFY2(needed.height() <= label->height(),
              qPrintable(QStringLiteral("needs %1 of %2 pixels").arg(needed.height()).arg(label->height())));
 }

@@ -5,6 +5,7 @@
 #include "ui/accessibility.h"
 #include "ui/icon.h"
 #include "ui/menubar1.h"
+#include "ui/openwindow.h"
 #include "ui/shortcutfilter.h"
 #include "ui/window1.h"
 #include "ui/window2.h"
@@ -76,25 +77,25 @@ void App::windowClosed()
         quit();
 }
 
-namespace {
-template <typename W>
-void bringForward(W *w)
+AboutWindow *App::aboutWindow()
 {
-    w->show();
-    w->raise();
-    w->activateWindow();
+    return openOrNew(m_aboutWindow, m_aboutPicture);
 }
-} // namespace
+
+Window2 *App::helpWindow()
+{
+    return openOrNew(m_helpWindow);
+}
 
 bool App::AppleAboutZirvo_Action()
 {
-    bringForward(AboutWindow::obtain());
+    bringForward(aboutWindow());
     return false;
 }
 
 bool App::HelpZirvoHelp_Action()
 {
-    bringForward(Window2::obtain());
+    bringForward(helpWindow());
     return false;
 }
 

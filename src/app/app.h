@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "format/doctype.h"
+#include "ui/aboutwindow.h"
 #include "ui/window1.h"
 
 namespace zirvo {
@@ -18,6 +19,7 @@ class Dialogs;
 class ShortcutFilter;
 class SingleInstance;
 class Window1;
+class Window2;
 
 class App : public QApplication {
     Q_OBJECT
@@ -44,6 +46,13 @@ public:
     // The one main window: the open one, or a new one, opened, if none is open.
     Window1 *mainWindow();
     Window1 *existingMainWindow() const { return m_mainWindow; }
+
+    // The open About and Help windows, or a new one when none is open. Showing it is the
+    // caller's step.
+    AboutWindow *aboutWindow();
+    Window2 *helpWindow();
+    // What every About window shows, read once.
+    AboutPicture &aboutPicture() { return m_aboutPicture; }
 
     // Saved calculations
     // One program per user: a launch while Zirvo runs hands its documents (the command line's
@@ -78,6 +87,9 @@ private:
 
     DocumentType m_fileType = kPiDocument;
     QPointer<Window1> m_mainWindow;
+    AboutPicture m_aboutPicture;
+    QPointer<AboutWindow> m_aboutWindow;
+    QPointer<Window2> m_helpWindow;
 };
 
 } // namespace zirvo

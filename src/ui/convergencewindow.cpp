@@ -1,6 +1,7 @@
 #include "ui/convergencewindow.h"
 
 #include "ui/icon.h"
+#include "ui/openwindow.h"
 #include "ui/window1.h"
 
 #include <QEvent>
@@ -24,8 +25,6 @@
 namespace zirvo {
 
 namespace {
-
-QPointer<ConvergenceWindow> s_open;
 
 QString ascii(const char *begin, const char *end)
 {
@@ -105,13 +104,6 @@ QLabel *readout(QWidget *parent, const char *name)
 }
 
 } // namespace
-
-ConvergenceWindow *ConvergenceWindow::obtain(Window1 *main)
-{
-    if (!s_open)
-        s_open = new ConvergenceWindow(main);
-    return s_open;
-}
 
 ConvergenceWindow::ConvergenceWindow(Window1 *main) : m_main(main)
 {
@@ -470,12 +462,14 @@ void ConvergenceWindow::redrawChart()
     m_reference->replace(reference);
 }
 
+ConvergenceWindow *Window1::convergenceWindow()
+{
+    return openOrNew(m_convergence, this);
+}
+
 bool Window1::CalculateConvergence_Action()
 {
-    ConvergenceWindow *w = ConvergenceWindow::obtain(this);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    bringForward(convergenceWindow());
     return false;
 }
 

@@ -32,6 +32,7 @@ class QSlider;
 namespace zirvo {
 
 class ChasingArrows;
+class ConvergenceWindow;
 class Dialogs;
 class DisclosureTriangle;
 class LittleArrows;
@@ -137,6 +138,10 @@ public:
     // A drop: the first dragged item's local .pi file is loaded.
     void DropObject(const QMimeData *data);
 
+    // The open Convergence window of this window's calculation, or a new one when none is open.
+    // Showing it is the caller's step.
+    ConvergenceWindow *convergenceWindow();
+
 public slots:
     // Run commands
     void PushButton1_Action();
@@ -212,6 +217,8 @@ private:
     // than kLongestLine.
     static bool fitsWindow(const SavedCalculation &calc, QString *error);
     Dialogs &m_dialogs;
+
+    QPointer<ConvergenceWindow> m_convergence; // the open one, if any
 
     CalculationState m_state;
     ClockFields m_clock;

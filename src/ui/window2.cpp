@@ -7,14 +7,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPalette>
-#include <QPointer>
 #include <QStringList>
 
 namespace zirvo {
 
 namespace {
-
-QPointer<Window2> s_open;
 
 void setPixelSize(QWidget *w, int pixelSize)
 {
@@ -56,13 +53,6 @@ QString helpText()
         line(0, Window2::tr("Thank you for using Zirvo! ")),
     };
     return lines.join(QLatin1Char('\r'));
-}
-
-Window2 *Window2::obtain()
-{
-    if (!s_open)
-        s_open = new Window2;
-    return s_open;
 }
 
 Window2::Window2()
