@@ -140,9 +140,7 @@ int main(int argc, char **argv)
     const double bare = reporter.rate;
 
     zirvo::App app(argc, argv);
-    app.registerFileType(zirvo::kPiDocument);
-    app.installMenuBar();
-    app.addMenuHandlers();
+    app.setUp();
     zirvo::Window1 *w = app.mainWindow();
     w->show();
     spin(200);

@@ -42,16 +42,11 @@ App::~App()
     MenuBar1::release();
 }
 
-void App::installMenuBar()
+void App::setUp()
 {
     MenuBar1 &bar = MenuBar1::shared();
     connect(bar.item(QStringLiteral("EditCopy")), &QAction::triggered, this, &App::copy);
     connect(bar.item(QStringLiteral("FileQuit")), &QAction::triggered, this, &App::quitProgram);
-}
-
-void App::addMenuHandlers()
-{
-    MenuBar1 &bar = MenuBar1::shared();
     connect(bar.item(QStringLiteral("AppleAboutZirvo")), &QAction::triggered, this, &App::AppleAboutZirvo_Action);
     connect(bar.item(QStringLiteral("HelpZirvoHelp")), &QAction::triggered, this, &App::HelpZirvoHelp_Action);
     connect(bar.item(QStringLiteral("FileClose")), &QAction::triggered, this, &App::FileClose_Action);

@@ -9,7 +9,6 @@
 
 #include <memory>
 
-#include "format/doctype.h"
 #include "ui/aboutwindow.h"
 #include "ui/window1.h"
 
@@ -33,13 +32,8 @@ public:
 
     int NumWindows = 0;
 
-    // The type of saved calculations that the dialogs and drops go by.
-    void registerFileType(const DocumentType &type) { m_fileType = type; }
-    const DocumentType &fileType() const { return m_fileType; }
-
-    // Takes the shared menu bar as the application's, and binds the application's menu commands.
-    void installMenuBar();
-    void addMenuHandlers();
+    // Before the main window opens: binds the application's commands in the shared menu bar.
+    void setUp();
 
     Dialogs &dialogs() const { return *m_dialogs; }
 
@@ -74,7 +68,6 @@ public slots:
     bool FileClose_Action();
 
 private:
-    void windowOpened(Window1 *w);
     void windowClosed();
     void copy();
     void quitProgram();
@@ -85,7 +78,6 @@ private:
     SingleInstance *m_singleInstance = nullptr;
     ShortcutFilter *m_shortcutFilter = nullptr;
 
-    DocumentType m_fileType = kPiDocument;
     QPointer<Window1> m_mainWindow;
     AboutPicture m_aboutPicture;
     QPointer<AboutWindow> m_aboutWindow;

@@ -5,13 +5,6 @@
 
 namespace zirvo::test {
 
-void setUpApplication(App &app)
-{
-    app.registerFileType(kPiDocument);
-    app.installMenuBar();
-    app.addMenuHandlers();
-}
-
 Window1 *freshMainWindow()
 {
     App *app = App::instance();

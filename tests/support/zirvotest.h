@@ -10,9 +10,6 @@
 
 namespace zirvo::test {
 
-// The application set up as start-up sets it up.
-void setUpApplication(App &app);
-
 // Closes any main window and opens a new one, shown and active, as start-up does.
 Window1 *freshMainWindow();
 
@@ -22,19 +19,19 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 } // namespace zirvo::test
 
 // A test main that runs the test object with the program's own application object, given
-// ProgramDialogs, and then `setUp`.
-#define ZIRVO_TEST_MAIN_WITH(TestObject, setUp)                       \
+// ProgramDialogs, after `prepare`.
+#define ZIRVO_TEST_MAIN_WITH(TestObject, prepare)                     \
     int main(int argc, char **argv)                                   \
     {                                                                 \
         zirvo::test::ProgramDialogs dialogs;                          \
         zirvo::App app(argc, argv, &dialogs);                         \
-        setUp;                                                        \
+        prepare;                                                      \
         QTEST_SET_MAIN_SOURCE_PATH                                    \
         TestObject tc;                                                \
         return QTest::qExec(&tc, argc, argv);                         \
     }
 
 // Set up as start-up does.
-#define ZIRVO_TEST_MAIN(TestObject) ZIRVO_TEST_MAIN_WITH(TestObject, zirvo::test::setUpApplication(app))
+#define ZIRVO_TEST_MAIN(TestObject) ZIRVO_TEST_MAIN_WITH(TestObject, app.setUp())
 // As the application object is before start-up: no menu bar yet, no main window.
 #define ZIRVO_BARE_TEST_MAIN(TestObject) ZIRVO_TEST_MAIN_WITH(TestObject, (void)app)
