@@ -186,9 +186,7 @@ void TestHelpWindow::helpTextFitsItsLabel()
 {
     auto *label = App::instance()->helpWindow()->findChild<QLabel *>(QStringLiteral("StaticText1"));
     QVERIFY(label);
-    const QRect needed = QFontMetrics(label->font())
-                             .boundingRect(QRect(0, 0, label->width(), 100000),
-                                           int(label->alignment()) | Qt::TextWordWrap, label->text());
+    const QRect needed = test::wrappedTextNeeds(label);
     QVERIFY2(needed.height() <= label->height() && needed.width() <= label->width(),
              qPrintable(QStringLiteral("needs %1 x %2").arg(needed.width()).arg(needed.height())));
 }

@@ -1,6 +1,7 @@
 // Hostile saved calculations: whatever a file holds, the window shows it as text, stays alive,
 // answers and keeps its memory; a file it cannot show is refused with a message that names it.
 #include "support/fakedialogs.h"
+#include "support/files.h"
 #include "support/zirvotest.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 
 using namespace zirvo;
 using test::FakeDialogs;
+using test::putFile;
 
 namespace {
 
@@ -153,13 +155,6 @@ QImage plainRendering(const QLabel *label, const QString &text)
     reference.setFixedSize(label->size());
     reference.setText(text);
     return drawn(&reference);
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 QByteArray repeated(const char *unit, qsizetype units)

@@ -120,8 +120,7 @@ QStringList clippedCaptions(QWidget *window)
         int room = w->width();
         if (auto *l = qobject_cast<QLabel *>(w)) {
             if (l->wordWrap()) {
-                const QRect needed = QFontMetrics(l->font()).boundingRect(
-                    QRect(0, 0, l->width(), 100000), int(l->alignment()) | Qt::TextWordWrap, l->text());
+                const QRect needed = test::wrappedTextNeeds(l);
                 if (needed.height() > l->height() || needed.width() > l->width())
                     clipped << l->objectName() + QStringLiteral(": ") + l->text();
                 continue;
@@ -350,9 +349,7 @@ void TestTranslations::helpTextKeepsItsShapeAndFits()
 
     auto *label = App::instance()->helpWindow()->findChild<QLabel *>(QStringLiteral("StaticText1"));
     QVERIFY(label);
-    const QRect needed = QFontMetrics(label->font())
-                             .boundingRect(QRect(0, 0, label->width(), 100000),
-                                           int(label->alignment()) | Qt::TextWordWrap, label->text());
+    const QRect needed = test::wrappedTextNeeds(label);
     App::instance()->helpWindow()->close();
     QVERIFY2(needed.height() <= label->height(),
              qPrintable(QStringLiteral("needs %1 of %2 pixels").arg(needed.height()).arg(label->height())));

@@ -1,6 +1,8 @@
 #include "support/zirvotest.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QWidget>
 
 namespace zirvo::test {
@@ -26,6 +28,18 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
     if (!target)
         target = QApplication::activeWindow();
     QTest::keyClick(target, key, modifiers);
+}
+
+QString frequencyTag(const QString &frequency)
+{
+    return QStringLiteral("The calculations will only be displayed every ") + frequency +
+           QStringLiteral(" calculations. ");
+}
+
+QRect wrappedTextNeeds(const QLabel *label)
+{
+    return QFontMetrics(label->font())
+        .boundingRect(QRect(0, 0, label->width(), 100000), int(label->alignment()) | Qt::TextWordWrap, label->text());
 }
 
 } // namespace zirvo::test

@@ -6,7 +6,11 @@
 #include "support/fakedialogs.h"
 #include "ui/window1.h"
 
+#include <QRect>
+#include <QString>
 #include <QTest>
+
+class QLabel;
 
 namespace zirvo::test {
 
@@ -15,6 +19,12 @@ Window1 *freshMainWindow();
 
 // Sends a key to whatever has the focus, as a person's key press reaches it.
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// The help tag of the display-frequency controls while that is the frequency.
+QString frequencyTag(const QString &frequency);
+
+// The rectangle that a word-wrapped label's text needs at the label's width.
+QRect wrappedTextNeeds(const QLabel *label);
 
 } // namespace zirvo::test
 
