@@ -140,9 +140,7 @@ int main(int argc, char **argv)
     const double bare = reporter.rate;
 
     zirvo::App app(argc, argv);
-    app.registerFileType(zirvo::kPiDocument);
-    app.installMenuBar();
-    app.addMenuHandlers();
+    app.setUp();
     zirvo::Window1 *w = app.mainWindow();
     w->show();
     spin(200);
@@ -184,8 +182,8 @@ int main(int argc, char **argv)
     spin(3000);
     const std::int64_t ctier1 = tierOf(w);
     const auto ct1 = Clock::now();
-    const bool convergenceSampled = zirvo::ConvergenceWindow::obtain(w)->series().points().size() > 10;
-    zirvo::ConvergenceWindow::obtain(w)->close();
+    const bool convergenceSampled = w->convergenceWindow()->series().points().size() > 10;
+    w->convergenceWindow()->close();
     spin(50);
     const double withConvergence = convergenceSampled
                                        ? static_cast<double>(ctier1 - ctier0) / 4 / seconds(ct1 - ct0)

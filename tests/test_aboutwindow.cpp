@@ -1,3 +1,4 @@
+#include "support/zirvotest.h"
 #include "ui/aboutwindow.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <memory>
 
 using namespace zirvo;
 
@@ -75,6 +77,17 @@ QPoint onCanvas(QPoint picturePoint)
     return QPoint(picturePoint.x() * 48 / 128, picturePoint.y() * 48 / 128);
 }
 
+// The application's About window, and what it shows.
+AboutWindow *aboutWindow()
+{
+    return App::instance()->aboutWindow();
+}
+
+AboutPicture &shownPicture()
+{
+    return App::instance()->aboutPicture();
+}
+
 } // namespace
 
 class TestAboutWindow : public QObject {
@@ -83,7 +96,7 @@ private slots:
     void initTestCase();
     void cleanup();
 
-    void obtainReusesTheOpenWindow();
+    void oneWindowAtATime();
     void windowSettings();
     void captions_data();
     void captions();
@@ -98,7 +111,16 @@ private slots:
 
 private:
     QString file(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
+    // A window of its own showing these files; cleanup ends both. m_picture, once set, must
+    // outlive the windows on it.
+    AboutWindow *windowShowing(const QString &picture, const QString &mask)
+    {
+        m_picture = std::make_unique<AboutPicture>(picture, mask);
+        return new AboutWindow(*m_picture);
+    }
+
     QTemporaryDir m_dir;
+    std::unique_ptr<AboutPicture> m_picture;
 };
 
 void TestAboutWindow::initTestCase()
@@ -133,23 +155,23 @@ void TestAboutWindow::cleanup()
         w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
-    AboutWindow::useResourcePictures();
+    m_picture.reset();
 }
 
-void TestAboutWindow::obtainReusesTheOpenWindow()
+void TestAboutWindow::oneWindowAtATime()
 {
-    QPointer<AboutWindow> first = AboutWindow::obtain();
+    QPointer<AboutWindow> first = aboutWindow();
     QVERIFY(first);
     QVERIFY(!first->isVisible()); // showing is the caller's step
-    QCOMPARE(AboutWindow::obtain(), first.data());
+    QCOMPARE(aboutWindow(), first.data());
 
     first->show();
-    QCOMPARE(AboutWindow::obtain(), first.data());
+    QCOMPARE(aboutWindow(), first.data());
     QCOMPARE(QApplication::topLevelWidgets().size(), 1);
 
     closeAndDelete(first);
     QVERIFY(first.isNull()); // closing deletes it
-    AboutWindow *second = AboutWindow::obtain();
+    AboutWindow *second = aboutWindow();
     QVERIFY(second);
     QVERIFY(!second->isVisible());
     QCOMPARE(QApplication::topLevelWidgets().size(), 1);
@@ -157,7 +179,7 @@ void TestAboutWindow::obtainReusesTheOpenWindow()
 
 void TestAboutWindow::windowSettings()
 {
-    AboutWindow *w = AboutWindow::obtain();
+    AboutWindow *w = aboutWindow();
     QVERIFY(w->isWindow());
     QCOMPARE(w->size(), QSize(250, 188));
     QCOMPARE(w->minimumSize(), QSize(64, 64));
@@ -197,7 +219,7 @@ void TestAboutWindow::captions()
     QFETCH(int, pixelSize);
     QFETCH(bool, bold);
 
-    AboutWindow *w = AboutWindow::obtain();
+    AboutWindow *w = aboutWindow();
     auto *label = w->findChild<QLabel *>(name);
     QVERIFY(label);
     QCOMPARE(label->parentWidget(), w);
@@ -225,7 +247,7 @@ void TestAboutWindow::captions()
 
 void TestAboutWindow::canvasGeometry()
 {
-    AboutWindow *w = AboutWindow::obtain();
+    AboutWindow *w = aboutWindow();
     auto *canvas = w->findChild<QWidget *>(QStringLiteral("Canvas1"));
     QVERIFY(canvas);
     QCOMPARE(canvas->parentWidget(), w);
@@ -235,8 +257,8 @@ void TestAboutWindow::canvasGeometry()
 
 void TestAboutWindow::artworkShapes()
 {
-    const QImage picture = AboutWindow::PiPicture();
-    const QImage mask = AboutWindow::PiMask();
+    const QImage picture = shownPicture().PiPicture();
+    const QImage mask = shownPicture().PiMask();
     QVERIFY(picture.width() >= 128 && picture.height() >= 128);
     QCOMPARE(mask.size(), picture.size());
     QVERIFY(mask.isGrayscale());
@@ -251,50 +273,52 @@ void TestAboutWindow::artworkShapes()
 
 void TestAboutWindow::paintShowsBackgroundThroughTheMask()
 {
-    AboutWindow *w = AboutWindow::obtain();
+    AboutWindow *w = aboutWindow();
     const QImage shown = canvasOf(w);
     QCOMPARE(shown.size(), QSize(48, 48));
     const QColor background = w->palette().color(QPalette::Window);
     for (const QPoint corner : {QPoint(0, 0), QPoint(47, 0), QPoint(0, 47), QPoint(47, 47)})
         COMPARE_COLOUR(shown.pixelColor(corner), background);
 
-    const QPoint sign = solidPoint(AboutWindow::PiMask());
-    COMPARE_COLOUR(shown.pixelColor(onCanvas(sign)), AboutWindow::PiPicture().pixelColor(sign));
+    const QPoint sign = solidPoint(shownPicture().PiMask());
+    COMPARE_COLOUR(shown.pixelColor(onCanvas(sign)), shownPicture().PiPicture().pixelColor(sign));
 }
 
 void TestAboutWindow::picturesAreReadOnceAcrossOpenings()
 {
-    const QPoint sign = solidPoint(AboutWindow::PiMask());
-    const QColor signColour = AboutWindow::PiPicture().pixelColor(sign);
-    AboutWindow::useResourcePictures(); // forget them: the windows below read them again
-    const int before = AboutWindow::pictureReads();
+    const QPoint sign = solidPoint(shownPicture().PiMask());
+    const QColor signColour = shownPicture().PiPicture().pixelColor(sign);
+    // The program's own pictures, not read yet: the windows below read them.
+    m_picture = std::make_unique<AboutPicture>();
+    AboutPicture &pictures = *m_picture;
+    const int before = pictures.reads();
 
-    QPointer<AboutWindow> first = AboutWindow::obtain();
+    QPointer<AboutWindow> first = new AboutWindow(pictures);
     COMPARE_COLOUR(canvasOf(first).pixelColor(onCanvas(sign)), signColour);
-    QCOMPARE(AboutWindow::pictureReads(), before + 2);
+    QCOMPARE(pictures.reads(), before + 2);
     COMPARE_COLOUR(canvasOf(first).pixelColor(onCanvas(sign)), signColour);
     closeAndDelete(first);
     QVERIFY(first.isNull());
 
-    AboutWindow *second = AboutWindow::obtain();
+    AboutWindow *second = new AboutWindow(pictures);
     COMPARE_COLOUR(canvasOf(second).pixelColor(onCanvas(sign)), signColour);
-    QCOMPARE(AboutWindow::pictureReads(), before + 2);
+    QCOMPARE(pictures.reads(), before + 2);
 }
 
 void TestAboutWindow::failedReadIsRetried()
 {
     const QString later = file("later.png");
-    AboutWindow::setPictureFiles(later, file("square-mask.png"));
-    const int before = AboutWindow::pictureReads();
+    AboutPicture pictures(later, file("square-mask.png"));
+    const int before = pictures.reads();
 
-    QVERIFY(AboutWindow::PiPicture().isNull());
-    QVERIFY(AboutWindow::PiPicture().isNull());
-    QCOMPARE(AboutWindow::pictureReads(), before + 2);
+    QVERIFY(pictures.PiPicture().isNull());
+    QVERIFY(pictures.PiPicture().isNull());
+    QCOMPARE(pictures.reads(), before + 2);
 
     QVERIFY(QFile::copy(file("square.png"), later));
-    QCOMPARE(AboutWindow::PiPicture().size(), QSize(128, 128));
-    QCOMPARE(AboutWindow::PiPicture().size(), QSize(128, 128));
-    QCOMPARE(AboutWindow::pictureReads(), before + 3);
+    QCOMPARE(pictures.PiPicture().size(), QSize(128, 128));
+    QCOMPARE(pictures.PiPicture().size(), QSize(128, 128));
+    QCOMPARE(pictures.reads(), before + 3);
 }
 
 void TestAboutWindow::paint_data()
@@ -317,9 +341,8 @@ void TestAboutWindow::paint()
     QFETCH(bool, cornerIsGround);
     QFETCH(bool, squareShown);
 
-    AboutWindow::setPictureFiles(withPicture ? file("square.png") : file("missing.png"),
-                                 withMask ? file("square-mask.png") : file("missing-mask.png"));
-    AboutWindow *w = AboutWindow::obtain();
+    AboutWindow *w = windowShowing(withPicture ? file("square.png") : file("missing.png"),
+                                   withMask ? file("square-mask.png") : file("missing-mask.png"));
     const QColor background = w->palette().color(QPalette::Window);
     QVERIFY(!sameColour(background, Qt::white)); // else a missing mask could not be seen
 
@@ -334,8 +357,7 @@ void TestAboutWindow::paint()
 
 void TestAboutWindow::onlyTheTopLeft128PixelsAreShown()
 {
-    AboutWindow::setPictureFiles(file("wide.png"), file("missing-mask.png"));
-    const QImage shown = canvasOf(AboutWindow::obtain());
+    const QImage shown = canvasOf(windowShowing(file("wide.png"), file("missing-mask.png")));
     QCOMPARE(shown.size(), QSize(48, 48));
     // Scaling the whole 160 pixels would bring the red band in and move the square up and left.
     COMPARE_COLOUR(shown.pixelColor(47, 47), Qt::white);
@@ -344,5 +366,5 @@ void TestAboutWindow::onlyTheTopLeft128PixelsAreShown()
     COMPARE_COLOUR(shown.pixelColor(13, 13), kBlue);
 }
 
-QTEST_MAIN(TestAboutWindow)
+ZIRVO_BARE_TEST_MAIN(TestAboutWindow)
 #include "test_aboutwindow.moc"

@@ -78,7 +78,7 @@ void TestConvergenceWindow::init()
 {
     m_w = test::freshMainWindow();
     m_w->CalculateConvergence()->trigger();
-    m_c = ConvergenceWindow::obtain(m_w);
+    m_c = m_w->convergenceWindow();
     QVERIFY(m_c->isVisible());
     QCOMPARE(m_c->mainWindow(), m_w);
 }

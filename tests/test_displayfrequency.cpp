@@ -11,13 +11,7 @@
 
 using namespace zirvo;
 
-namespace {
-QString frequencyTag(const QString &frequency)
-{
-    return QStringLiteral("The calculations will only be displayed every ") + frequency
-           + QStringLiteral(" calculations. ");
-}
-} // namespace
+using test::frequencyTag;
 
 class TestDisplayFrequency : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // Documents that reach the running program at once, from its own command line or handed over by
 // a later launch: the good ones load, and one message tells of all the others.
 #include "support/fakedialogs.h"
+#include "support/files.h"
 #include "support/launch.h"
 #include "support/zirvotest.h"
 
@@ -20,8 +21,8 @@ using test::FakeDialogs;
 class TestHandover : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { Dialogs::setStandard(&m_fake); }
-    void cleanupTestCase() { Dialogs::setStandard(&test::unexpectedDialogs()); }
+    void initTestCase() { test::programDialogs().install(&m_fake); }
+    void cleanupTestCase() { test::programDialogs().install(nullptr); }
     void init();
     void cleanup() { m_env.reset(); }
 
@@ -31,7 +32,6 @@ private slots:
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
-    void putFile(const QString &name, const QByteArray &bytes);
 
     FakeDialogs m_fake;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -49,13 +49,6 @@ void TestHandover::init()
     m_env = std::make_unique<test::ScopedEnvironment>();
     m_env->set("XDG_RUNTIME_DIR", QFile::encodeName(m_dir->path()));
     m_w = test::freshMainWindow();
-}
-
-void TestHandover::putFile(const QString &name, const QByteArray &bytes)
-{
-    QFile f(path(name));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 void TestHandover::badFilesGiveOneMessage_data()
@@ -92,7 +85,7 @@ void TestHandover::badFilesGiveOneMessage()
         }
         documents << p;
         if (i == bad / 2) {
-            putFile(QStringLiteral("good.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
+            test::putFile(path(QStringLiteral("good.pi")), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
             documents << path(QStringLiteral("good.pi"));
         }
     }
@@ -134,7 +127,7 @@ void TestHandover::withoutAPrivateFolderTheLaunchOpensItsOwnWindow()
     m_w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!app->existingMainWindow());
-    putFile(QStringLiteral("saved.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
+    test::putFile(path(QStringLiteral("saved.pi")), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^zirvo: XDG_RUNTIME_DIR is not set; running alone"));
     QVERIFY(!app->startSingleInstance({path(QStringLiteral("saved.pi"))}));

@@ -13,17 +13,13 @@ Q_DECLARE_METATYPE(handover::Status)
 
 namespace {
 
+using zirvo::test::framed;
 using zirvo::test::utf16;
 using zirvo::test::word;
 
 QByteArray document(const QString &path)
 {
     return word(quint32(2 * path.size())) + utf16(path);
-}
-
-QByteArray framed(const QByteArray &body)
-{
-    return word(quint32(body.size())) + body;
 }
 
 const QByteArray kMagic = word(0x5a495256);

@@ -1,3 +1,4 @@
+#include "support/zirvotest.h"
 #include "ui/window2.h"
 
 #include <QApplication>
@@ -16,7 +17,7 @@ class TestHelpWindow : public QObject {
 private slots:
     void cleanup();
 
-    void obtainReusesTheOpenWindow();
+    void oneWindowAtATime();
     void windowSettings();
     void controls();
     void helpTextLines_data();
@@ -34,21 +35,21 @@ void TestHelpWindow::cleanup()
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
-void TestHelpWindow::obtainReusesTheOpenWindow()
+void TestHelpWindow::oneWindowAtATime()
 {
-    QPointer<Window2> first = Window2::obtain();
+    QPointer<Window2> first = App::instance()->helpWindow();
     QVERIFY(first);
     QVERIFY(!first->isVisible()); // showing is the caller's step
-    QCOMPARE(Window2::obtain(), first.data());
+    QCOMPARE(App::instance()->helpWindow(), first.data());
 
     first->show();
-    QCOMPARE(Window2::obtain(), first.data());
+    QCOMPARE(App::instance()->helpWindow(), first.data());
     QCOMPARE(QApplication::topLevelWidgets().size(), 1);
 
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(first.isNull()); // closing deletes it
-    Window2 *second = Window2::obtain();
+    Window2 *second = App::instance()->helpWindow();
     QVERIFY(second);
     QVERIFY(!second->isVisible());
     QCOMPARE(QApplication::topLevelWidgets().size(), 1);
@@ -56,7 +57,7 @@ void TestHelpWindow::obtainReusesTheOpenWindow()
 
 void TestHelpWindow::windowSettings()
 {
-    Window2 *w = Window2::obtain();
+    Window2 *w = App::instance()->helpWindow();
     QVERIFY(w->isWindow());
     QCOMPARE(w->size(), QSize(300, 447));
     QCOMPARE(w->minimumSize(), QSize(64, 64));
@@ -68,7 +69,7 @@ void TestHelpWindow::windowSettings()
 
 void TestHelpWindow::controls()
 {
-    Window2 *w = Window2::obtain();
+    Window2 *w = App::instance()->helpWindow();
 
     auto *text = w->findChild<QLabel *>(QStringLiteral("StaticText1"));
     QVERIFY(text);
@@ -174,7 +175,7 @@ void TestHelpWindow::helpTextForm()
 
 void TestHelpWindow::helpTextIsShownLineByLine()
 {
-    auto *label = Window2::obtain()->findChild<QLabel *>(QStringLiteral("StaticText1"));
+    auto *label = App::instance()->helpWindow()->findChild<QLabel *>(QStringLiteral("StaticText1"));
     QVERIFY(label);
     // Plain text keeps every space and has no markup to interpret.
     QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -183,14 +184,12 @@ void TestHelpWindow::helpTextIsShownLineByLine()
 
 void TestHelpWindow::helpTextFitsItsLabel()
 {
-    auto *label = Window2::obtain()->findChild<QLabel *>(QStringLiteral("StaticText1"));
+    auto *label = App::instance()->helpWindow()->findChild<QLabel *>(QStringLiteral("StaticText1"));
     QVERIFY(label);
-    const QRect needed = QFontMetrics(label->font())
-                             .boundingRect(QRect(0, 0, label->width(), 100000),
-                                           int(label->alignment()) | Qt::TextWordWrap, label->text());
+    const QRect needed = test::wrappedTextNeeds(label);
     QVERIFY2(needed.height() <= label->height() && needed.width() <= label->width(),
              qPrintable(QStringLiteral("needs %1 x %2").arg(needed.width()).arg(needed.height())));
 }
 
-QTEST_MAIN(TestHelpWindow)
+ZIRVO_BARE_TEST_MAIN(TestHelpWindow)
 #include "test_helpwindow.moc"

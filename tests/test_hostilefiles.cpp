@@ -1,6 +1,7 @@
 // Hostile saved calculations: whatever a file holds, the window shows it as text, stays alive,
 // answers and keeps its memory; a file it cannot show is refused with a message that names it.
 #include "support/fakedialogs.h"
+#include "support/files.h"
 #include "support/zirvotest.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 
 using namespace zirvo;
 using test::FakeDialogs;
+using test::putFile;
 
 namespace {
 
@@ -155,13 +157,6 @@ QImage plainRendering(const QLabel *label, const QString &text)
     return drawn(&reference);
 }
 
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 QByteArray repeated(const char *unit, qsizetype units)
 {
     return QByteArray(unit).repeated(units);
@@ -197,7 +192,7 @@ class TestHostileFiles : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase() { Dialogs::setStandard(&test::unexpectedDialogs()); }
+    void cleanupTestCase() { test::programDialogs().install(nullptr); }
     void init();
     void cleanup();
 
@@ -212,6 +207,7 @@ private:
     QStringList snapshot() const;
 
     FakeDialogs m_fake;
+    StandardDialogs m_real;
     QTemporaryDir m_dir;
     Window1 *m_w = nullptr;
 };
@@ -219,7 +215,7 @@ private:
 void TestHostileFiles::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    Dialogs::setStandard(&m_fake);
+    test::programDialogs().install(&m_fake);
     QVERIFY2(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600) == 0, std::strerror(errno));
     QImage picture(40, 15, QImage::Format_RGB32);
     picture.fill(Qt::red);
@@ -429,7 +425,7 @@ void TestHostileFiles::messageShowsAFileNameAsText()
     // A name that reads as markup, in the real message box a failed hand-over shows.
     const QString file = path("<img src=\"file:///dev/zero\"><font size=7 color=red>x</font>.pi");
     const QString expected = QStringLiteral("Could not open \u201c%1\u201d:\nNo such file or directory.").arg(file);
-    Dialogs::setStandard(nullptr);
+    test::programDialogs().install(&m_real);
     QString shown;
     Qt::TextFormat format = Qt::AutoText;
     bool seen = false;
@@ -459,7 +455,7 @@ void TestHostileFiles::messageShowsAFileNameAsText()
         tookMs = clock.elapsed();
         growthKiB = dog.peakGrowthKiB();
     }
-    Dialogs::setStandard(&m_fake);
+    test::programDialogs().install(&m_fake);
     QVERIFY2(tookMs < kAnswersWithinMs, qPrintable(QStringLiteral("took %1 ms").arg(tookMs)));
     QVERIFY2(growthKiB < kGrowthBoundKiB, qPrintable(QStringLiteral("memory grew by %1 KiB").arg(growthKiB)));
     QVERIFY(seen);

@@ -130,7 +130,7 @@ void TestKeyboard::f1OpensHelp()
 void TestKeyboard::runKeysWorkFromTheConvergenceWindow()
 {
     m_w->CalculateConvergence_Action();
-    auto *c = ConvergenceWindow::obtain(m_w);
+    auto *c = m_w->convergenceWindow();
     QVERIFY(QTest::qWaitForWindowActive(c));
     QCOMPARE(QApplication::activeWindow(), c);
     test::pressKey(Qt::Key_X, Qt::ControlModifier);
@@ -183,7 +183,7 @@ void TestKeyboard::convergencePlacement()
 void TestKeyboard::convergenceCanBeMadeSmall()
 {
     m_w->CalculateConvergence_Action();
-    auto *c = ConvergenceWindow::obtain(m_w);
+    auto *c = m_w->convergenceWindow();
     const QSize smallest = c->minimumSizeHint().expandedTo(c->minimumSize());
     QVERIFY2(smallest.width() <= 500 && smallest.height() <= 330,
              qPrintable(QStringLiteral("%1x%2").arg(smallest.width()).arg(smallest.height())));

@@ -1,5 +1,6 @@
 // Saving the calculation and the four ways of opening it again.
 #include "support/fakedialogs.h"
+#include "support/files.h"
 #include "support/zirvotest.h"
 
 #include "core/calculation.h"
@@ -22,17 +23,13 @@
 
 using namespace zirvo;
 using test::FakeDialogs;
+using test::fileBytes;
+using test::putFile;
 
 namespace {
 
 enum class SaveBy { Menu, Button, CtrlS };
 enum class OpenBy { Menu, Button, CtrlO, Drop, Desktop };
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 QList<QByteArray> fileLines(const QString &path)
 {
@@ -40,13 +37,6 @@ QList<QByteArray> fileLines(const QString &path)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 // The approximation after stepping the series from (pi, tier) up to the given tier.
@@ -64,8 +54,8 @@ QString seriesFrom(const QString &pi, qint64 tier, qint64 upTo)
 class TestSaveOpen : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { Dialogs::setStandard(&m_fake); }
-    void cleanupTestCase() { Dialogs::setStandard(&test::unexpectedDialogs()); }
+    void initTestCase() { test::programDialogs().install(&m_fake); }
+    void cleanupTestCase() { test::programDialogs().install(nullptr); }
     void init();
     void cleanup();
 

@@ -141,13 +141,9 @@ bool sendRaw(const QString &name, const QByteArray &bytes)
     return answered;
 }
 
+using zirvo::test::framed;
 using zirvo::test::utf16;
 using zirvo::test::word;
-
-QByteArray framed(const QByteArray &body)
-{
-    return word(quint32(body.size())) + body;
-}
 
 } // namespace
 

@@ -13,12 +13,9 @@
 
 using namespace zirvo;
 
+using test::frequencyTag;
+
 namespace {
-QString frequencyTag(const QString &frequency)
-{
-    return QStringLiteral("The calculations will only be displayed every ") + frequency
-           + QStringLiteral(" calculations. ");
-}
 const char *const kFrequencyControls[] = {"StaticText4", "EditField2", "LittleArrows1", "StaticText13",
                                           "StaticText5", "StaticText6"};
 } // namespace

@@ -2,6 +2,7 @@
 // reported and ends start-up with a failure status instead of crossing the event loop.
 #include "app/app.h"
 #include "app/startup.h"
+#include "support/zirvotest.h"
 #include "ui/window1.h"
 
 #include <QFile>
@@ -36,6 +37,8 @@ QByteArray captureStderr(F f)
 
 } // namespace
 
+Q_DECLARE_METATYPE(StartUpStep)
+
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
@@ -47,41 +50,37 @@ private slots:
 void TestStartup::stepsRunInOrderAndTheLoopEndsWithTheWindow()
 {
     App *app = App::instance();
-    QList<int> steps;
+    QList<StartUpStep> steps;
     int status = -1;
-    status = startUp(*app, [&](int step) {
+    status = startUp(*app, [&](StartUpStep step) {
         steps << step;
-        if (step == 7) {
+        if (step == StartUpStep::RunEventLoop) {
             QCOMPARE(app->NumWindows, 1);
             QVERIFY(app->existingMainWindow()->isVisible());
-            QCOMPARE(app->fileType().name, QStringLiteral("pi"));
-            QCOMPARE(app->fileType().typeCode, QStringLiteral("PIPI"));
-            QCOMPARE(app->fileType().creator, QStringLiteral("????"));
-            QCOMPARE(app->fileType().extension, QStringLiteral(".pi"));
             QTimer::singleShot(0, app, [app] { app->existingMainWindow()->close(); });
         }
     });
-    QCOMPARE(steps, QList<int>({2, 3, 4, 5, 6, 7}));
+    QCOMPARE(steps, QList<StartUpStep>({StartUpStep::SetUp, StartUpStep::OpenMainWindow, StartUpStep::RunEventLoop}));
     QCOMPARE(status, 0);
     QCOMPARE(app->NumWindows, 0);
 }
 
 void TestStartup::exceptionInAStepIsReportedAndEndsStartUp_data()
 {
-    QTest::addColumn<int>("failingStep");
-    QTest::newRow("before the document type") << 3;
-    QTest::newRow("before the window opens") << 6;
-    QTest::newRow("before the event loop") << 7;
+    QTest::addColumn<StartUpStep>("failingStep");
+    QTest::newRow("before the set-up") << StartUpStep::SetUp;
+    QTest::newRow("before the window opens") << StartUpStep::OpenMainWindow;
+    QTest::newRow("before the event loop") << StartUpStep::RunEventLoop;
 }
 
 void TestStartup::exceptionInAStepIsReportedAndEndsStartUp()
 {
-    QFETCH(int, failingStep);
+    QFETCH(StartUpStep, failingStep);
     App *app = App::instance();
-    QList<int> steps;
+    QList<StartUpStep> steps;
     int status = -1;
     const QByteArray err = captureStderr([&] {
-        status = startUp(*app, [&](int step) {
+        status = startUp(*app, [&](StartUpStep step) {
             steps << step;
             if (step == failingStep)
                 throw std::runtime_error("no control named EditField9");
@@ -96,11 +95,6 @@ void TestStartup::exceptionInAStepIsReportedAndEndsStartUp()
     }
 }
 
-int main(int argc, char **argv)
-{
-    App app(argc, argv);
-    TestStartup tc;
-    return QTest::qExec(&tc, argc, argv);
-}
+ZIRVO_BARE_TEST_MAIN(TestStartup)
 
 #include "test_startup.moc"

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/translations.h"
 #include "support/fakedialogs.h"
+#include "support/zirvotest.h"
 #include "ui/aboutwindow.h"
 #include "ui/convergencewindow.h"
 #include "ui/menubar1.h"
@@ -91,12 +92,12 @@ struct Windows {
     QList<QWidget *> all;
 };
 
-Windows openEveryWindow()
+Windows openEveryWindow(Dialogs &dialogs)
 {
     Windows w;
-    w.main = new Window1;
+    w.main = new Window1(dialogs);
     w.main->Open();
-    w.all = {w.main, AboutWindow::obtain(), Window2::obtain(), ConvergenceWindow::obtain(w.main)};
+    w.all = {w.main, App::instance()->aboutWindow(), App::instance()->helpWindow(), w.main->convergenceWindow()};
     return w;
 }
 
@@ -119,8 +120,7 @@ QStringList clippedCaptions(QWidget *window)
         int room = w->width();
         if (auto *l = qobject_cast<QLabel *>(w)) {
             if (l->wordWrap()) {
-                const QRect needed = QFontMetrics(l->font()).boundingRect(
-                    QRect(0, 0, l->width(), 100000), int(l->alignment()) | Qt::TextWordWrap, l->text());
+                const QRect needed = test::wrappedTextNeeds(l);
                 if (needed.height() > l->height() || needed.width() > l->width())
                     clipped << l->objectName() + QStringLiteral(": ") + l->text();
                 continue;
@@ -235,10 +235,10 @@ void TestTranslations::initTestCase()
     // Qt takes the language from the environment itself, with or without that locale installed.
     QCOMPARE(QLocale::system().language(), QLocale::German);
 
-    Windows english = openEveryWindow();
+    Windows english = openEveryWindow(App::instance()->dialogs());
     for (QWidget *w : english.all)
         m_english << textsOf(w);
-    m_englishClipped << clippedCaptions(english.main) << clippedCaptions(AboutWindow::obtain());
+    m_englishClipped << clippedCaptions(english.main) << clippedCaptions(App::instance()->aboutWindow());
     m_englishHelp = helpText().split(u'\r');
     closeEveryWindow(english);
 
@@ -263,13 +263,13 @@ void TestTranslations::cleanup()
 
 void TestTranslations::germanCaptionsMenusAndMessages()
 {
-    m_windows = openEveryWindow();
+    m_windows = openEveryWindow(m_dialogs);
     Window1 *w = m_windows.main;
     QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("PushButton1"))->text(), QStringLiteral("Berechnen"));
     QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("PushButton3"))->text(), QStringLiteral("Neu beginnen"));
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("StaticText8"))->text(), QStringLiteral("Pr\u00e4zision:"));
-    QCOMPARE(Window2::obtain()->windowTitle(), QStringLiteral("Zirvo-Hilfe"));
-    QCOMPARE(AboutWindow::obtain()->windowTitle(), QStringLiteral("\u00dcber Zirvo"));
+    QCOMPARE(App::instance()->helpWindow()->windowTitle(), QStringLiteral("Zirvo-Hilfe"));
+    QCOMPARE(App::instance()->aboutWindow()->windowTitle(), QStringLiteral("\u00dcber Zirvo"));
 
     QCOMPARE(MenuBar1::shared().item(QStringLiteral("FileMenu"))->text(), QStringLiteral("&Datei"));
     QCOMPARE(MenuBar1::shared().item(QStringLiteral("FileSaveAs"))->text(), QStringLiteral("Speichern unter..."));
@@ -282,7 +282,6 @@ void TestTranslations::germanCaptionsMenusAndMessages()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.pi")));
     const QString folder = dir.filePath(QStringLiteral("folder.pi"));
     m_dialogs.messagesAllowed = 2;
-    w->setDialogs(&m_dialogs);
     w->openSavedCalculation(folder);
     auto drop = std::make_unique<QMimeData>();
     drop->setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("notes.txt")))});
@@ -304,7 +303,7 @@ void TestTranslations::qtsOwnTextsAreGerman()
 
 void TestTranslations::nothingIsLeftInEnglish()
 {
-    m_windows = openEveryWindow();
+    m_windows = openEveryWindow(App::instance()->dialogs());
     // The tooltips that follow the display-frequency field, after a change.
     m_windows.main->findChild<QLineEdit *>(QStringLiteral("EditField2"))->setText(QStringLiteral("10"));
     QStringList german;
@@ -326,9 +325,9 @@ void TestTranslations::nothingIsLeftInEnglish()
 void TestTranslations::captionsFitTheirPlaces()
 {
     QVERIFY2(m_englishClipped.isEmpty(), qPrintable(m_englishClipped.join(QStringLiteral(" | "))));
-    m_windows = openEveryWindow();
+    m_windows = openEveryWindow(App::instance()->dialogs());
     // The windows of fixed layout; the Convergence window's layout makes room for its texts.
-    const QStringList clipped = clippedCaptions(m_windows.main) + clippedCaptions(AboutWindow::obtain());
+    const QStringList clipped = clippedCaptions(m_windows.main) + clippedCaptions(App::instance()->aboutWindow());
     QVERIFY2(clipped.isEmpty(), qPrintable(QStringLiteral("clipped: ") + clipped.join(QStringLiteral(" | "))));
 }
 
@@ -348,12 +347,10 @@ void TestTranslations::helpTextKeepsItsShapeAndFits()
     }
     QCOMPARE(lines.last(), QStringLiteral("Danke, dass Sie Zirvo verwenden! "));
 
-    auto *label = Window2::obtain()->findChild<QLabel *>(QStringLiteral("StaticText1"));
+    auto *label = App::instance()->helpWindow()->findChild<QLabel *>(QStringLiteral("StaticText1"));
     QVERIFY(label);
-    const QRect needed = QFontMetrics(label->font())
-                             .boundingRect(QRect(0, 0, label->width(), 100000),
-                                           int(label->alignment()) | Qt::TextWordWrap, label->text());
-    Window2::obtain()->close();
+    const QRect needed = test::wrappedTextNeeds(label);
+    App::instance()->helpWindow()->close();
     QVERIFY2(needed.height() <= label->height(),
              qPrintable(QStringLiteral("needs %1 of %2 pixels").arg(needed.height()).arg(label->height())));
 }
@@ -418,13 +415,6 @@ void TestTranslations::tsFileHasEveryTextOfTheSources()
         qPrintable(QStringLiteral("%1 texts in the sources, %2 in the .ts").arg(updated.size()).arg(original.size())));
 }
 
-int main(int argc, char **argv)
-{
-    App app(argc, argv);
-    Dialogs::setStandard(&test::unexpectedDialogs());
-    QTEST_SET_MAIN_SOURCE_PATH
-    TestTranslations tc;
-    return QTest::qExec(&tc, argc, argv);
-}
+ZIRVO_BARE_TEST_MAIN(TestTranslations)
 
 #include "test_translations.moc"

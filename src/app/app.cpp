@@ -1,9 +1,11 @@
 #include "app/app.h"
 
+#include "files/dialogs.h"
 #include "ui/aboutwindow.h"
 #include "ui/accessibility.h"
 #include "ui/icon.h"
 #include "ui/menubar1.h"
+#include "ui/openwindow.h"
 #include "ui/shortcutfilter.h"
 #include "ui/window1.h"
 #include "ui/window2.h"
@@ -14,8 +16,13 @@
 
 namespace zirvo {
 
-App::App(int &argc, char **argv) : QApplication(argc, argv)
+App::App(int &argc, char **argv, Dialogs *dialogs) : QApplication(argc, argv)
 {
+    if (!dialogs) {
+        m_ownDialogs = std::make_unique<StandardDialogs>();
+        dialogs = m_ownDialogs.get();
+    }
+    m_dialogs = dialogs;
     setApplicationName(QStringLiteral("zirvo"));
     // No display name: Qt would append it to every title ("Zirvo Help — Zirvo"); each window's
     // title already says what it is.
@@ -35,16 +42,11 @@ App::~App()
     MenuBar1::release();
 }
 
-void App::installMenuBar()
+void App::setUp()
 {
     MenuBar1 &bar = MenuBar1::shared();
     connect(bar.item(QStringLiteral("EditCopy")), &QAction::triggered, this, &App::copy);
     connect(bar.item(QStringLiteral("FileQuit")), &QAction::triggered, this, &App::quitProgram);
-}
-
-void App::addMenuHandlers()
-{
-    MenuBar1 &bar = MenuBar1::shared();
     connect(bar.item(QStringLiteral("AppleAboutZirvo")), &QAction::triggered, this, &App::AppleAboutZirvo_Action);
     connect(bar.item(QStringLiteral("HelpZirvoHelp")), &QAction::triggered, this, &App::HelpZirvoHelp_Action);
     connect(bar.item(QStringLiteral("FileClose")), &QAction::triggered, this, &App::FileClose_Action);
@@ -53,7 +55,7 @@ void App::addMenuHandlers()
 Window1 *App::mainWindow()
 {
     if (!m_mainWindow) {
-        auto *w = new Window1;
+        auto *w = new Window1(*m_dialogs);
         w->setAttribute(Qt::WA_DeleteOnClose);
         m_mainWindow = w;
         connect(w, &Window1::closed, this, &App::windowClosed);
@@ -70,25 +72,25 @@ void App::windowClosed()
         quit();
 }
 
-namespace {
-template <typename W>
-void bringForward(W *w)
+AboutWindow *App::aboutWindow()
 {
-    w->show();
-    w->raise();
-    w->activateWindow();
+    return openOrNew(m_aboutWindow, m_aboutPicture);
 }
-} // namespace
+
+Window2 *App::helpWindow()
+{
+    return openOrNew(m_helpWindow);
+}
 
 bool App::AppleAboutZirvo_Action()
 {
-    bringForward(AboutWindow::obtain());
+    bringForward(aboutWindow());
     return false;
 }
 
 bool App::HelpZirvoHelp_Action()
 {
-    bringForward(Window2::obtain());
+    bringForward(helpWindow());
     return false;
 }
 

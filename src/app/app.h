@@ -7,36 +7,46 @@
 #include <QString>
 #include <QStringList>
 
-#include "format/doctype.h"
+#include <memory>
+
+#include "ui/aboutwindow.h"
 #include "ui/window1.h"
 
 namespace zirvo {
 
+class Dialogs;
 class ShortcutFilter;
 class SingleInstance;
 class Window1;
+class Window2;
 
 class App : public QApplication {
     Q_OBJECT
 public:
-    App(int &argc, char **argv);
+    // The windows ask with `dialogs` when saving and opening; nullptr: with the real file
+    // dialogs and message boxes, which the application then owns.
+    App(int &argc, char **argv, Dialogs *dialogs = nullptr);
     ~App() override;
 
     static App *instance() { return static_cast<App *>(QCoreApplication::instance()); }
 
     int NumWindows = 0;
 
-    // The type of saved calculations that the dialogs and drops go by.
-    void registerFileType(const DocumentType &type) { m_fileType = type; }
-    const DocumentType &fileType() const { return m_fileType; }
+    // Before the main window opens: binds the application's commands in the shared menu bar.
+    void setUp();
 
-    // Takes the shared menu bar as the application's, and binds the application's menu commands.
-    void installMenuBar();
-    void addMenuHandlers();
+    Dialogs &dialogs() const { return *m_dialogs; }
 
     // The one main window: the open one, or a new one, opened, if none is open.
     Window1 *mainWindow();
     Window1 *existingMainWindow() const { return m_mainWindow; }
+
+    // The open About and Help windows, or a new one when none is open. Showing it is the
+    // caller's step.
+    AboutWindow *aboutWindow();
+    Window2 *helpWindow();
+    // What every About window shows, read once.
+    AboutPicture &aboutPicture() { return m_aboutPicture; }
 
     // Saved calculations
     // One program per user: a launch while Zirvo runs hands its documents (the command line's
@@ -58,17 +68,20 @@ public slots:
     bool FileClose_Action();
 
 private:
-    void windowOpened(Window1 *w);
     void windowClosed();
     void copy();
     void quitProgram();
 
     // Saved calculations
+    std::unique_ptr<Dialogs> m_ownDialogs;
+    Dialogs *m_dialogs = nullptr;
     SingleInstance *m_singleInstance = nullptr;
     ShortcutFilter *m_shortcutFilter = nullptr;
 
-    DocumentType m_fileType = kPiDocument;
     QPointer<Window1> m_mainWindow;
+    AboutPicture m_aboutPicture;
+    QPointer<AboutWindow> m_aboutWindow;
+    QPointer<Window2> m_helpWindow;
 };
 
 } // namespace zirvo

@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include "app/app.h"
-#include "format/doctype.h"
 #include "ui/window1.h"
 
 #include <cstdio>
@@ -9,27 +8,21 @@
 
 namespace zirvo {
 
-int startUp(App &app, const std::function<void(int)> &beforeStep)
+int startUp(App &app, const std::function<void(StartUpStep)> &beforeStep)
 {
-    auto step = [&](int n) {
+    auto step = [&](StartUpStep s) {
         if (beforeStep)
-            beforeStep(n);
+            beforeStep(s);
     };
     int status = 1;
     try {
-        // Step 2 bound the triangle's value setter by name; here it is an ordinary member function.
-        step(2);
-        step(3);
-        app.registerFileType(kPiDocument);
-        step(4);
-        app.installMenuBar();
-        step(5);
-        app.addMenuHandlers();
-        step(6);
+        step(StartUpStep::SetUp);
+        app.setUp();
+        step(StartUpStep::OpenMainWindow);
         Window1 *w = app.mainWindow();
         w->show();
         w->repaint();
-        step(7);
+        step(StartUpStep::RunEventLoop);
         status = app.exec();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "zirvo: unhandled exception during start-up: %s\n", e.what());
@@ -38,7 +31,7 @@ int startUp(App &app, const std::function<void(int)> &beforeStep)
         std::fprintf(stderr, "zirvo: unhandled exception during start-up\n");
         status = 1;
     }
-    // Step 8: shut-down; the application object goes with the caller.
+    // The application object is the caller's to end.
     return status;
 }
 

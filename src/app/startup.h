@@ -6,9 +6,13 @@ namespace zirvo {
 
 class App;
 
-// Start-up, steps 2 to 8, on an application object that exists (step 1). An exception that
-// escapes a step is reported on stderr and ends start-up; shut-down follows. For tests, beforeStep
-// is called with each step's number before it runs.
-int startUp(App &app, const std::function<void(int step)> &beforeStep = {});
+// What start-up does on an application object that exists, in this order.
+enum class StartUpStep { SetUp, OpenMainWindow, RunEventLoop };
+
+// Start-up: the application's set-up, the main window, then the event loop until the program
+// ends; returns its exit status. An exception that escapes a step is reported on stderr and ends
+// start-up with status 1 rather than crossing the event loop. For tests, beforeStep is called
+// before each step.
+int startUp(App &app, const std::function<void(StartUpStep step)> &beforeStep = {});
 
 } // namespace zirvo

@@ -102,6 +102,23 @@ QString fromAscii(const char *begin, const char *end)
     return QString::fromLatin1(begin, end - begin);
 }
 
+// What std::to_chars writes for the arguments. Only a long fixed or scientific form needs more
+// than the first buffer.
+template <typename... Args> QString charsText(Args... args)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, args...);
+    if (r.ec == std::errc())
+        return fromAscii(buf, r.ptr);
+    std::string more(sizeof buf, '\0');
+    for (;;) {
+        more.resize(more.size() * 4);
+        const auto m = std::to_chars(more.data(), more.data() + more.size(), args...);
+        if (m.ec == std::errc())
+            return fromAscii(more.data(), m.ptr);
+    }
+}
+
 } // namespace
 
 double textToNumber(QStringView text)
@@ -147,20 +164,33 @@ QString numberToText(double value)
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (value == 0)
         return QStringLiteral("0");
-    char buf[400];
-    if (value == std::trunc(value) && std::fabs(value) < 1e16) {
-        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
-        return fromAscii(buf, r.ptr);
-    }
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return fromAscii(buf, r.ptr);
+    if (value == std::trunc(value) && std::fabs(value) < 1e16)
+        return charsText(static_cast<long long>(value));
+    return shortestText(value);
 }
 
 QString numberToText(std::int64_t value)
 {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return fromAscii(buf, r.ptr);
+    return charsText(value);
+}
+
+QString shortestText(double value)
+{
+    return charsText(value);
+}
+
+QString scientificText(double value, int decimals)
+{
+    return charsText(value, std::chars_format::scientific, decimals);
+}
+
+QString groupedText(std::int64_t value)
+{
+    QString digits = charsText(value);
+    const qsizetype start = value < 0 ? 1 : 0;
+    for (qsizetype i = digits.size() - 3; i > start; i -= 3)
+        digits.insert(i, QChar(0x202F));
+    return digits;
 }
 
 QString piText(double value)

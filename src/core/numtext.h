@@ -18,6 +18,15 @@ double textToNumber(QStringView text);
 QString numberToText(double value);
 QString numberToText(std::int64_t value);
 
+// As std::to_chars writes them. The shortest text that reads back as the same double ("3.25",
+// "4", "1e+15", "-0", "inf", "nan"); and one digit, a point, that many decimals and an exponent
+// of at least two digits ("8.58e-01").
+QString shortestText(double value);
+QString scientificText(double value, int decimals);
+
+// Whole numbers in groups of three digits split by narrow no-break spaces: "-1 234 567".
+QString groupedText(std::int64_t value);
+
 // The approximation as text: integer digits, a point, at most 77 fractional digits, no trailing
 // zeros, the shortest decimal that reads back as the same double. A digit position shows nothing
 // where the number has no significant digit, so 0.5 reads ".5" and 4 reads "4.".

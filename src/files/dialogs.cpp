@@ -9,8 +9,6 @@ namespace zirvo {
 
 namespace {
 
-Dialogs *g_standard = nullptr;
-
 QString runFileDialog(QWidget *parent, const FileDialogSettings &settings, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent, settings.title, settings.folder);
@@ -29,17 +27,6 @@ QString runFileDialog(QWidget *parent, const FileDialogSettings &settings, QFile
 }
 
 } // namespace
-
-Dialogs &Dialogs::standard()
-{
-    static StandardDialogs real;
-    return g_standard ? *g_standard : real;
-}
-
-void Dialogs::setStandard(Dialogs *dialogs)
-{
-    g_standard = dialogs;
-}
 
 QString StandardDialogs::getSaveFileName(QWidget *parent, const FileDialogSettings &settings)
 {

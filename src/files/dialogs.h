@@ -25,14 +25,9 @@ public:
     virtual QString getOpenFileName(QWidget *parent, const FileDialogSettings &settings) = 0;
     // A modal message with an OK button.
     virtual void message(QWidget *parent, const QString &text) = 0;
-
-    // What a window uses when none was installed on it: QFileDialog and QMessageBox, unless
-    // setStandard installed others (tests do, for the whole program). nullptr restores them.
-    static Dialogs &standard();
-    static void setStandard(Dialogs *dialogs);
 };
 
-// The real thing.
+// The real thing: QFileDialog and QMessageBox.
 class StandardDialogs : public Dialogs {
 public:
     QString getSaveFileName(QWidget *parent, const FileDialogSettings &settings) override;

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPaintDevice>
-#include <QPointer>
 #include <QtMath>
 
 #include <functional>
@@ -41,35 +40,6 @@ private:
     std::function<void(QPainter &)> m_paint;
 };
 
-struct Pictures {
-    QString pictureFile;
-    QString maskFile;
-    QImage picture;
-    QImage mask;
-    int reads = 0;
-};
-
-const QString kResourcePicture = QStringLiteral(":/pictures/pi-picture.png");
-const QString kResourceMask = QStringLiteral(":/pictures/pi-mask.png");
-
-Pictures &pictures()
-{
-    static Pictures p{kResourcePicture, kResourceMask, {}, {}, 0};
-    return p;
-}
-
-QImage loaded(QImage &kept, const QString &file)
-{
-    if (kept.isNull()) {
-        ensureResources();
-        ++pictures().reads;
-        kept.load(file); // stays null when the file cannot be read or decoded
-    }
-    return kept;
-}
-
-QPointer<AboutWindow> s_open;
-
 QLabel *caption(QWidget *parent, const char *name, const QRect &rect, const QString &text,
                 int pixelSize, bool bold)
 {
@@ -87,14 +57,37 @@ QLabel *caption(QWidget *parent, const char *name, const QRect &rect, const QStr
 
 } // namespace
 
-AboutWindow *AboutWindow::obtain()
+AboutPicture::AboutPicture()
+    : AboutPicture(QStringLiteral(":/pictures/pi-picture.png"), QStringLiteral(":/pictures/pi-mask.png"))
 {
-    if (!s_open)
-        s_open = new AboutWindow;
-    return s_open;
 }
 
-AboutWindow::AboutWindow()
+AboutPicture::AboutPicture(const QString &pictureFile, const QString &maskFile)
+    : m_pictureFile(pictureFile), m_maskFile(maskFile)
+{
+}
+
+QImage AboutPicture::loaded(QImage &kept, const QString &file)
+{
+    if (kept.isNull()) {
+        ensureResources();
+        ++m_reads;
+        kept.load(file); // stays null when the file cannot be read or decoded
+    }
+    return kept;
+}
+
+QImage AboutPicture::PiPicture()
+{
+    return loaded(m_picture, m_pictureFile);
+}
+
+QImage AboutPicture::PiMask()
+{
+    return loaded(m_mask, m_maskFile);
+}
+
+AboutWindow::AboutWindow(AboutPicture &picture) : m_picture(picture)
 {
     Layout();
     CreateControls();
@@ -128,12 +121,12 @@ void AboutWindow::CreateControls()
 
 void AboutWindow::Canvas1_Paint(QPainter &g)
 {
-    const QImage picture = PiPicture();
+    const QImage picture = m_picture.PiPicture();
     if (picture.isNull())
         return;
 
     QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage mask = PiMask();
+    const QImage mask = m_picture.PiMask();
     if (!mask.isNull()) {
         // Where the mask does not reach (a smaller mask), the picture stays opaque.
         QImage alpha = mask.convertToFormat(QImage::Format_Grayscale8).copy(image.rect());
@@ -149,37 +142,6 @@ void AboutWindow::Canvas1_Paint(QPainter &g)
                        .scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     shown.setDevicePixelRatio(ratio);
     g.drawImage(QRectF(0, 0, kCanvasSide, kCanvasSide), shown);
-}
-
-QImage AboutWindow::PiPicture()
-{
-    Pictures &p = pictures();
-    return loaded(p.picture, p.pictureFile);
-}
-
-QImage AboutWindow::PiMask()
-{
-    Pictures &p = pictures();
-    return loaded(p.mask, p.maskFile);
-}
-
-void AboutWindow::setPictureFiles(const QString &picture, const QString &mask)
-{
-    Pictures &p = pictures();
-    p.pictureFile = picture;
-    p.maskFile = mask;
-    p.picture = QImage();
-    p.mask = QImage();
-}
-
-void AboutWindow::useResourcePictures()
-{
-    setPictureFiles(kResourcePicture, kResourceMask);
-}
-
-int AboutWindow::pictureReads()
-{
-    return pictures().reads;
 }
 
 } // namespace zirvo

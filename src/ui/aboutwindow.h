@@ -9,34 +9,46 @@ class QPainter;
 
 namespace zirvo {
 
+// The About window's picture and its mask, each read from its file on its first use and kept
+// from then on, for every About window that shows them. A null image means the read failed;
+// nothing is kept then, so the next use reads again. The mask is 8-bit grey, black where the
+// picture is opaque, white where it is transparent.
+class AboutPicture {
+public:
+    // The program's own, from its resources.
+    AboutPicture();
+    AboutPicture(const QString &pictureFile, const QString &maskFile);
+
+    QImage PiPicture();
+    QImage PiMask();
+    // Reads of either file attempted so far, failed ones included.
+    int reads() const { return m_reads; }
+
+private:
+    QImage loaded(QImage &kept, const QString &file);
+
+    QString m_pictureFile;
+    QString m_maskFile;
+    QImage m_picture;
+    QImage m_mask;
+    int m_reads = 0;
+};
+
 class AboutWindow : public QWidget {
     Q_OBJECT
 public:
-    // The open About window, or a new one when none is open. Showing it is the caller's step;
-    // it deletes itself when closed.
-    static AboutWindow *obtain();
-
-    // The picture and its mask, each read on its first use and kept until the program ends.
-    // A null image means the read failed; nothing is kept then, so the next use reads again.
-    // The mask is 8-bit grey, black where the picture is opaque, white where it is transparent.
-    static QImage PiPicture();
-    static QImage PiMask();
+    // Showing it is the caller's step; it deletes itself when closed. `picture` must outlive it.
+    explicit AboutWindow(AboutPicture &picture);
 
     // Paints Canvas1: the picture's top-left 128 x 128 pixels through the mask, scaled to 48 x 48.
     // Without a picture the canvas stays empty; without a mask the picture is drawn opaque.
     void Canvas1_Paint(QPainter &g);
 
-    // Where the two pictures are read from: the program's resources, unless tests point them
-    // at other files. Either call forgets the pictures read so far.
-    static void setPictureFiles(const QString &picture, const QString &mask);
-    static void useResourcePictures();
-    // Reads of either picture attempted since the program started, failed ones included.
-    static int pictureReads();
-
 private:
-    AboutWindow();
     void Layout();
     void CreateControls();
+
+    AboutPicture &m_picture;
 };
 
 } // namespace zirvo

@@ -1,6 +1,8 @@
 #include "ui/convergencewindow.h"
 
+#include "core/numtext.h"
 #include "ui/icon.h"
+#include "ui/openwindow.h"
 #include "ui/window1.h"
 
 #include <QEvent>
@@ -18,45 +20,11 @@
 #include <QLineSeries>
 #include <QLogValueAxis>
 
-#include <charconv>
 #include <cmath>
 
 namespace zirvo {
 
 namespace {
-
-QPointer<ConvergenceWindow> s_open;
-
-QString ascii(const char *begin, const char *end)
-{
-    return QString::fromLatin1(begin, end - begin);
-}
-
-// Whole numbers in groups of three, split by narrow spaces: 123 456 789.
-QString grouped(qint64 n)
-{
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    QString digits = ascii(buf, r.ptr);
-    const int start = digits.startsWith(u'-') ? 1 : 0;
-    for (qsizetype i = digits.size() - 3; i > start; i -= 3)
-        digits.insert(i, QChar(0x202F));
-    return digits;
-}
-
-QString shortest(double v)
-{
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return ascii(buf, r.ptr);
-}
-
-QString scientific(double v)
-{
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 2);
-    return ascii(buf, r.ptr);
-}
 
 // A log axis labels every power of its base: over many decades the base grows (100, 1000, ...)
 // so the labels keep room to be read.
@@ -105,13 +73,6 @@ QLabel *readout(QWidget *parent, const char *name)
 }
 
 } // namespace
-
-ConvergenceWindow *ConvergenceWindow::obtain(Window1 *main)
-{
-    if (!s_open)
-        s_open = new ConvergenceWindow(main);
-    return s_open;
-}
 
 ConvergenceWindow::ConvergenceWindow(Window1 *main) : m_main(main)
 {
@@ -403,15 +364,15 @@ void ConvergenceWindow::refresh()
         rate = m_rate.perSecond();
     }
 
-    m_terms->setText(orNotAvailable(terms, grouped));
-    m_value->setText(shortest(value));
-    m_error->setText(std::isfinite(error) ? scientific(error) : notAvailable());
+    m_terms->setText(orNotAvailable(terms, groupedText));
+    m_value->setText(shortestText(value));
+    m_error->setText(std::isfinite(error) ? scientificText(error, 2) : notAvailable());
     m_decimals->setText(orNotAvailable(matchingDecimals(value), [](int n) { return QString::number(n); }));
     if (!m_running)
         m_rateLabel->setText(QStringLiteral("0"));
     else
-        m_rateLabel->setText(rate ? grouped(std::llround(*rate)) : QStringLiteral("\u2013"));
-    m_corrected->setText(orNotAvailable(corrected, shortest));
+        m_rateLabel->setText(rate ? groupedText(std::llround(*rate)) : QStringLiteral("\u2013"));
+    m_corrected->setText(orNotAvailable(corrected, shortestText));
     const std::optional<int> correctedDecimals = corrected ? matchingDecimals(*corrected) : std::nullopt;
     m_correctedDecimals->setText(orNotAvailable(correctedDecimals, [](int n) { return QString::number(n); }));
 
@@ -470,12 +431,14 @@ void ConvergenceWindow::redrawChart()
     m_reference->replace(reference);
 }
 
+ConvergenceWindow *Window1::convergenceWindow()
+{
+    return openOrNew(m_convergence, this);
+}
+
 bool Window1::CalculateConvergence_Action()
 {
-    ConvergenceWindow *w = ConvergenceWindow::obtain(this);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    bringForward(convergenceWindow());
     return false;
 }
 

@@ -26,9 +26,9 @@ class Window1;
 class ConvergenceWindow : public QWidget {
     Q_OBJECT
 public:
-    // The open Convergence window, or a new one following that main window when none is open.
-    // Showing it is the caller's step; it deletes itself when closed.
-    static ConvergenceWindow *obtain(Window1 *main);
+    // A window following that main window's calculation. Showing it is the caller's step; it
+    // deletes itself when closed, and closes when the main window does.
+    explicit ConvergenceWindow(Window1 *main);
 
     static constexpr int kMaxPoints = 2000;
     static constexpr QSize kPreferredChart{560, 420};
@@ -64,7 +64,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit ConvergenceWindow(Window1 *main);
     void CreateControls();
     void placeBesideMainWindow();
     void placeWithFrame(const QMargins &frame);

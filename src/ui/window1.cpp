@@ -82,7 +82,7 @@ void showNumber(QLabel *label, const QString &full, const QString &tag, int poin
 
 } // namespace
 
-Window1::Window1(QWidget *parent) : QMainWindow(parent)
+Window1::Window1(Dialogs &dialogs, QWidget *parent) : QMainWindow(parent), m_dialogs(dialogs)
 {
     Layout();
     CreateControls();

@@ -32,6 +32,7 @@ class QSlider;
 namespace zirvo {
 
 class ChasingArrows;
+class ConvergenceWindow;
 class Dialogs;
 class DisclosureTriangle;
 class LittleArrows;
@@ -40,7 +41,8 @@ struct SavedCalculation;
 class Window1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Window1(QWidget *parent = nullptr);
+    // The window asks with `dialogs` when saving and opening; it does not own them.
+    explicit Window1(Dialogs &dialogs, QWidget *parent = nullptr);
     ~Window1() override;
 
     // The content area, without the menu bar.
@@ -125,10 +127,8 @@ public:
     void syncDisplay();
 
     // Saved calculations
-    // The dialogs and message boxes of saving and opening: the installed ones, or the standard
-    // ones when none are (the window does not own them).
-    Dialogs &dialogs() const;
-    void setDialogs(Dialogs *dialogs) { m_dialogs = dialogs; }
+    // The dialogs and message boxes of saving and opening.
+    Dialogs &dialogs() const { return m_dialogs; }
     // The load procedure on a file: false, with the reason, when it cannot be read; the window
     // is then unchanged.
     bool loadSavedCalculation(const QString &path, QString *error);
@@ -137,6 +137,10 @@ public:
     void openSavedCalculation(const QString &path, MessageTiming timing = MessageTiming::Now);
     // A drop: the first dragged item's local .pi file is loaded.
     void DropObject(const QMimeData *data);
+
+    // The open Convergence window of this window's calculation, or a new one when none is open.
+    // Showing it is the caller's step.
+    ConvergenceWindow *convergenceWindow();
 
 public slots:
     // Run commands
@@ -212,7 +216,9 @@ private:
     // Whether the window can show every line it keeps; false, with the reason, when one is longer
     // than kLongestLine.
     static bool fitsWindow(const SavedCalculation &calc, QString *error);
-    Dialogs *m_dialogs = nullptr;
+    Dialogs &m_dialogs;
+
+    QPointer<ConvergenceWindow> m_convergence; // the open one, if any
 
     CalculationState m_state;
     ClockFields m_clock;

@@ -13,11 +13,6 @@
 
 namespace zirvo {
 
-Dialogs &Window1::dialogs() const
-{
-    return m_dialogs ? *m_dialogs : Dialogs::standard();
-}
-
 void Window1::save(bool shownApproximation)
 {
     FileDialogSettings settings;

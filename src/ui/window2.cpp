@@ -8,16 +8,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPalette>
-#include <QPointer>
 #include <QStringList>
 
 namespace zirvo {
-
-namespace {
-
-QPointer<Window2> s_open;
-
-} // namespace
 
 QString helpText()
 {
@@ -50,13 +43,6 @@ QString helpText()
         line(0, Window2::tr("Thank you for using Zirvo! ")),
     };
     return lines.join(QLatin1Char('\r'));
-}
-
-Window2 *Window2::obtain()
-{
-    if (!s_open)
-        s_open = new Window2;
-    return s_open;
 }
 
 Window2::Window2()

@@ -12,12 +12,10 @@ QString helpText();
 class Window2 : public QWidget {
     Q_OBJECT
 public:
-    // The open Help window, or a new one when none is open. Showing it is the caller's step;
-    // it deletes itself when closed.
-    static Window2 *obtain();
+    // Showing it is the caller's step; it deletes itself when closed.
+    Window2();
 
 private:
-    Window2();
     void Layout();
     void CreateControls();
 };

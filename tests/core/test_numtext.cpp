@@ -18,6 +18,13 @@ private slots:
     void textToNumberBoundaries();
     void numberToText_data();
     void numberToText();
+    void shortestText_data();
+    void shortestText();
+    void shortestTextRoundTripsRandomDoubles();
+    void scientificText_data();
+    void scientificText();
+    void groupedText_data();
+    void groupedText();
     void piTextForm_data();
     void piTextForm();
     void piTextRoundTripsRandomDoubles();
@@ -243,6 +250,107 @@ void TestNumText::numberToText()
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(zirvo::numberToText(value), expected);
+}
+
+void TestNumText::shortestText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("fraction") << 3.25 << "3.25";
+    QTest::newRow("sum of 1001 terms") << 3.142591654339543 << "3.142591654339543";
+    QTest::newRow("whole") << 4.0 << "4";
+    // Where the exponent form is the shorter, unlike numberToText's digits.
+    QTest::newRow("large whole") << 1e15 << "1e+15";
+    QTest::newRow("huge") << 1e300 << "1e+300";
+    QTest::newRow("smallest") << 5e-324 << "5e-324";
+    QTest::newRow("negative zero") << -0.0 << "-0";
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "inf";
+    QTest::newRow("negative infinity") << -std::numeric_limits<double>::infinity() << "-inf";
+}
+
+void TestNumText::shortestText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(zirvo::shortestText(value), expected);
+}
+
+void TestNumText::shortestTextRoundTripsRandomDoubles()
+{
+    std::mt19937_64 rng(20261219);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    int checked = 0;
+    for (int i = 0; i < 100000; ++i) {
+        double v;
+        const std::uint64_t b = bits(rng);
+        std::memcpy(&v, &b, sizeof v);
+        if (!std::isfinite(v))
+            continue;
+        const QString t = zirvo::shortestText(v);
+        QVERIFY2(sameDouble(zirvo::textToNumber(t), v), qPrintable(t));
+        // Shortest: the nearest number of one significant digit fewer reads back as another.
+        // A whole number written out in digits has them all, needed or not.
+        if (!t.contains(u'.') && !t.contains(u'e')) {
+            ++checked;
+            continue;
+        }
+        QString digits = t.left(t.indexOf(u'e')).remove(u'-').remove(u'.');
+        while (digits.startsWith(u'0'))
+            digits.remove(0, 1);
+        while (digits.endsWith(u'0'))
+            digits.chop(1);
+        if (digits.size() > 1) {
+            const QString fewer = QString::number(v, 'g', int(digits.size()) - 1);
+            QVERIFY2(!sameDouble(zirvo::textToNumber(fewer), v), qPrintable(t + u' ' + fewer));
+        }
+        ++checked;
+    }
+    QVERIFY(checked > 99000);
+}
+
+void TestNumText::scientificText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("error of the first term") << 4 - M_PI << 2 << "8.58e-01";
+    QTest::newRow("rounds up") << 0.0009996 << 2 << "1.00e-03";
+    QTest::newRow("no decimals") << 1234.5 << 0 << "1e+03";
+    QTest::newRow("zero") << 0.0 << 2 << "0.00e+00";
+    QTest::newRow("three-digit exponent") << -2.5e-300 << 3 << "-2.500e-300";
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 2 << "inf";
+    // Longer than a short buffer holds.
+    QTest::newRow("many decimals") << 1.0 << 200 << QStringLiteral("1.") + QString(200, u'0') + QStringLiteral("e+00");
+}
+
+void TestNumText::scientificText()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, expected);
+    QCOMPARE(zirvo::scientificText(value, decimals), expected);
+}
+
+void TestNumText::groupedText_data()
+{
+    // Spaces below stand for the narrow no-break spaces.
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("zero") << qint64(0) << "0";
+    QTest::newRow("three digits") << qint64(999) << "999";
+    QTest::newRow("four digits") << qint64(1001) << "1 001";
+    QTest::newRow("nine digits") << qint64(123456789) << "123 456 789";
+    QTest::newRow("negative, three digits") << qint64(-123) << "-123";
+    QTest::newRow("negative, four digits") << qint64(-1234) << "-1 234";
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "9 223 372 036 854 775 807";
+    QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << "-9 223 372 036 854 775 808";
+}
+
+void TestNumText::groupedText()
+{
+    QFETCH(qint64, value);
+    QFETCH(QString, expected);
+    QCOMPARE(zirvo::groupedText(value), expected.replace(u' ', QChar(0x202F)));
 }
 
 void TestNumText::piTextForm_data()

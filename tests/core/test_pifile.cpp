@@ -1,5 +1,6 @@
 #include "format/doctype.h"
 #include "format/pifile.h"
+#include "support/files.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -27,6 +28,8 @@
 #endif
 
 using namespace zirvo;
+using test::fileBytes;
+using test::putFile;
 
 Q_DECLARE_METATYPE(zirvo::SavedCalculation)
 
@@ -58,21 +61,6 @@ bool readBytes(const QByteArray &bytes, SavedCalculation &out, QString *error = 
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return readSavedCalculation(buffer, out, error, maxBytes);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return f.readAll();
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 // A device whose reads fail, as a file on a vanished disk would.

@@ -1,5 +1,7 @@
 #include "support/fakedialogs.h"
 
+#include "app/app.h"
+
 #include <QTest>
 
 namespace zirvo::test {
@@ -43,10 +45,25 @@ void FakeDialogs::message(QWidget *, const QString &text)
         QTest::qFail(qPrintable(QStringLiteral("unexpected message \"%1\"").arg(text)), __FILE__, __LINE__);
 }
 
-FakeDialogs &unexpectedDialogs()
+QString ProgramDialogs::getSaveFileName(QWidget *parent, const FileDialogSettings &settings)
 {
-    static FakeDialogs none;
-    return none;
+    return current().getSaveFileName(parent, settings);
+}
+
+QString ProgramDialogs::getOpenFileName(QWidget *parent, const FileDialogSettings &settings)
+{
+    return current().getOpenFileName(parent, settings);
+}
+
+void ProgramDialogs::message(QWidget *parent, const QString &text)
+{
+    current().message(parent, text);
+}
+
+ProgramDialogs &programDialogs()
+{
+    // A test main that gave the application other dialogs has no use for this: bad_cast.
+    return dynamic_cast<ProgramDialogs &>(App::instance()->dialogs());
 }
 
 } // namespace zirvo::test

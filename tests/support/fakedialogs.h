@@ -38,8 +38,26 @@ private:
     QString answer(Kind kind, const FileDialogSettings &settings);
 };
 
-// The program-wide stand-in that every window test starts with: it has no answers, so any file
-// dialog or message box fails the test that caused it instead of waiting for a person.
-FakeDialogs &unexpectedDialogs();
+// The dialogs a test program's application is given. Each goes to the ones the running test
+// installed, else to a FakeDialogs with no answers, so that any file dialog or message box fails
+// the test that caused it instead of waiting for a person.
+class ProgramDialogs : public Dialogs {
+public:
+    // nullptr: back to the one with no answers.
+    void install(Dialogs *dialogs) { m_installed = dialogs; }
+
+    QString getSaveFileName(QWidget *parent, const FileDialogSettings &settings) override;
+    QString getOpenFileName(QWidget *parent, const FileDialogSettings &settings) override;
+    void message(QWidget *parent, const QString &text) override;
+
+private:
+    Dialogs &current() { return m_installed ? *m_installed : m_unexpected; }
+
+    Dialogs *m_installed = nullptr;
+    FakeDialogs m_unexpected;
+};
+
+// The running test program's, as its application object has them.
+ProgramDialogs &programDialogs();
 
 } // namespace zirvo::test

@@ -26,4 +26,10 @@ inline QByteArray utf16(const QString &s)
     return out;
 }
 
+// A body behind its length, as the message frames it.
+inline QByteArray framed(const QByteArray &body)
+{
+    return word(quint32(body.size())) + body;
+}
+
 } // namespace zirvo::test

@@ -1,20 +1,11 @@
 #include "support/zirvotest.h"
 
-#include "support/fakedialogs.h"
-
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QWidget>
 
 namespace zirvo::test {
-
-void setUpApplication(App &app)
-{
-    app.registerFileType(kPiDocument);
-    app.installMenuBar();
-    app.addMenuHandlers();
-    // Saved calculations: no real file dialog or message box in a test.
-    Dialogs::setStandard(&unexpectedDialogs());
-}
 
 Window1 *freshMainWindow()
 {
@@ -37,6 +28,18 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
     if (!target)
         target = QApplication::activeWindow();
     QTest::keyClick(target, key, modifiers);
+}
+
+QString frequencyTag(const QString &frequency)
+{
+    return QStringLiteral("The calculations will only be displayed every ") + frequency +
+           QStringLiteral(" calculations. ");
+}
+
+QRect wrappedTextNeeds(const QLabel *label)
+{
+    return QFontMetrics(label->font())
+        .boundingRect(QRect(0, 0, label->width(), 100000), int(label->alignment()) | Qt::TextWordWrap, label->text());
 }
 
 } // namespace zirvo::test
