@@ -62,7 +62,7 @@ private:
     }
     void setState(qint64 tier, double value)
     {
-        CalculationState::Section s(m_w->state());
+        CalculationState::Section s(m_w->controller().state());
         s.edit().tier = tier;
         s.edit().pi = PiValue::fromNumber(value);
     }
@@ -87,7 +87,7 @@ void TestConvergenceWindow::cleanup()
 {
     if (m_w->isRunning())
         m_w->PushButton2_Action();
-    m_w->timer3()->stopAndWait();
+    m_w->controller().thread()->stopAndWait();
     if (m_c)
         m_c->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -198,7 +198,7 @@ void TestConvergenceWindow::followsAFastestRunAndFreezesOnPause()
 
     m_w->PushButton2_Action();
     settle();
-    QTRY_VERIFY(!m_w->timer3()->isRunning());
+    QTRY_VERIFY(!m_w->controller().thread()->isRunning());
     settle();
     // The last sample is the state the pause left, and nothing moves after it.
     const qint64 tier = m_w->tier();
@@ -233,7 +233,7 @@ void TestConvergenceWindow::readoutsAreSpokenAtMostOnceASecond()
 
     m_w->PushButton2_Action();
     settle();
-    QTRY_VERIFY(!m_w->timer3()->isRunning());
+    QTRY_VERIFY(!m_w->controller().thread()->isRunning());
     QTRY_COMPARE(terms->accessibleName(), terms->text());
 }
 
