@@ -36,6 +36,7 @@ private slots:
     void samplesOnlyWhileShownAndRunning();
     void followsAFastestRunAndFreezesOnPause();
     void followsAPacedRun();
+    void followsTheDisplayWhilePaused();
     void readoutsAreSpokenAtMostOnceASecond();
     void startOverResetsTheChart();
     void aLoadResetsTheChart();
@@ -208,6 +209,20 @@ void TestConvergenceWindow::followsAFastestRunAndFreezesOnPause()
     QTest::qWait(100);
     QCOMPARE(m_c->series().revision(), revision);
     QCOMPARE(m_c->chartPointCount(), int(m_c->series().points().size()));
+}
+
+void TestConvergenceWindow::followsTheDisplayWhilePaused()
+{
+    // Paused, the sampler is off; each step the main window shows, this window shows too.
+    QVERIFY(!m_w->isRunning());
+    for (int i = 1; i <= 3; ++i) {
+        m_w->Timer1_Action(); // at the display frequency 2: EditField1 is written every step
+        const qint64 terms = *termsSummed(m_w->tier());
+        QCOMPARE(readout("TermsSummed"), QString::number(terms));
+        QCOMPARE(m_c->series().points().back().x, double(terms));
+        QCOMPARE(m_c->series().points().back().y, piError(textToNumber(m_w->ActualPi())));
+    }
+    QVERIFY(!m_c->sampler().isActive());
 }
 
 void TestConvergenceWindow::readoutsAreSpokenAtMostOnceASecond()

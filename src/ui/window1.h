@@ -64,7 +64,8 @@ public:
     void setContentHeight(int height);
 
     // The run logic: the calculation state, the thread, Timer1, Timer2 and the clock.
-    Controller &controller() const { return *m_controller; }
+    Controller &controller() { return *m_controller; }
+    const Controller &controller() const { return *m_controller; }
 
     // The calculation state, as the controller holds it.
     qint64 tier() const;
