@@ -32,7 +32,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The series arithmetic with nothing around it: the ceiling the thread is measured against.
+// The core's own pass on plain numbers with nothing around it: the ceiling the thread is
+// measured against.
 void bareSteps(benchmark::State &state)
 {
     constexpr int kChunk = 1 << 16;
@@ -42,17 +43,8 @@ void bareSteps(benchmark::State &state)
     double shown = 4;
     for (auto _ : state) {
         for (int i = 0; i < kChunk; ++i) {
-            double s = value / 4;
-            tier += 2;
-            s = s - 1.0 / static_cast<double>(tier);
-            tier += 2;
-            s = s + 1.0 / static_cast<double>(tier);
-            value = s * 4;
-            count += 2;
-            if (count == 100) {
+            if (zirvo::seriesPass(tier, value, count, zirvo::kFastestFrequency))
                 shown = value;
-                count = 0;
-            }
         }
         benchmark::DoNotOptimize(value);
     }
@@ -84,7 +76,7 @@ void spin(int ms)
 
 std::int64_t tierOf(zirvo::Window1 *w)
 {
-    zirvo::CalculationState::Section s(w->state());
+    zirvo::CalculationState::Section s(w->controller().state());
     return s->tier;
 }
 
@@ -198,7 +190,7 @@ int main(int argc, char **argv)
         }
         const auto p = Clock::now();
         w->PushButton2_Action();
-        w->timer3()->wait();
+        w->controller().thread()->wait();
         pauseToEnd = std::max(pauseToEnd, seconds(Clock::now() - p) * 1e3);
         spin(5);
     }

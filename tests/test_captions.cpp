@@ -21,7 +21,7 @@ private:
     void showTier(qint64 tier)
     {
         {
-            CalculationState::Section s(m_w->state());
+            CalculationState::Section s(m_w->controller().state());
             s.edit().tier = tier;
         }
         m_w->syncDisplay();

@@ -36,6 +36,7 @@ private slots:
     void samplesOnlyWhileShownAndRunning();
     void followsAFastestRunAndFreezesOnPause();
     void followsAPacedRun();
+    void followsTheDisplayWhilePaused();
     void readoutsAreSpokenAtMostOnceASecond();
     void startOverResetsTheChart();
     void aLoadResetsTheChart();
@@ -62,7 +63,7 @@ private:
     }
     void setState(qint64 tier, double value)
     {
-        CalculationState::Section s(m_w->state());
+        CalculationState::Section s(m_w->controller().state());
         s.edit().tier = tier;
         s.edit().pi = PiValue::fromNumber(value);
     }
@@ -87,7 +88,7 @@ void TestConvergenceWindow::cleanup()
 {
     if (m_w->isRunning())
         m_w->PushButton2_Action();
-    m_w->timer3()->stopAndWait();
+    m_w->controller().thread()->stopAndWait();
     if (m_c)
         m_c->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -198,7 +199,7 @@ void TestConvergenceWindow::followsAFastestRunAndFreezesOnPause()
 
     m_w->PushButton2_Action();
     settle();
-    QTRY_VERIFY(!m_w->timer3()->isRunning());
+    QTRY_VERIFY(!m_w->controller().thread()->isRunning());
     settle();
     // The last sample is the state the pause left, and nothing moves after it.
     const qint64 tier = m_w->tier();
@@ -208,6 +209,20 @@ void TestConvergenceWindow::followsAFastestRunAndFreezesOnPause()
     QTest::qWait(100);
     QCOMPARE(m_c->series().revision(), revision);
     QCOMPARE(m_c->chartPointCount(), int(m_c->series().points().size()));
+}
+
+void TestConvergenceWindow::followsTheDisplayWhilePaused()
+{
+    // Paused, the sampler is off; each step the main window shows, this window shows too.
+    QVERIFY(!m_w->isRunning());
+    for (int i = 1; i <= 3; ++i) {
+        m_w->Timer1_Action(); // at the display frequency 2: EditField1 is written every step
+        const qint64 terms = *termsSummed(m_w->tier());
+        QCOMPARE(readout("TermsSummed"), QString::number(terms));
+        QCOMPARE(m_c->series().points().back().x, double(terms));
+        QCOMPARE(m_c->series().points().back().y, piError(textToNumber(m_w->ActualPi())));
+    }
+    QVERIFY(!m_c->sampler().isActive());
 }
 
 void TestConvergenceWindow::readoutsAreSpokenAtMostOnceASecond()
@@ -233,7 +248,7 @@ void TestConvergenceWindow::readoutsAreSpokenAtMostOnceASecond()
 
     m_w->PushButton2_Action();
     settle();
-    QTRY_VERIFY(!m_w->timer3()->isRunning());
+    QTRY_VERIFY(!m_w->controller().thread()->isRunning());
     QTRY_COMPARE(terms->accessibleName(), terms->text());
 }
 

@@ -28,7 +28,7 @@ private:
     QLineEdit *field() const { return m_w->control<QLineEdit>(QStringLiteral("EditField2")); }
     void setCount(qint64 count)
     {
-        CalculationState::Section s(m_w->state());
+        CalculationState::Section s(m_w->controller().state());
         s.edit().calculationNum = count;
     }
     void checkTags(const QString &frequency)

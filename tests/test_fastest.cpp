@@ -45,7 +45,7 @@ private:
     bool runFastest();
     // Waits for the thread to end and for the window's refresh that follows.
     bool waitForEnd();
-    std::int64_t published() const { return m_w->timer3()->passesPublished(); }
+    std::int64_t published() const { return m_w->controller().thread()->passesPublished(); }
 
     Window1 *m_w = nullptr;
 };
@@ -61,25 +61,25 @@ bool TestFastest::runFastest()
 {
     fastest()->click();
     QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
-    if (!m_w->timer3()->isRunning())
+    if (!m_w->controller().thread()->isRunning())
         return false;
     return QTest::qWaitFor([this] { return published() > 4 * Calculate::kBatch; }, 10000);
 }
 
 bool TestFastest::waitForEnd()
 {
-    if (!m_w->timer3()->wait(10000))
+    if (!m_w->controller().thread()->wait(10000))
         return false;
-    // The thread's end reaches the window as a queued call: deliver it.
-    QCoreApplication::sendPostedEvents(m_w);
+    // The thread's end reaches the controller as a queued call: deliver it.
+    QCoreApplication::sendPostedEvents(&m_w->controller());
     return true;
 }
 
 void TestFastest::fiftyPassesFromAFreshWindow()
 {
-    m_w->timer3()->setPassBudget(50);
+    m_w->controller().thread()->setPassBudget(50);
     fastest()->click();
-    QVERIFY(!m_w->timer3()->isRunning()); // switched on while paused: nothing starts
+    QVERIFY(!m_w->controller().thread()->isRunning()); // switched on while paused: nothing starts
     QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
     QVERIFY(waitForEnd());
 
@@ -105,13 +105,13 @@ void TestFastest::pauseEndsWithoutAnotherPass()
     std::int64_t passes;
     {
         // Held across the click: the state seen here is the one the loop last published.
-        CalculationState::Section s(m_w->state());
+        CalculationState::Section s(m_w->controller().state());
         tier = s->tier;
         pi = s->pi.text();
         shown = s->shown.text();
         passes = published();
         QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
-        QVERIFY(!m_w->timer2()->isActive());
+        QVERIFY(!m_w->controller().clockTimer()->isActive());
         // The window shows the last pass as soon as Pause returns, before the thread has ended.
         QCOMPARE(text("StaticText7"), QStringLiteral("1/") + QString::number(tier));
         QCOMPARE(text("EditField1"), shown);
@@ -124,28 +124,28 @@ void TestFastest::pauseEndsWithoutAnotherPass()
     QCOMPARE(text("StaticText12"), QString::number((tier + 1) / 2));
     QCOMPARE(text("EditField1"), shown);
     QVERIFY(button("PushButton1")->isEnabled());
-    QVERIFY(!m_w->timer1()->isActive());
+    QVERIFY(!m_w->controller().pacedTimer()->isActive());
 }
 
 void TestFastest::switchingOffHandsOverToTimer1()
 {
     m_w->control<QSlider>(QStringLiteral("Slider1"))->setValue(20);
     QVERIFY(runFastest());
-    QSignalSpy steps(m_w->timer1(), &PacedTimer::timeout);
+    QSignalSpy steps(m_w->controller().pacedTimer(), &PacedTimer::timeout);
     qint64 tier;
     std::int64_t passes;
     {
-        CalculationState::Section s(m_w->state());
+        CalculationState::Section s(m_w->controller().state());
         tier = s->tier;
         passes = published();
         fastest()->click();
-        QVERIFY(m_w->timer1()->isActive());
+        QVERIFY(m_w->controller().pacedTimer()->isActive());
         QCOMPARE(s->calculationNum, qint64(0));
     }
     QVERIFY(waitForEnd());
     QCOMPARE(published(), passes);
-    QCOMPARE(m_w->timer1()->interval(), 20);
-    QVERIFY(m_w->timer2()->isActive());
+    QCOMPARE(m_w->controller().pacedTimer()->interval(), 20);
+    QVERIFY(m_w->controller().clockTimer()->isActive());
     QVERIFY(!button("PushButton1")->isEnabled());
     QCOMPARE(text("EditField2"), QStringLiteral("2"));
     // The paced steps go on from the thread's last pass.
@@ -180,8 +180,8 @@ void TestFastest::countStaysEvenAndBelow100()
         fastest()->click();
     if (how == 2)
         QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
-    QVERIFY(m_w->timer3()->isRunning());
-    QVERIFY(!m_w->timer1()->isActive());
+    QVERIFY(m_w->controller().thread()->isRunning());
+    QVERIFY(!m_w->controller().pacedTimer()->isActive());
 
     for (int i = 0; i < 500; ++i) {
         const qint64 count = m_w->CalculationNum();
@@ -198,8 +198,8 @@ void TestFastest::startOverWhileRunning()
     QVERIFY(runFastest());
     {
         // Three more passes after Start Over, then the loop stops by its budget.
-        CalculationState::Section s(m_w->state());
-        m_w->timer3()->setPassBudget(published() + 3);
+        CalculationState::Section s(m_w->controller().state());
+        m_w->controller().thread()->setPassBudget(published() + 3);
         QTest::mouseClick(button("PushButton3"), Qt::LeftButton);
         QCOMPARE(text("EditField1"), QStringLiteral("4"));
         QCOMPARE(text("StaticText7"), QStringLiteral("1/1"));
@@ -247,20 +247,20 @@ void TestFastest::rapidToggles()
         }
     }
     QVERIFY(fastest()->isChecked());
-    QVERIFY(!m_w->timer1()->isActive());
-    QVERIFY(m_w->timer3()->isRunning());
-    QVERIFY(m_w->timer3()->runsStarted() >= 1 && m_w->timer3()->runsStarted() <= 10001);
+    QVERIFY(!m_w->controller().pacedTimer()->isActive());
+    QVERIFY(m_w->controller().thread()->isRunning());
+    QVERIFY(m_w->controller().thread()->runsStarted() >= 1 && m_w->controller().thread()->runsStarted() <= 10001);
     // One loop goes on, each published pass after the one before: no step was lost or doubled.
     const std::int64_t after = published();
     QVERIFY(QTest::qWaitFor([&] { return published() > after + 4 * Calculate::kBatch; }, 10000));
     {
-        CalculationState::Section s(m_w->state());
+        CalculationState::Section s(m_w->controller().state());
         QCOMPARE(s->tier, 1 + 4 * published());
         QVERIFY(s->calculationNum % 2 == 0 && s->calculationNum < 100);
     }
     QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
     QVERIFY(waitForEnd());
-    QVERIFY(m_w->timer3()->isFinished());
+    QVERIFY(m_w->controller().thread()->isFinished());
     QCOMPARE(m_w->tier(), 1 + 4 * published());
     QCOMPARE(text("StaticText7"), QStringLiteral("1/") + QString::number(m_w->tier()));
 }
@@ -276,7 +276,7 @@ void TestFastest::closingWhileRunning()
 {
     QFETCH(bool, quit);
     QVERIFY(runFastest());
-    QPointer<Calculate> thread = m_w->timer3();
+    QPointer<Calculate> thread = m_w->controller().thread();
     QSignalSpy closed(m_w, &Window1::closed);
     if (quit)
         m_w->FileQuit()->trigger();
@@ -287,7 +287,7 @@ void TestFastest::closingWhileRunning()
     QVERIFY(thread->isFinished());
     const std::int64_t passes = thread->passesPublished();
     {
-        CalculationState::Section s(m_w->state());
+        CalculationState::Section s(m_w->controller().state());
         QCOMPARE(s->tier, 1 + 4 * passes);
     }
     QCOMPARE(closed.size(), 1);

@@ -142,7 +142,7 @@ void TestOptionsPanel::foldingWhileRunningDoesNotDisturbIt()
     m_w->Timer1_Action();
     m_w->AppleHideOptions_Action();
     QVERIFY(m_w->isRunning());
-    QVERIFY(m_w->timer1()->isActive() && m_w->timer2()->isActive());
+    QVERIFY(m_w->controller().pacedTimer()->isActive() && m_w->controller().clockTimer()->isActive());
     QVERIFY(m_w->control(QStringLiteral("ChasingArrows1"))->isVisible());
     m_w->Timer1_Action();
     m_w->Timer2_Action();

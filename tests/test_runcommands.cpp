@@ -147,12 +147,12 @@ void TestRunCommands::verifyLook(bool running)
     QCOMPARE(busy->isAnimating(), running);
     QCOMPARE(m_w->CalculateCalculate()->isVisible(), !running);
     QCOMPARE(m_w->CalculatePause()->isVisible(), running);
-    QCOMPARE(m_w->timer1()->isActive(), running && !fastest);
-    QCOMPARE(m_w->timer1()->interval(), c<QSlider>("Slider1")->value());
-    QCOMPARE(m_w->timer2()->isActive(), running);
-    QCOMPARE(m_w->timer2()->interval(), 1000);
+    QCOMPARE(m_w->controller().pacedTimer()->isActive(), running && !fastest);
+    QCOMPARE(m_w->controller().pacedTimer()->interval(), c<QSlider>("Slider1")->value());
+    QCOMPARE(m_w->controller().clockTimer()->isActive(), running);
+    QCOMPARE(m_w->controller().clockTimer()->interval(), 1000);
     if (running)
-        QCOMPARE(m_w->timer3()->isRunning(), fastest);
+        QCOMPARE(m_w->controller().thread()->isRunning(), fastest);
 }
 
 // ---- The paced step and its display refresh ----
@@ -209,7 +209,7 @@ void TestRunCommands::pacedRunThroughTheRealTimer()
 {
     // Timer1 drives the step: Calculate, let it fire, Pause.
     c<QSlider>("Slider1")->setValue(10);
-    QSignalSpy firings(m_w->timer1(), &PacedTimer::timeout);
+    QSignalSpy firings(m_w->controller().pacedTimer(), &PacedTimer::timeout);
     QTest::mouseClick(c<QPushButton>("PushButton1"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(firings.size() >= 3, 10000);
     QTest::mouseClick(c<QPushButton>("PushButton2"), Qt::LeftButton);
@@ -227,9 +227,9 @@ void TestRunCommands::catchUpFiringsAreWholeSteps()
     // At 1 ms, a held-up event loop makes the timer catch up several firings at one wake-up;
     // each of them is one whole step with its count.
     c<QSlider>("Slider1")->setValue(1);
-    QCOMPARE(m_w->timer1()->interval(), 1);
+    QCOMPARE(m_w->controller().pacedTimer()->interval(), 1);
     c<QLineEdit>("EditField2")->setText(QStringLiteral("5"));
-    QSignalSpy firings(m_w->timer1(), &PacedTimer::timeout);
+    QSignalSpy firings(m_w->controller().pacedTimer(), &PacedTimer::timeout);
     QTest::mouseClick(c<QPushButton>("PushButton1"), Qt::LeftButton);
     QTest::qSleep(20);
     QTRY_VERIFY_WITH_TIMEOUT(!firings.isEmpty(), 5000);
@@ -330,7 +330,7 @@ void TestRunCommands::looks()
         command(how, false);
         verifyLook(false);
         if (fastest)
-            QTRY_VERIFY_WITH_TIMEOUT(!m_w->timer3()->isRunning(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_w->controller().thread()->isRunning(), 10000);
     }
     const qint64 tier = m_w->tier();
     QTest::qWait(150); // one period of Timer1
@@ -450,7 +450,7 @@ void TestRunCommands::pausedWindowWakesNoTimer()
         QTest::mouseClick(c<QPushButton>("PushButton1"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_w->tier() > 9, 10000);
         QTest::mouseClick(c<QPushButton>("PushButton2"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_w->timer3()->isRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_w->controller().thread()->isRunning(), 10000);
         QTest::qWait(50); // the end of the thread's run is delivered
     }
     verifyLook(false);

@@ -123,7 +123,7 @@ void TestSaveOpen::cleanup()
     if (m_w && m_w->isRunning())
         m_w->PushButton2_Action();
     if (m_w)
-        QTRY_VERIFY(!m_w->timer3()->isRunning());
+        QTRY_VERIFY(!m_w->controller().thread()->isRunning());
     QVERIFY2(m_fake.answers.isEmpty(), "a file dialog that was expected did not open");
     QDir(m_dir.path()).removeRecursively();
     QDir().mkpath(m_dir.path());
@@ -162,8 +162,8 @@ QStringList TestSaveOpen::snapshot() const
         "EditField2=" + text("EditField2"),
         "Calculate enabled=" + flag(m_w->control<QPushButton>("PushButton1")->isEnabled()),
         "Pause enabled=" + flag(m_w->control<QPushButton>("PushButton2")->isEnabled()),
-        "Timer1=" + flag(m_w->timer1()->isActive()),
-        "Timer2=" + flag(m_w->timer2()->isActive()),
+        "Timer1=" + flag(m_w->controller().pacedTimer()->isActive()),
+        "Timer2=" + flag(m_w->controller().clockTimer()->isActive()),
         "busy=" + flag(m_w->control<QWidget>("ChasingArrows1")->isVisibleTo(m_w)),
         "menu Calculate=" + flag(m_w->CalculateCalculate()->isVisible()),
         "menu Pause=" + flag(m_w->CalculatePause()->isVisible()),
@@ -433,19 +433,19 @@ void TestSaveOpen::saveWhileRunningReadsOneMoment()
     QCOMPARE(QString::fromUtf8(lines[0]), m_w->ActualPi());
     QCOMPARE(lines[2], QByteArray("0:00:00:01"));
     QVERIFY(m_w->isRunning());
-    QVERIFY(m_w->timer1()->isActive());
-    QVERIFY(m_w->timer2()->isActive());
+    QVERIFY(m_w->controller().pacedTimer()->isActive());
+    QVERIFY(m_w->controller().clockTimer()->isActive());
     m_w->PushButton2_Action();
 
     // Fastest: the thread runs on during the save, and line 1 is the approximation of line 2.
     m_fake.whileOpen = nullptr;
     m_w->control<QCheckBox>("CheckBox1")->setChecked(true);
     m_w->PushButton1_Action();
-    QTRY_VERIFY(m_w->timer3()->passesPublished() > 1000);
+    QTRY_VERIFY(m_w->controller().thread()->passesPublished() > 1000);
     m_fake.answers << path("fastest.pi");
     saveBy(SaveBy::Button);
-    const std::int64_t passesAtSave = m_w->timer3()->passesPublished();
-    QTRY_VERIFY(m_w->timer3()->passesPublished() > passesAtSave);
+    const std::int64_t passesAtSave = m_w->controller().thread()->passesPublished();
+    QTRY_VERIFY(m_w->controller().thread()->passesPublished() > passesAtSave);
     m_w->PushButton2_Action();
     lines = fileLines(path("fastest.pi"));
     QCOMPARE(lines.size(), 7);
@@ -561,7 +561,7 @@ void TestSaveOpen::openingWhileRunningContinuesFromTheFile()
     putFile(path("saved.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
     openBy(OpenBy::Button, path("saved.pi"));
     QVERIFY(m_w->isRunning());
-    QVERIFY(m_w->timer1()->isActive());
+    QVERIFY(m_w->controller().pacedTimer()->isActive());
     step(1);
     QCOMPARE(m_w->tier(), qint64(25));
     QCOMPARE(m_w->ActualPi(), seriesFrom("3.1", 21, 25));
@@ -574,14 +574,14 @@ void TestSaveOpen::openingWhileFastestRunsContinuesFromTheFile()
 {
     m_w->control<QCheckBox>("CheckBox1")->setChecked(true);
     m_w->PushButton1_Action();
-    QTRY_VERIFY(m_w->timer3()->passesPublished() > 1000);
+    QTRY_VERIFY(m_w->controller().thread()->passesPublished() > 1000);
     putFile(path("saved.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
     openBy(OpenBy::Drop, path("saved.pi"));
-    const std::int64_t passesAtOpen = m_w->timer3()->passesPublished();
+    const std::int64_t passesAtOpen = m_w->controller().thread()->passesPublished();
     QVERIFY(m_w->isRunning());
-    QTRY_VERIFY(m_w->timer3()->passesPublished() > passesAtOpen);
+    QTRY_VERIFY(m_w->controller().thread()->passesPublished() > passesAtOpen);
     m_w->PushButton2_Action();
-    QTRY_VERIFY(!m_w->timer3()->isRunning());
+    QTRY_VERIFY(!m_w->controller().thread()->isRunning());
     const qint64 t = m_w->tier();
     QVERIFY2(t > 21, qPrintable(QString::number(t)));
     QCOMPARE(m_w->ActualPi(), seriesFrom("3.1", 21, t));

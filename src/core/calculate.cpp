@@ -42,12 +42,9 @@ void Calculate::stopAndWait()
 
 void Calculate::pass(Local &l)
 {
-    seriesStep(l.tier, l.pi);
-    l.calculationNum = saturatingAdd(l.calculationNum, 2);
-    if (l.calculationNum == 100) {
+    if (seriesPass(l.tier, l.pi, l.calculationNum, kFastestFrequency)) {
         l.shown = l.pi;
         l.shownChanged = true;
-        l.calculationNum = 0;
     }
 }
 
@@ -68,17 +65,19 @@ void Calculate::passes(Local &l, std::int64_t n)
         double shown = 0;
         bool refreshed = false;
         for (; n > 0; --n) {
+            // The pass on copies: it is kept only when its value's text reads back exactly.
             std::int64_t t = tier;
-            const double next = seriesStepValue(t, value);
+            double next = value;
+            std::int64_t c = count;
+            const bool refresh = seriesPass(t, next, c, kFastestFrequency);
             if (Q_UNLIKELY(!piTextRoundTrips(next)))
                 break;
             tier = t;
             value = next;
-            count = saturatingAdd(count, 2);
-            if (count == 100) {
+            count = c;
+            if (refresh) {
                 shown = value;
                 refreshed = true;
-                count = 0;
             }
         }
         l.tier = tier;

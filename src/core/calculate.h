@@ -1,7 +1,7 @@
 #pragma once
 // The fastest-mode calculation loop.
 //
-// Each pass is one series step, two calculations counted and the display refreshed at 100. Passes
+// Each pass is the run's pass (calculation.h) at the fastest-mode frequency. Passes
 // run in batches on a local copy of the state; at the end of a batch the thread locks once and
 // publishes the batch if no handler changed the state meanwhile, or drops it (the handler ran right
 // after the last published pass, so the dropped passes never happened) and goes on from a fresh

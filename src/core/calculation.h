@@ -56,6 +56,30 @@ inline void seriesStep(std::int64_t &tier, PiValue &pi)
     }
 }
 
+// The series step on a plain number, as the fastest-mode loop keeps it in registers.
+inline void seriesStep(std::int64_t &tier, double &value)
+{
+    value = seriesStepValue(tier, value);
+}
+
+// Fastest mode shows the approximation every this many calculations.
+inline constexpr int kFastestFrequency = 100;
+
+// One pass of a run, paced or fastest: the series step, two calculations counted, and true when
+// the count equals the display frequency exactly, which starts the count again from 0 and asks
+// for the new value to be shown. A count past the frequency (or an odd one) never refreshes.
+// Value is a PiValue (its text kept exact) or a plain double.
+template <typename Value>
+inline bool seriesPass(std::int64_t &tier, Value &value, std::int64_t &count, double frequency)
+{
+    seriesStep(tier, value);
+    count = saturatingAdd(count, 2);
+    if (static_cast<double>(count) != frequency)
+        return false;
+    count = 0;
+    return true;
+}
+
 // "1/" and the denominator: the caption beside "Accuracy:".
 QString lastTermCaption(std::int64_t tier);
 // (tier + 1) / 2: the caption beside "Calculation #:". Both are exact at every tier: a double

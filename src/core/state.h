@@ -31,21 +31,8 @@ public:
     // The main thread's view: one section per handler, nested sections share the lock.
     class Section {
     public:
-        explicit Section(CalculationState &state) : m_state(state)
-        {
-            if (m_state.m_depth++ == 0)
-                m_state.m_mutex.lock();
-        }
-        ~Section()
-        {
-            if (--m_state.m_depth == 0) {
-                if (m_state.m_written) {
-                    ++m_state.m_changes;
-                    m_state.m_written = false;
-                }
-                m_state.m_mutex.unlock();
-            }
-        }
+        explicit Section(CalculationState &state) : m_state(state) { m_state.enter(); }
+        ~Section() { m_state.leave(); }
         Section(const Section &) = delete;
         Section &operator=(const Section &) = delete;
 
@@ -67,18 +54,51 @@ public:
         CalculationState &m_state;
     };
 
+    // A section that only reads, for const accessors. It nests with Section either way round and,
+    // writing nothing, never makes the thread drop its batch.
+    class ReadSection {
+    public:
+        explicit ReadSection(const CalculationState &state) : m_state(state) { m_state.enter(); }
+        ~ReadSection() { m_state.leave(); }
+        ReadSection(const ReadSection &) = delete;
+        ReadSection &operator=(const ReadSection &) = delete;
+
+        const Data &get() const { return m_state.m_data; }
+        const Data *operator->() const { return &m_state.m_data; }
+
+    private:
+        const CalculationState &m_state;
+    };
+
     CalculationState() = default;
     CalculationState(const CalculationState &) = delete;
     CalculationState &operator=(const CalculationState &) = delete;
 
 private:
     friend class Calculate;
-    std::mutex m_mutex;
+    // The lock and its bookkeeping change under a read as well: they are not the state.
+    void enter() const
+    {
+        if (m_depth++ == 0)
+            m_mutex.lock();
+    }
+    void leave() const
+    {
+        if (--m_depth == 0) {
+            if (m_written) {
+                ++m_changes;
+                m_written = false;
+            }
+            m_mutex.unlock();
+        }
+    }
+
+    mutable std::mutex m_mutex;
     Data m_data;
-    std::uint64_t m_changes = 0; // guarded by m_mutex
-    bool m_looping = false;      // guarded by m_mutex: a fastest-mode loop runs and has not decided to end
-    int m_depth = 0;             // main thread only
-    bool m_written = false;      // main thread only, while it holds the lock
+    mutable std::uint64_t m_changes = 0; // guarded by m_mutex
+    bool m_looping = false;              // guarded by m_mutex: a fastest-mode loop runs and has not decided to end
+    mutable int m_depth = 0;             // main thread only
+    mutable bool m_written = false;      // main thread only, while it holds the lock
 };
 
 } // namespace zirvo

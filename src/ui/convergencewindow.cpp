@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -89,8 +88,9 @@ ConvergenceWindow::ConvergenceWindow(Window1 *main) : m_main(main)
         connect(m_main, &Window1::calculationReset, this, &ConvergenceWindow::reset);
         // It watches one calculation; without its window it has nothing to show.
         connect(m_main, &Window1::closed, this, &QWidget::close);
-        m_pauseButton = m_main->control<QPushButton>(QStringLiteral("PushButton2"));
-        m_pauseButton->installEventFilter(this);
+        // The run command is still in its handler: look at the state once it is done.
+        connect(m_main, &Window1::runningChanged, this, &ConvergenceWindow::updateSampling, Qt::QueuedConnection);
+        connect(m_main, &Window1::displayRefreshed, this, &ConvergenceWindow::followDisplay);
         // The run commands and Fastest answer their keys while this window is in front too.
         addActions({m_main->CalculateCalculate(), m_main->CalculatePause(), m_main->CalculateStartOver(),
                     m_main->SpeedFastest()});
@@ -304,18 +304,9 @@ void ConvergenceWindow::hideEvent(QHideEvent *event)
     updateSampling();
 }
 
-bool ConvergenceWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_pauseButton && event->type() == QEvent::EnabledChange) {
-        // The run command is still in its handler: look at the state once it is done.
-        QMetaObject::invokeMethod(this, &ConvergenceWindow::updateSampling, Qt::QueuedConnection);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void ConvergenceWindow::updateSampling()
 {
-    const bool running = m_main && m_main->isRunning();
+    const bool running = m_main && m_main->controller().isRunning();
     if (running != m_running) {
         m_running = running;
         m_rate.clear();
@@ -327,6 +318,14 @@ void ConvergenceWindow::updateSampling()
         m_sampler.start();
     else if (!sample && m_sampler.isActive())
         m_sampler.stop();
+}
+
+void ConvergenceWindow::followDisplay()
+{
+    // While it runs the sampler follows the state; stopped, the state changes only by a command,
+    // and this window shows what the main window shows.
+    if (!m_running && isVisible())
+        refresh();
 }
 
 void ConvergenceWindow::reset()
@@ -341,14 +340,10 @@ void ConvergenceWindow::refresh()
 {
     if (!m_main)
         return;
-    qint64 tier;
-    double value;
-    {
-        // Read only: the thread's batch stays valid.
-        CalculationState::Section s(m_main->state());
-        tier = s->tier;
-        value = s->pi.value;
-    }
+    // A read: the thread's batch stays valid.
+    const Controller::Snapshot state = m_main->controller().snapshot();
+    const qint64 tier = state.tier;
+    const double value = state.pi.value;
 
     const std::optional<qint64> terms = termsSummed(tier);
     const double error = piError(value);

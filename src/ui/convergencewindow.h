@@ -1,8 +1,9 @@
 #pragma once
 // The Convergence window: how fast the main window's calculation closes in on pi, as a log-log
 // chart of its error against the terms summed and a few readouts beside it. It follows the
-// state about 60 times a second while it is shown and the calculation runs, and not at all
-// otherwise, so it costs the calculation nothing but a short read of the state.
+// state about 60 times a second while it is shown and the calculation runs, and otherwise only
+// when the main window's display is brought up to date, so it costs the calculation nothing but
+// a short read of the state.
 
 #include "core/convergence.h"
 
@@ -61,13 +62,13 @@ protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateControls();
     void placeBesideMainWindow();
     void placeWithFrame(const QMargins &frame);
     void updateSampling();
+    void followDisplay();
     void redrawChart();
 
     QPointer<Window1> m_main;
@@ -77,7 +78,6 @@ private:
     // once its own is known.
     std::optional<QMargins> m_guessedFrame;
     QElapsedTimer m_placedAt;
-    QPointer<QWidget> m_pauseButton; // enabled exactly while the calculation runs
     QTimer m_sampler;
     QElapsedTimer m_clock;
     QElapsedTimer m_spoken; // since the readouts' spoken names were last brought up to date

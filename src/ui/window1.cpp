@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -84,15 +83,18 @@ void showNumber(QLabel *label, const QString &full, const QString &tag, int poin
 
 Window1::Window1(Dialogs &dialogs, QWidget *parent) : QMainWindow(parent), m_dialogs(dialogs)
 {
+    // First: the handlers wired at the end of CreateControls reach its timers.
+    m_controller = new Controller(this);
     Layout();
     CreateControls();
 }
 
 Window1::~Window1()
 {
-    // Before the members go: the thread works on m_state, and children are deleted only after it.
-    delete m_timer3;
-    m_timer3 = nullptr;
+    // While the window is whole: the thread ends, and nothing of the controller reaches a window
+    // half taken apart.
+    delete m_controller;
+    m_controller = nullptr;
 }
 
 void Window1::Layout()
@@ -193,10 +195,6 @@ void Window1::CreateControls()
 
     m_busy->setVisible(false);
 
-    m_timer1 = new PacedTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer1->setInterval(100);
-
     m_save->setText(tr("Save"));
     m_open->setText(tr("Open"));
 
@@ -204,10 +202,6 @@ void Window1::CreateControls()
     m_accuracyLabel->setText(tr("Accuracy:"));
     m_timeLabel->setText(tr("Time:"));
     m_elapsed->setText(QStringLiteral("0:00:00:00"));
-
-    m_timer2 = new QTimer(this);
-    m_timer2->setObjectName(QStringLiteral("Timer2"));
-    m_timer2->setInterval(1000);
 
     m_calculationLabel->setText(tr("Calculation #:"));
     m_termCount->setText(QStringLiteral("1"));
@@ -236,8 +230,6 @@ void Window1::CreateControls()
     m_optionsFolded->setText(tr("Options:  "));
     m_optionsFolded->setVisible(false);
 
-    m_timer3 = new Calculate(m_state, this);
-
     // The triangle sits on the group box's corner, the title to its right.
     m_triangle->raise();
     // Its text starts where the folded label's does, so folding does not move "Options:"; the
@@ -258,7 +250,6 @@ void Window1::CreateControls()
 
     describeForScreenReaders();
 
-    m_displayTimer.setInterval(16);
     wireHandlers();
 }
 
@@ -293,16 +284,20 @@ void Window1::wireHandlers()
     connect(m_calculate, &QPushButton::clicked, this, &Window1::PushButton1_Action);
     connect(m_pause, &QPushButton::clicked, this, &Window1::PushButton2_Action);
     connect(m_startOver, &QPushButton::clicked, this, &Window1::PushButton3_Action);
-    connect(m_timer1, &PacedTimer::timeout, this, &Window1::Timer1_Action);
-    connect(m_timer2, &QTimer::timeout, this, &Window1::Timer2_Action);
+    connect(m_controller->pacedTimer(), &PacedTimer::timeout, this, &Window1::Timer1_Action);
+    connect(m_controller->clockTimer(), &QTimer::timeout, this, &Window1::Timer2_Action);
     connect(m_slider, &QSlider::valueChanged, this, &Window1::Slider1_ValueChanged);
     connect(m_fastest, &QCheckBox::toggled, this, &Window1::CheckBox1_Action);
     connect(m_frequency, &QLineEdit::textChanged, this, &Window1::EditField2_TextChange);
     connect(m_arrows, &LittleArrows::up, this, &Window1::LittleArrows1_Up);
     connect(m_arrows, &LittleArrows::down, this, &Window1::LittleArrows1_Down);
 
-    connect(m_timer3, &QThread::finished, this, &Window1::onCalculationEnded);
-    connect(&m_displayTimer, &QTimer::timeout, this, &Window1::syncDisplay);
+    // The controller's news, on screen.
+    connect(m_controller, &Controller::displayDue, this, &Window1::syncDisplay);
+    connect(m_controller, &Controller::clockChanged, this,
+            [this] { m_elapsed->setText(m_controller->elapsed()); });
+    connect(m_controller, &Controller::runningChanged, this, &Window1::runningChanged);
+    connect(m_controller, &Controller::calculationReset, this, &Window1::calculationReset);
 
     // The window's menu handlers.
     auto route = [this](QAction *item, auto handler) {
@@ -330,14 +325,12 @@ void Window1::wireHandlers()
 void Window1::Open()
 {
     {
-        CalculationState::Section s(m_state);
-        s.edit().tier = 1;
-        s.setShown(PiValue::fromText(QStringLiteral("4")));
+        CalculationState::Section s(m_controller->state());
+        m_controller->open();
         CalculatePause()->setVisible(false);
         // The menu is shared: a window closed while running or in fastest mode left it so.
         CalculateCalculate()->setVisible(true);
         SpeedFastest()->setChecked(false);
-        s.edit().pi = PiValue::fromText(QStringLiteral("4"));
     }
     AppleShowOptions()->setVisible(false);
     AppleHideOptions()->setVisible(true);
@@ -351,10 +344,7 @@ void Window1::Close()
 {
     m_closed = true;
     // The loop ends without another pass before the window goes.
-    m_timer3->stopAndWait();
-    m_displayTimer.stop();
-    m_timer1->stop();
-    m_timer2->stop();
+    m_controller->close();
     emit closed();
 }
 
@@ -392,25 +382,22 @@ void Window1::setContentHeight(int height)
 
 qint64 Window1::tier() const
 {
-    CalculationState::Section s(const_cast<CalculationState &>(m_state));
-    return s->tier;
+    return m_controller->tier();
 }
 
 QString Window1::ActualPi() const
 {
-    CalculationState::Section s(const_cast<CalculationState &>(m_state));
-    return s->pi.text();
+    return m_controller->pi().text();
 }
 
 qint64 Window1::CalculationNum() const
 {
-    CalculationState::Section s(const_cast<CalculationState &>(m_state));
-    return s->calculationNum;
+    return m_controller->calculationNum();
 }
 
 bool Window1::isRunning() const
 {
-    return m_pause->isEnabled();
+    return m_controller->isRunning();
 }
 
 QAction *Window1::menuItem(const QString &name) const
@@ -420,18 +407,19 @@ QAction *Window1::menuItem(const QString &name) const
 
 void Window1::syncDisplay()
 {
-    CalculationState::Section s(m_state);
-    if (s->shownSerial != m_shownOnScreen) {
-        m_shownOnScreen = s->shownSerial;
-        m_approximation->setText(s->shown.text());
+    const Controller::Snapshot s = m_controller->snapshot();
+    if (s.shownSerial != m_shownOnScreen) {
+        m_shownOnScreen = s.shownSerial;
+        m_approximation->setText(s.shown.text());
         m_approximation->setCursorPosition(0);
     }
-    if (s->tier != m_tierOnScreen) {
-        m_tierOnScreen = s->tier;
-        showNumber(m_lastTerm, lastTermCaption(s->tier), tr("This is the last calculation that was completed. "),
+    if (s.tier != m_tierOnScreen) {
+        m_tierOnScreen = s.tier;
+        showNumber(m_lastTerm, lastTermCaption(s.tier), tr("This is the last calculation that was completed. "),
                    kTermPoints);
-        showNumber(m_termCount, termCountCaption(s->tier), tr("Which calculation you are on. "), kTermPoints);
+        showNumber(m_termCount, termCountCaption(s.tier), tr("Which calculation you are on. "), kTermPoints);
     }
+    emit displayRefreshed();
 }
 
 bool Window1::fitsWindow(const SavedCalculation &calc, QString *error)
@@ -447,24 +435,6 @@ bool Window1::fitsWindow(const SavedCalculation &calc, QString *error)
         }
     }
     return true;
-}
-
-void Window1::onCalculationEnded()
-{
-    bool alive;
-    {
-        CalculationState::Section s(m_state);
-        alive = m_timer3->isRunning();
-    }
-    if (!alive)
-        m_displayTimer.stop();
-    syncDisplay();
-}
-
-void Window1::startTimer3(CalculationState::Section &section)
-{
-    m_timer3->startRun(section);
-    m_displayTimer.start();
 }
 
 } // namespace zirvo

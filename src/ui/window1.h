@@ -1,22 +1,20 @@
 #pragma once
-// The main window: the calculation, its thirty controls and the handlers of its controls and
-// menu items. The handlers of each area live in their own file:
-//   src/ui/window1.cpp            construction, opening and closing, the display, menu accessors
-//   src/control/runcommands.cpp   Calculate, Pause, Start Over, the paced step, the clock
-//   src/control/speed.cpp         the slider, Faster, Slower, fastest mode
-//   src/control/displayfrequency.cpp  the display-frequency field and its arrows
-//   src/control/optionspanel.cpp  folding the options
-//   src/files/                    Save and the ways of opening
-//   src/ui/convergencewindow.cpp  the Convergence command
+// The main window: its thirty controls and the handlers of its controls and menu items. The run
+// logic (the calculation, its thread and timers, the clock) is the controller's; the handlers call
+// it and show what it holds. The handlers of each area live in their own file:
+//   src/ui/window1.cpp                   construction, opening and closing, the display, menu accessors
+//   src/ui/window1_runcommands.cpp       Calculate, Pause, Start Over, the paced step, the clock
+//   src/ui/window1_speed.cpp             the slider, Faster, Slower, fastest mode
+//   src/ui/window1_displayfrequency.cpp  the display-frequency field and its arrows
+//   src/ui/window1_optionspanel.cpp      folding the options
+//   src/ui/window1_save.cpp, window1_open.cpp  Save and the ways of opening
+//   src/ui/convergencewindow.cpp         the Convergence command
 
-#include "core/calculate.h"
+#include "control/controller.h"
 #include "core/clock.h"
-#include "core/pacedtimer.h"
-#include "core/state.h"
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QTimer>
 #include <stdexcept>
 
 class QAction;
@@ -67,20 +65,20 @@ public:
     int contentHeight() const;
     void setContentHeight(int height);
 
-    // The calculation state.
+    // The run logic: the calculation state, the thread, Timer1, Timer2 and the clock.
+    Controller &controller() { return *m_controller; }
+    const Controller &controller() const { return *m_controller; }
+
+    // The calculation state, as the controller holds it.
     qint64 tier() const;
     QString ActualPi() const;
     qint64 CalculationNum() const;
-    int oldnum() const { return m_oldnum; }
-    const ClockFields &clock() const { return m_clock; }
-    QString seconds() const { return m_clock.seconds; }
-    QString minutes() const { return m_clock.minutes; }
-    QString hours() const { return m_clock.hours; }
-    QString days() const { return m_clock.days; }
-    CalculationState &state() { return m_state; }
-    Calculate *timer3() const { return m_timer3; }
-    PacedTimer *timer1() const { return m_timer1; }
-    QTimer *timer2() const { return m_timer2; }
+    int oldnum() const { return m_controller->oldnum(); }
+    const ClockFields &clock() const { return m_controller->clock(); }
+    QString seconds() const { return clock().seconds; }
+    QString minutes() const { return clock().minutes; }
+    QString hours() const { return clock().hours; }
+    QString days() const { return clock().days; }
     bool isRunning() const; // the run state: the Pause button is enabled
 
     // Clock
@@ -123,7 +121,8 @@ public:
     // Opening: the initial calculation state and menu items. Run once, by App, after construction.
     void Open();
 
-    // Shows on screen what the state holds for EditField1 and the two term captions.
+    // Shows on screen what the state holds for EditField1 and the two term captions, then says so
+    // (displayRefreshed).
     void syncDisplay();
 
     // Saved calculations
@@ -185,6 +184,10 @@ signals:
     // Raised after Start Over or a load has replaced the calculation, so what follows its
     // progress starts over.
     void calculationReset();
+    // The calculation started or stopped running (the Pause button is enabled or not).
+    void runningChanged(bool running);
+    // EditField1 and the term captions show the state as it is now.
+    void displayRefreshed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -205,9 +208,11 @@ private:
     void calculate();
     void pause();
     void startOver();
-    void startTimer3(CalculationState::Section &section);
+    // The run state on the buttons, the busy arrows and the Calculate menu.
+    void showRunState();
     void applyLayout(bool shown);
-    void onCalculationEnded();
+    // The help tag of the display-frequency controls.
+    static QString frequencyTag(const QString &frequency);
 
     // Saved calculations
     void save(bool shownApproximation);
@@ -220,9 +225,7 @@ private:
 
     QPointer<ConvergenceWindow> m_convergence; // the open one, if any
 
-    CalculationState m_state;
-    ClockFields m_clock;
-    int m_oldnum = 0;
+    Controller *m_controller = nullptr;
     bool m_closed = false;
 
     QWidget *m_content = nullptr;
@@ -235,14 +238,12 @@ private:
     QPushButton *m_startOver = nullptr; // PushButton3
     QFrame *m_separator = nullptr;      // Separator1
     ChasingArrows *m_busy = nullptr;    // ChasingArrows1
-    PacedTimer *m_timer1 = nullptr;
     QPushButton *m_save = nullptr;      // PushButton4
     QPushButton *m_open = nullptr;      // PushButton5
     QLabel *m_lastTerm = nullptr;       // StaticText7
     QLabel *m_accuracyLabel = nullptr;  // StaticText8
     QLabel *m_timeLabel = nullptr;      // StaticText9
     QLabel *m_elapsed = nullptr;        // StaticText10
-    QTimer *m_timer2 = nullptr;
     QLabel *m_calculationLabel = nullptr; // StaticText11
     QLabel *m_termCount = nullptr;      // StaticText12
     QGroupBox *m_options = nullptr;     // GroupBox1
@@ -255,10 +256,8 @@ private:
     LittleArrows *m_arrows = nullptr;   // LittleArrows1
     QLabel *m_calculations = nullptr;   // StaticText13
     QLabel *m_optionsFolded = nullptr;  // StaticText14
-    Calculate *m_timer3 = nullptr;
 
-    // While the thread runs, the window follows the state at about 60 Hz.
-    QTimer m_displayTimer;
+    // What the display shows, so that it is written only when the state has changed.
     std::uint64_t m_shownOnScreen = 0;
     qint64 m_tierOnScreen = 1;
 };

@@ -2,18 +2,23 @@
 #include "ui/window1.h"
 
 #include "ui/widgets/littlearrows.h"
+#include "ui/window1controls.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
 namespace zirvo {
 
+QString Window1::frequencyTag(const QString &frequency)
+{
+    // The text goes in as it stands: an empty field leaves two spaces in a row.
+    return helpTag(window1Control("EditField2"), frequency);
+}
+
 void Window1::EditField2_TextChange()
 {
-    CalculationState::Section s(m_state);
-    s.edit().calculationNum = 0;
-    // The text goes in as it stands: an empty field leaves two spaces in a row.
-    const QString t = tr("The calculations will only be displayed every %1 calculations. ").arg(m_frequency->text());
+    m_controller->restartCount();
+    const QString t = frequencyTag(m_frequency->text());
     for (QWidget *w : {static_cast<QWidget *>(m_displayEvery), static_cast<QWidget *>(m_calculations),
                        static_cast<QWidget *>(m_frequency), static_cast<QWidget *>(m_arrows)})
         w->setToolTip(t);

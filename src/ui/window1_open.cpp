@@ -9,7 +9,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QStandardPaths>
@@ -20,23 +19,10 @@ namespace zirvo {
 
 void Window1::load(const SavedCalculation &calc)
 {
-    {
-        // One section: neither driver sees part of the file. CalculationNum, the options, the
-        // timers and the run state are not touched, so a running calculation goes on from the
-        // loaded point.
-        CalculationState::Section s(m_state);
-        auto &d = s.edit();
-        d.pi = PiValue::fromText(calc.pi);
-        s.setShown(d.pi);
-        d.tier = calc.tier;
-        m_elapsed->setText(calc.caption);
-        m_clock.seconds = calc.seconds;
-        m_clock.minutes = calc.minutes;
-        m_clock.hours = calc.hours;
-        m_clock.days = calc.days;
-        syncDisplay(); // EditField1 and the two term captions
-    }
-    emit calculationReset();
+    // One section: the display shows the file, not a pass the thread made after it.
+    CalculationState::Section s(m_controller->state());
+    m_controller->load(calc);
+    syncDisplay(); // EditField1 and the two term captions
 }
 
 bool Window1::loadSavedCalculation(const QString &path, QString *error)

@@ -11,27 +11,28 @@
 
 namespace zirvo {
 
+void Window1::showRunState()
+{
+    const bool running = m_controller->isRunning();
+    QPushButton *const from = running ? m_calculate : m_pause;
+    QPushButton *const to = running ? m_pause : m_calculate;
+    // A disabled button gives its focus to the next one in the chain (Save): the keyboard user's
+    // next Space must press the partner, so the focus goes there instead.
+    const bool handOver = focusWidget() == from;
+    from->setEnabled(false);
+    to->setEnabled(true);
+    if (handOver)
+        to->setFocus(Qt::OtherFocusReason);
+    m_busy->setVisible(running);
+    CalculatePause()->setVisible(running);
+    CalculateCalculate()->setVisible(!running);
+}
+
 void Window1::calculate()
 {
-    {
-        CalculationState::Section s(m_state);
-        if (!m_fastest->isChecked())
-            m_timer1->start();
-        else
-            startTimer3(s);
-        m_timer2->start();
-        // A disabled button gives its focus to the next one in the chain (Save): the keyboard
-        // user's next Space must pause, so the focus goes to the partner instead.
-        const bool handOver = focusWidget() == m_calculate;
-        m_calculate->setEnabled(false);
-        m_pause->setEnabled(true);
-        if (handOver)
-            m_pause->setFocus(Qt::OtherFocusReason);
-        s.edit().pauseEnabled = true;
-        m_busy->setVisible(true);
-        CalculatePause()->setVisible(true);
-        CalculateCalculate()->setVisible(false);
-    }
+    CalculationState::Section s(m_controller->state());
+    m_controller->calculate();
+    showRunState();
 }
 
 void Window1::PushButton1_Action()
@@ -48,18 +49,9 @@ bool Window1::CalculateCalculate_Action()
 void Window1::pause()
 {
     {
-        CalculationState::Section s(m_state);
-        m_timer1->stop();
-        m_timer2->stop();
-        const bool handOver = focusWidget() == m_pause;
-        m_pause->setEnabled(false);
-        s.edit().pauseEnabled = false;
-        m_calculate->setEnabled(true);
-        if (handOver)
-            m_calculate->setFocus(Qt::OtherFocusReason);
-        m_busy->setVisible(false);
-        CalculatePause()->setVisible(false);
-        CalculateCalculate()->setVisible(true);
+        CalculationState::Section s(m_controller->state());
+        m_controller->pause();
+        showRunState();
     }
     // The thread ends at its next test and drops whatever it did after the last published pass,
     // so the state is already final: show it now rather than when the thread's end is reported.
@@ -79,17 +71,9 @@ bool Window1::CalculatePause_Action()
 
 void Window1::startOver()
 {
-    {
-        CalculationState::Section s(m_state);
-        s.setShown(PiValue::fromText(QStringLiteral("4")));
-        s.edit().tier = 1;
-        m_clock = ClockFields::zero();
-        m_elapsed->setText(QStringLiteral("0:00:00:00"));
-        s.edit().pi = PiValue::fromText(QStringLiteral("4"));
-        s.edit().calculationNum = 0;
-        syncDisplay();
-    }
-    emit calculationReset();
+    CalculationState::Section s(m_controller->state());
+    m_controller->startOver();
+    syncDisplay();
 }
 
 void Window1::PushButton3_Action()
@@ -105,30 +89,18 @@ bool Window1::CalculateStartOver_Action()
 
 void Window1::Timer1_Action()
 {
-    {
-        CalculationState::Section s(m_state);
-        auto &d = s.edit();
-        seriesStep(d.tier, d.pi);
-        d.calculationNum = saturatingAdd(d.calculationNum, 2);
-        // Equality only: a count past the display frequency never refreshes.
-        if (static_cast<double>(d.calculationNum) == textToNumber(m_frequency->text())) {
-            s.setShown(d.pi);
-            d.calculationNum = 0;
-        }
-        syncDisplay();
-    }
+    // Equality only: a count past the display frequency never refreshes.
+    m_controller->pacedStep(textToNumber(m_frequency->text()));
 }
 
 void Window1::Timer2_Action()
 {
-    m_clock.tick();
-    m_elapsed->setText(m_clock.caption());
+    m_controller->clockTick();
 }
 
 void Window1::setClock(const ClockFields &fields, const QString &caption)
 {
-    m_clock = fields;
-    m_elapsed->setText(caption);
+    m_controller->setClock(fields, caption);
 }
 
 } // namespace zirvo

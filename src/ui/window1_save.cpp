@@ -7,7 +7,6 @@
 #include "format/pifile.h"
 
 #include <QDir>
-#include <QLabel>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -27,17 +26,15 @@ void Window1::save(bool shownApproximation)
         return;
 
     // Taken together after the dialog, so the file holds one moment even while the thread runs.
+    const Controller::Snapshot s = m_controller->snapshot();
     SavedCalculation calc;
-    {
-        CalculationState::Section s(m_state);
-        calc.pi = shownApproximation ? s->shown.text() : s->pi.text();
-        calc.tier = s->tier;
-        calc.caption = m_elapsed->text();
-        calc.seconds = m_clock.seconds;
-        calc.minutes = m_clock.minutes;
-        calc.hours = m_clock.hours;
-        calc.days = m_clock.days;
-    }
+    calc.pi = shownApproximation ? s.shown.text() : s.pi.text();
+    calc.tier = s.tier;
+    calc.caption = s.elapsed;
+    calc.seconds = s.clock.seconds;
+    calc.minutes = s.clock.minutes;
+    calc.hours = s.clock.hours;
+    calc.days = s.clock.days;
     QString error;
     if (!writeSavedCalculationFile(path, calc, &error))
         dialogs().message(this, tr("Could not save \u201c%1\u201d:\n%2.").arg(QDir::toNativeSeparators(path), error));

@@ -8,14 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSlider>
 
 namespace zirvo {
 
 void Window1::Slider1_ValueChanged()
 {
-    m_timer1->setInterval(m_slider->value());
+    m_controller->setPacedInterval(m_slider->value());
 }
 
 bool Window1::SpeedFaster_Action()
@@ -33,40 +32,23 @@ bool Window1::SpeedSlower_Action()
 
 void Window1::CheckBox1_Action()
 {
-    CalculationState::Section s(m_state);
+    CalculationState::Section s(m_controller->state());
     const bool on = m_fastest->isChecked();
-    s.edit().fastest = on;
+    const QString frequency = m_controller->setFastest(on, textToNumber(m_frequency->text()));
+    m_slider->setEnabled(!on);
     QWidget *const frequencyControls[] = {m_displayEvery, m_frequency, m_arrows, m_calculations, m_fast, m_slow};
-    if (on) {
-        m_slider->setEnabled(false);
-        m_timer1->stop();
-        if (!m_calculate->isEnabled())
-            startTimer3(s);
-        for (QWidget *w : frequencyControls)
-            w->setEnabled(false);
-        m_oldnum = static_cast<int>(truncateToInt64(textToNumber(m_frequency->text())));
-        m_frequency->setText(QStringLiteral("100"));
-        s.edit().calculationNum = 0;
-    } else {
-        m_slider->setEnabled(true);
-        if (m_calculate->isEnabled())
-            m_timer1->stop();
-        else
-            m_timer1->start();
-        for (QWidget *w : frequencyControls)
-            w->setEnabled(true);
-        m_frequency->setText(numberToText(static_cast<std::int64_t>(m_oldnum)));
-        s.edit().calculationNum = 0;
-    }
+    for (QWidget *w : frequencyControls)
+        w->setEnabled(!on);
+    m_frequency->setText(frequency);
 }
 
 bool Window1::SpeedFastest_Action()
 {
-    CalculationState::Section s(m_state);
+    CalculationState::Section s(m_controller->state());
     const bool on = !m_fastest->isChecked();
     SpeedFastest()->setChecked(on);
     m_fastest->setChecked(on); // raises CheckBox1_Action, inside this section
-    s.edit().calculationNum = 0;
+    m_controller->restartCount();
     return false;
 }
 

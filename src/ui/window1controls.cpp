@@ -142,7 +142,7 @@ const Window1Control &window1Control(const char *name)
     throw std::out_of_range(std::string("no control named ") + name);
 }
 
-QString helpTag(const Window1Control &control)
+QString helpTag(const Window1Control &control, const std::optional<QString> &arg)
 {
     QStringList lines;
     for (const char *line : control.tag.lines)
@@ -150,7 +150,7 @@ QString helpTag(const Window1Control &control)
             lines << QCoreApplication::translate("zirvo::Window1", line);
     QString text = lines.join(u'\n');
     if (control.tag.arg)
-        text = text.arg(QString::fromLatin1(control.tag.arg));
+        text = text.arg(arg ? *arg : QString::fromLatin1(control.tag.arg));
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -42,7 +43,8 @@ const std::vector<Window1Control> &window1Controls();
 // The row of the control named `name`; throws std::out_of_range when there is none.
 const Window1Control &window1Control(const char *name);
 
-// The control's help tag in the current language; empty when it has none.
-QString helpTag(const Window1Control &control);
+// The control's help tag in the current language; empty when it has none. A tag with a number in
+// it shows `arg` there when given, else the table's.
+QString helpTag(const Window1Control &control, const std::optional<QString> &arg = std::nullopt);
 
 } // namespace zirvo

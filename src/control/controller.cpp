@@ -1,0 +1,222 @@
+#include "control/controller.h"
+
+#include "core/numtext.h"
+#include "format/pifile.h"
+
+namespace zirvo {
+
+namespace {
+const QString kZeroCaption = QStringLiteral("0:00:00:00");
+} // namespace
+
+Controller::Controller(QObject *parent) : QObject(parent), m_elapsed(kZeroCaption)
+{
+    setObjectName(QStringLiteral("Controller"));
+    m_paced = new PacedTimer(this);
+    m_paced->setObjectName(QStringLiteral("Timer1"));
+    m_paced->setInterval(100);
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setObjectName(QStringLiteral("Timer2"));
+    m_clockTimer->setInterval(1000);
+    m_thread = new Calculate(m_state, this);
+    // While the thread runs, the display follows the state at about 60 Hz.
+    m_displayTimer = new QTimer(this);
+    m_displayTimer->setObjectName(QStringLiteral("DisplayTimer"));
+    m_displayTimer->setInterval(16);
+
+    connect(m_displayTimer, &QTimer::timeout, this, &Controller::displayDue);
+    connect(m_thread, &QThread::finished, this, &Controller::threadFinished);
+}
+
+Controller::~Controller()
+{
+    // Before the members go: the thread works on m_state, and children are deleted only after it.
+    delete m_thread;
+    m_thread = nullptr;
+}
+
+Controller::Snapshot Controller::snapshot() const
+{
+    CalculationState::ReadSection s(m_state);
+    return Snapshot{s->tier, s->pi,     s->calculationNum, s->shown, s->shownSerial,
+                    m_clock, m_elapsed, m_running,         m_fastest};
+}
+
+std::int64_t Controller::tier() const
+{
+    CalculationState::ReadSection s(m_state);
+    return s->tier;
+}
+
+PiValue Controller::pi() const
+{
+    CalculationState::ReadSection s(m_state);
+    return s->pi;
+}
+
+std::int64_t Controller::calculationNum() const
+{
+    CalculationState::ReadSection s(m_state);
+    return s->calculationNum;
+}
+
+void Controller::open()
+{
+    CalculationState::Section s(m_state);
+    s.edit().tier = 1;
+    s.setShown(PiValue::fromText(QStringLiteral("4")));
+    s.edit().pi = PiValue::fromText(QStringLiteral("4"));
+}
+
+void Controller::calculate()
+{
+    {
+        CalculationState::Section s(m_state);
+        if (!m_fastest)
+            m_paced->start();
+        else
+            startThread(s);
+        m_clockTimer->start();
+        s.edit().pauseEnabled = true;
+    }
+    setRunning(true);
+}
+
+void Controller::pause()
+{
+    {
+        CalculationState::Section s(m_state);
+        m_paced->stop();
+        m_clockTimer->stop();
+        s.edit().pauseEnabled = false;
+    }
+    setRunning(false);
+}
+
+void Controller::startOver()
+{
+    {
+        CalculationState::Section s(m_state);
+        s.setShown(PiValue::fromText(QStringLiteral("4")));
+        s.edit().tier = 1;
+        m_clock = ClockFields::zero();
+        m_elapsed = kZeroCaption;
+        s.edit().pi = PiValue::fromText(QStringLiteral("4"));
+        s.edit().calculationNum = 0;
+    }
+    emit clockChanged();
+    emit calculationReset();
+}
+
+void Controller::pacedStep(double frequency)
+{
+    CalculationState::Section s(m_state);
+    auto &d = s.edit();
+    if (seriesPass(d.tier, d.pi, d.calculationNum, frequency))
+        s.setShown(d.pi);
+    // Inside the section: the display shows this step, whatever the thread may do next.
+    emit displayDue();
+}
+
+void Controller::setPacedInterval(int ms)
+{
+    m_paced->setInterval(ms);
+}
+
+void Controller::clockTick()
+{
+    m_clock.tick();
+    m_elapsed = m_clock.caption();
+    emit clockChanged();
+}
+
+void Controller::setClock(const ClockFields &fields, const QString &caption)
+{
+    m_clock = fields;
+    m_elapsed = caption;
+    emit clockChanged();
+}
+
+QString Controller::setFastest(bool on, double frequency)
+{
+    CalculationState::Section s(m_state);
+    m_fastest = on;
+    s.edit().fastest = on;
+    QString shown;
+    if (on) {
+        m_paced->stop();
+        if (m_running)
+            startThread(s);
+        m_oldnum = static_cast<int>(truncateToInt64(frequency));
+        shown = numberToText(static_cast<std::int64_t>(kFastestFrequency));
+    } else {
+        // The thread sees fastest mode off at its next test and ends by itself.
+        if (m_running)
+            m_paced->start();
+        else
+            m_paced->stop();
+        shown = numberToText(static_cast<std::int64_t>(m_oldnum));
+    }
+    s.edit().calculationNum = 0;
+    return shown;
+}
+
+void Controller::load(const SavedCalculation &calc)
+{
+    {
+        // One section: neither driver sees part of the file.
+        CalculationState::Section s(m_state);
+        auto &d = s.edit();
+        d.pi = PiValue::fromText(calc.pi);
+        s.setShown(d.pi);
+        d.tier = calc.tier;
+        m_elapsed = calc.caption;
+        m_clock = ClockFields{calc.seconds, calc.minutes, calc.hours, calc.days};
+    }
+    emit clockChanged();
+    emit calculationReset();
+}
+
+void Controller::restartCount()
+{
+    CalculationState::Section s(m_state);
+    s.edit().calculationNum = 0;
+}
+
+void Controller::close()
+{
+    // The loop ends without another pass before the window goes.
+    m_thread->stopAndWait();
+    m_displayTimer->stop();
+    m_paced->stop();
+    m_clockTimer->stop();
+}
+
+void Controller::startThread(CalculationState::Section &section)
+{
+    m_thread->startRun(section);
+    m_displayTimer->start();
+}
+
+void Controller::threadFinished()
+{
+    bool alive;
+    {
+        // A handler may have started the next run after this one ended.
+        CalculationState::Section s(m_state);
+        alive = m_thread->isRunning();
+    }
+    if (!alive)
+        m_displayTimer->stop();
+    emit displayDue();
+}
+
+void Controller::setRunning(bool running)
+{
+    if (running == m_running)
+        return;
+    m_running = running;
+    emit runningChanged(running);
+}
+
+} // namespace zirvo

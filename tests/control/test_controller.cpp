@@ -1,0 +1,605 @@
+// The run logic on its own, without a window: Calculate, Pause and Start Over with their signals,
+// the paced step at a display frequency, fastest mode on and off, loads, and the thread's passes
+// against the series worked out here.
+#include "control/controller.h"
+#include "core/numtext.h"
+#include "format/pifile.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdint>
+#include <cstring>
+
+using namespace zirvo;
+
+namespace {
+
+// The run from "4" and tier 1 as the series is written: divide by 4, subtract 1/(tier + 2), add
+// 1/(tier + 4), multiply by 4; two calculations a pass, the value shown when the count is the
+// display frequency.
+struct PlainRun {
+    std::int64_t tier = 1;
+    double value = 4;
+    std::int64_t count = 0;
+    double shown = 4;
+    bool refreshed = false; // shown is a pass's value, not the opening "4"
+
+    void passes(std::int64_t n, double frequency)
+    {
+        for (std::int64_t i = 0; i < n; ++i) {
+            value = ((value / 4 - 1.0 / double(tier + 2)) + 1.0 / double(tier + 4)) * 4;
+            tier += 4;
+            count += 2;
+            if (double(count) == frequency) {
+                shown = value;
+                refreshed = true;
+                count = 0;
+            }
+        }
+    }
+};
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The snapshot through a const controller: what a display or a save reads.
+Controller::Snapshot snap(const Controller &c)
+{
+    return c.snapshot();
+}
+
+// Whether the snapshot is exactly the plain run, bit for bit.
+QString differences(const Controller::Snapshot &s, const PlainRun &p)
+{
+    QStringList d;
+    if (s.tier != p.tier)
+        d << QStringLiteral("tier %1, not %2").arg(s.tier).arg(p.tier);
+    if (!sameBits(s.pi.value, p.value) || s.pi.text() != piText(p.value))
+        d << QStringLiteral("pi %1, not %2").arg(s.pi.text(), piText(p.value));
+    if (s.calculationNum != p.count)
+        d << QStringLiteral("count %1, not %2").arg(s.calculationNum).arg(p.count);
+    const QString shown = p.refreshed ? piText(p.shown) : QStringLiteral("4");
+    if (s.shown.text() != shown || (p.refreshed && !sameBits(s.shown.value, p.shown)))
+        d << QStringLiteral("shown %1, not %2").arg(s.shown.text(), shown);
+    return d.join(QStringLiteral("; "));
+}
+
+// The timers of the controller that are running.
+QStringList activeTimers(const Controller &c)
+{
+    QStringList active;
+    for (const QTimer *t : c.findChildren<QTimer *>()) {
+        if (t->isActive())
+            active << t->objectName();
+    }
+    if (c.pacedTimer()->isActive())
+        active << QStringLiteral("Timer1 (paced)");
+    return active;
+}
+
+bool waitForThreadEnd(Controller &c)
+{
+    if (!c.thread()->wait(10000))
+        return false;
+    // Its end reaches the controller as a queued call.
+    QCoreApplication::sendPostedEvents(&c);
+    return true;
+}
+
+} // namespace
+
+class TestController : public QObject {
+    Q_OBJECT
+private slots:
+    void runCommands_data();
+    void runCommands();
+    void pacedSteps_data();
+    void pacedSteps();
+    void fastestOnAndOff_data();
+    void fastestOnAndOff();
+    void startOver_data();
+    void startOver();
+    void load_data();
+    void load();
+    void clock_data();
+    void clock();
+    void threadPasses_data();
+    void threadPasses();
+    void oneSectionIsOneStep();
+    void closeEndsEverything_data();
+    void closeEndsEverything();
+};
+
+// ---- Calculate and Pause ----
+
+void TestController::runCommands_data()
+{
+    QTest::addColumn<QString>("commands"); // c: calculate, p: pause
+    QTest::addColumn<bool>("fastest");
+    QTest::addColumn<QList<bool>>("changes"); // what runningChanged says, in order
+
+    using L = QList<bool>;
+    QTest::newRow("calculate") << "c" << false << L{true};
+    QTest::newRow("calculate, pause") << "cp" << false << L{true, false};
+    QTest::newRow("calculate twice: one change") << "cc" << false << L{true};
+    QTest::newRow("pause while paused: no change") << "p" << false << L{};
+    QTest::newRow("calculate, pause, calculate") << "cpc" << false << L{true, false, true};
+    QTest::newRow("fastest: calculate") << "c" << true << L{true};
+    QTest::newRow("fastest: calculate, pause") << "cp" << true << L{true, false};
+    QTest::newRow("fastest: calculate, pause, calculate") << "cpc" << true << L{true, false, true};
+}
+
+void TestController::runCommands()
+{
+    QFETCH(QString, commands);
+    QFETCH(bool, fastest);
+    QFETCH(QList<bool>, changes);
+
+    Controller c;
+    c.open();
+    if (fastest)
+        c.setFastest(true, 2);
+    QSignalSpy spy(&c, &Controller::runningChanged);
+    for (QChar command : commands) {
+        if (command == u'c')
+            c.calculate();
+        else
+            c.pause();
+    }
+    const bool running = commands.endsWith(u'c');
+
+    QList<bool> said;
+    for (const QList<QVariant> &args : spy)
+        said << args.at(0).toBool();
+    QCOMPARE(said, changes);
+    QCOMPARE(c.isRunning(), running);
+    QCOMPARE(snap(c).running, running);
+    {
+        CalculationState::Section s(c.state());
+        QCOMPARE(s->pauseEnabled, running); // what the thread goes by
+        QCOMPARE(s->fastest, fastest);
+    }
+    QCOMPARE(c.pacedTimer()->isActive(), running && !fastest);
+    QCOMPARE(c.clockTimer()->isActive(), running);
+    if (running)
+        QCOMPARE(c.thread()->isRunning(), fastest);
+
+    // Paused, nothing goes on: the thread ends and no timer is left running.
+    c.pause();
+    QVERIFY(waitForThreadEnd(c));
+    QVERIFY2(activeTimers(c).isEmpty(), qPrintable(activeTimers(c).join(QStringLiteral(", "))));
+}
+
+// ---- The paced step ----
+
+void TestController::pacedSteps_data()
+{
+    QTest::addColumn<double>("frequency");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("every"); // steps between refreshes; 0: never
+
+    QTest::newRow("2: every step") << 2.0 << 6 << 1;
+    QTest::newRow("4: every second step") << 4.0 << 6 << 2;
+    QTest::newRow("6: every third step") << 6.0 << 9 << 3;
+    QTest::newRow("100: every fiftieth step") << 100.0 << 120 << 50;
+    QTest::newRow("7: odd, never met") << 7.0 << 10 << 0;
+    QTest::newRow("0: never met") << 0.0 << 10 << 0;
+    QTest::newRow("101: passed over, never met") << 101.0 << 120 << 0;
+    QTest::newRow("2.5: no count is it") << 2.5 << 6 << 0;
+}
+
+void TestController::pacedSteps()
+{
+    QFETCH(double, frequency);
+    QFETCH(int, steps);
+    QFETCH(int, every);
+
+    Controller c;
+    c.open();
+    QSignalSpy due(&c, &Controller::displayDue);
+    PlainRun plain;
+    std::uint64_t serial = snap(c).shownSerial;
+    for (int i = 1; i <= steps; ++i) {
+        c.pacedStep(frequency);
+        plain.passes(1, frequency);
+        const Controller::Snapshot s = snap(c);
+        const QString row = QStringLiteral("after step %1: ").arg(i);
+        QVERIFY2(differences(s, plain).isEmpty(), qPrintable(row + differences(s, plain)));
+        // Independently of the plain run: the count and which step is on display.
+        const bool refresh = every > 0 && i % every == 0;
+        const int sinceRefresh = every > 0 ? i % every : i;
+        QVERIFY2(s.calculationNum == 2 * sinceRefresh, qPrintable(row + QString::number(s.calculationNum)));
+        QVERIFY2(s.shownSerial == serial + (refresh ? 1 : 0), qPrintable(row + QStringLiteral("shown written")));
+        serial = s.shownSerial;
+        QCOMPARE(due.size(), i);
+    }
+    QCOMPARE(plain.refreshed, every > 0);
+}
+
+// ---- Fastest mode ----
+
+void TestController::fastestOnAndOff_data()
+{
+    QTest::addColumn<double>("frequency"); // what the field reads when fastest mode goes on
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("oldnum");
+    QTest::addColumn<QString>("restored");
+
+    QTest::newRow("2, paused") << 2.0 << false << 2 << "2";
+    QTest::newRow("20, running") << 20.0 << true << 20 << "20";
+    QTest::newRow("an empty field reads 0") << 0.0 << false << 0 << "0";
+    QTest::newRow("7, running") << 7.0 << true << 7 << "7";
+    QTest::newRow("100 itself") << 100.0 << false << 100 << "100";
+    QTest::newRow("9999, running") << 9999.0 << true << 9999 << "9999";
+    QTest::newRow("a fraction is cut") << 12.9 << false << 12 << "12";
+}
+
+void TestController::fastestOnAndOff()
+{
+    QFETCH(double, frequency);
+    QFETCH(bool, running);
+    QFETCH(int, oldnum);
+    QFETCH(QString, restored);
+
+    Controller c;
+    c.open();
+    c.pacedStep(5);
+    c.pacedStep(5);
+    QCOMPARE(c.calculationNum(), std::int64_t(4));
+    if (running)
+        c.calculate();
+
+    {
+        // One step for the thread: its first pass comes after the whole switch.
+        CalculationState::Section s(c.state());
+        QCOMPARE(c.setFastest(true, frequency), numberToText(std::int64_t(kFastestFrequency)));
+        QCOMPARE(s->calculationNum, std::int64_t(0));
+        QCOMPARE(s->tier, std::int64_t(9));
+        QVERIFY(s->fastest);
+        QCOMPARE(c.oldnum(), oldnum);
+        QVERIFY(c.isFastest());
+        QVERIFY(snap(c).fastest);
+        QVERIFY(!c.pacedTimer()->isActive());
+        QCOMPARE(c.thread()->isRunning(), running);
+        QCOMPARE(c.clockTimer()->isActive(), running);
+    }
+    if (running)
+        QTRY_VERIFY_WITH_TIMEOUT(c.thread()->passesPublished() > 0, 10000);
+
+    {
+        CalculationState::Section s(c.state());
+        s.edit().calculationNum = 8; // off must start the count again
+        QCOMPARE(c.setFastest(false, 100), restored);
+        QCOMPARE(s->calculationNum, std::int64_t(0));
+        QVERIFY(!s->fastest);
+    }
+    QCOMPARE(c.oldnum(), oldnum);
+    QVERIFY(!c.isFastest());
+    QCOMPARE(c.pacedTimer()->isActive(), running);
+    QCOMPARE(c.isRunning(), running);
+    // The thread sees fastest mode off and ends by itself, its last pass kept.
+    QVERIFY(waitForThreadEnd(c));
+    QCOMPARE(c.tier(), 9 + 4 * c.thread()->passesPublished());
+    if (running)
+        c.pause();
+    QVERIFY2(activeTimers(c).isEmpty(), qPrintable(activeTimers(c).join(QStringLiteral(", "))));
+}
+
+// ---- Start Over and loads ----
+
+void TestController::startOver_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("fastest");
+    QTest::newRow("paused") << false << false;
+    QTest::newRow("running") << true << false;
+    QTest::newRow("paused, fastest mode") << false << true;
+    QTest::newRow("running, fastest mode") << true << true;
+}
+
+void TestController::startOver()
+{
+    QFETCH(bool, running);
+    QFETCH(bool, fastest);
+
+    Controller c;
+    c.open();
+    for (int i = 0; i < 3; ++i)
+        c.pacedStep(5);
+    for (int i = 0; i < 65; ++i)
+        c.clockTick();
+    QCOMPARE(c.elapsed(), QStringLiteral("0:00:01:05"));
+    if (fastest)
+        c.setFastest(true, 6);
+    if (running)
+        c.calculate();
+    if (running && fastest)
+        QTRY_VERIFY_WITH_TIMEOUT(c.thread()->passesPublished() > Calculate::kBatch, 10000);
+
+    QSignalSpy resets(&c, &Controller::calculationReset);
+    QSignalSpy clocks(&c, &Controller::clockChanged);
+    QSignalSpy runs(&c, &Controller::runningChanged);
+    std::int64_t budgetFrom = 0;
+    {
+        CalculationState::Section s(c.state());
+        // Three more passes after Start Over, then a running thread stops by its budget.
+        budgetFrom = c.thread()->passesPublished();
+        c.thread()->setPassBudget(budgetFrom + 3);
+        c.startOver();
+        const Controller::Snapshot now = snap(c);
+        QCOMPARE(now.tier, std::int64_t(1));
+        QCOMPARE(now.pi.text(), QStringLiteral("4"));
+        QCOMPARE(now.shown.text(), QStringLiteral("4"));
+        QCOMPARE(now.calculationNum, std::int64_t(0));
+        QCOMPARE(now.elapsed, QStringLiteral("0:00:00:00"));
+        QCOMPARE(QStringList({now.clock.seconds, now.clock.minutes, now.clock.hours, now.clock.days}),
+                 QStringList({"00", "00", "00", "0"}));
+        QCOMPARE(now.running, running);
+        QCOMPARE(now.fastest, fastest);
+    }
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(clocks.size(), 1);
+    QCOMPARE(runs.size(), 0);
+    QCOMPARE(c.oldnum(), fastest ? 6 : 0);
+    QCOMPARE(c.pacedTimer()->isActive(), running && !fastest);
+    QCOMPARE(c.clockTimer()->isActive(), running);
+
+    if (running && fastest) {
+        // The thread went on from the beginning: its passes from before are gone.
+        QVERIFY(waitForThreadEnd(c));
+        QCOMPARE(c.thread()->passesPublished(), budgetFrom + 3);
+        PlainRun plain;
+        plain.passes(3, kFastestFrequency);
+        const Controller::Snapshot s = snap(c);
+        QVERIFY2(differences(s, plain).isEmpty(), qPrintable(differences(s, plain)));
+    } else {
+        c.pacedStep(2);
+        PlainRun plain;
+        plain.passes(1, 2);
+        const Controller::Snapshot s = snap(c);
+        QVERIFY2(differences(s, plain).isEmpty(), qPrintable(differences(s, plain)));
+    }
+    c.pause();
+    QVERIFY(waitForThreadEnd(c));
+}
+
+void TestController::load_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("fastest");
+    QTest::addColumn<QString>("pi");
+    QTest::addColumn<qint64>("tier");
+
+    QTest::newRow("paused, a partial sum") << false << false << "3.142591654339543" << qint64(2001);
+    QTest::newRow("running, a text that is not a number's") << true << false << "3.1x" << qint64(4);
+    QTest::newRow("paused, empty lines") << false << false << "" << qint64(0);
+    QTest::newRow("paused, fastest mode") << false << true << "3.14" << qint64(9);
+    QTest::newRow("running, fastest mode") << true << true << "3.142591654339543" << qint64(2001);
+}
+
+void TestController::load()
+{
+    QFETCH(bool, running);
+    QFETCH(bool, fastest);
+    QFETCH(QString, pi);
+    QFETCH(qint64, tier);
+
+    Controller c;
+    c.open();
+    for (int i = 0; i < 3; ++i)
+        c.pacedStep(7);
+    if (fastest)
+        c.setFastest(true, 2);
+    if (running)
+        c.calculate();
+    if (running && fastest)
+        QTRY_VERIFY_WITH_TIMEOUT(c.thread()->passesPublished() > Calculate::kBatch, 10000);
+
+    SavedCalculation calc;
+    calc.pi = pi;
+    calc.tier = tier;
+    calc.caption = QStringLiteral("1:02:03:04");
+    calc.seconds = QStringLiteral("59");
+    calc.minutes = QStringLiteral("5");
+    calc.hours = QStringLiteral("x");
+    calc.days = QString();
+
+    QSignalSpy resets(&c, &Controller::calculationReset);
+    QSignalSpy clocks(&c, &Controller::clockChanged);
+    QSignalSpy runs(&c, &Controller::runningChanged);
+    std::int64_t publishedAtLoad = 0;
+    {
+        CalculationState::Section s(c.state());
+        const Controller::Snapshot before = snap(c);
+        publishedAtLoad = c.thread()->passesPublished();
+        c.load(calc);
+        const Controller::Snapshot after = snap(c);
+        QCOMPARE(after.tier, tier);
+        QCOMPARE(after.pi.text(), pi);
+        QCOMPARE(after.shown.text(), pi);
+        QCOMPARE(after.shownSerial, before.shownSerial + 1);
+        QCOMPARE(after.elapsed, calc.caption);
+        QCOMPARE(QStringList({after.clock.seconds, after.clock.minutes, after.clock.hours, after.clock.days}),
+                 QStringList({calc.seconds, calc.minutes, calc.hours, calc.days}));
+        // Not the count, nor the run state or the options.
+        QCOMPARE(after.calculationNum, before.calculationNum);
+        QCOMPARE(after.running, running);
+        QCOMPARE(after.fastest, fastest);
+    }
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(clocks.size(), 1);
+    QCOMPARE(runs.size(), 0);
+    QCOMPARE(c.isRunning(), running);
+    QCOMPARE(c.pacedTimer()->isActive(), running && !fastest);
+    QCOMPARE(c.clockTimer()->isActive(), running);
+    if (!fastest)
+        QCOMPARE(c.calculationNum(), std::int64_t(6));
+
+    if (running && fastest) {
+        // The thread goes on from the loaded point: every pass it published since is one step.
+        QTRY_VERIFY_WITH_TIMEOUT(c.thread()->passesPublished() > publishedAtLoad + Calculate::kBatch, 10000);
+        c.pause();
+        QVERIFY(waitForThreadEnd(c));
+        QCOMPARE(c.tier(), tier + 4 * (c.thread()->passesPublished() - publishedAtLoad));
+    }
+    c.pause();
+}
+
+// ---- The clock ----
+
+void TestController::clock_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QString>("captionBefore");
+    QTest::addColumn<QStringList>("fieldsAfter"); // seconds, minutes, hours, days
+    QTest::addColumn<QString>("captionAfter");
+
+    using L = QStringList;
+    QTest::newRow("fresh") << ""
+                           << "0:00:00:00" << L{"01", "00", "00", "0"} << "0:00:00:01";
+    QTest::newRow("after Start Over") << "start over"
+                                      << "0:00:00:00" << L{"01", "00", "00", "0"} << "0:00:00:01";
+    QTest::newRow("a caption that disagrees stays until the tick")
+        << "disagreeing"
+        << "1:02:03:04" << L{"00", "00", "00", "10"} << "10:00:00:00";
+    QTest::newRow("a 60 that was never counted") << "sixty"
+                                                 << "0:00:00:60" << L{"61", "00", "00", "0"} << "0:00:00:61";
+}
+
+void TestController::clock()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, captionBefore);
+    QFETCH(QStringList, fieldsAfter);
+    QFETCH(QString, captionAfter);
+
+    Controller c;
+    c.open();
+    QSignalSpy clocks(&c, &Controller::clockChanged);
+    if (setUp == u"start over") {
+        for (int i = 0; i < 75; ++i)
+            c.clockTick();
+        QCOMPARE(c.elapsed(), QStringLiteral("0:00:01:15"));
+        c.startOver();
+    } else if (setUp == u"disagreeing") {
+        c.setClock({"59", "59", "23", "9"}, QStringLiteral("1:02:03:04"));
+    } else if (setUp == u"sixty") {
+        c.setClock({"60", "00", "00", "0"}, QStringLiteral("0:00:00:60"));
+    }
+    const int changes = int(clocks.size());
+    QCOMPARE(c.elapsed(), captionBefore);
+    c.clockTick();
+    QCOMPARE(clocks.size(), changes + 1);
+    const ClockFields &f = c.clock();
+    QCOMPARE(QStringList({f.seconds, f.minutes, f.hours, f.days}), fieldsAfter);
+    QCOMPARE(c.elapsed(), captionAfter);
+    QCOMPARE(snap(c).elapsed, captionAfter);
+}
+
+// ---- The thread ----
+
+void TestController::threadPasses_data()
+{
+    QTest::addColumn<qint64>("budget"); // -1: paused while it runs
+    QTest::newRow("1 pass") << qint64(1);
+    QTest::newRow("49 passes") << qint64(49);
+    QTest::newRow("50 passes: the first refresh") << qint64(50);
+    QTest::newRow("51 passes") << qint64(51);
+    QTest::newRow("one batch") << qint64(Calculate::kBatch);
+    QTest::newRow("one batch and the first pass") << qint64(Calculate::kBatch + 1);
+    QTest::newRow("100000 passes") << qint64(100000);
+    QTest::newRow("paused while running") << qint64(-1);
+}
+
+void TestController::threadPasses()
+{
+    QFETCH(qint64, budget);
+
+    Controller c;
+    c.open();
+    QCOMPARE(c.setFastest(true, 2), QStringLiteral("100"));
+    QSignalSpy due(&c, &Controller::displayDue);
+    c.thread()->setPassBudget(budget);
+    c.calculate();
+    QVERIFY(c.thread()->isRunning());
+    QVERIFY(!c.pacedTimer()->isActive());
+    if (budget < 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(c.thread()->passesPublished() > 3 * Calculate::kBatch, 10000);
+        c.pause();
+    }
+    QVERIFY(waitForThreadEnd(c));
+    // Its end asks for the display once more.
+    QVERIFY(!due.isEmpty());
+    const std::int64_t passes = c.thread()->passesPublished();
+    if (budget >= 0)
+        QCOMPARE(passes, budget);
+
+    PlainRun plain;
+    plain.passes(passes, kFastestFrequency);
+    const Controller::Snapshot s = snap(c);
+    QVERIFY2(differences(s, plain).isEmpty(), qPrintable(differences(s, plain)));
+    // The display stops following once the thread is gone.
+    QVERIFY(!c.findChild<QTimer *>(QStringLiteral("DisplayTimer"))->isActive());
+    c.pause();
+    QVERIFY2(activeTimers(c).isEmpty(), qPrintable(activeTimers(c).join(QStringLiteral(", "))));
+}
+
+void TestController::oneSectionIsOneStep()
+{
+    // Pause and Calculate inside one section: the thread never sees the pause, so its one loop
+    // goes on and no pass is lost or made twice.
+    Controller c;
+    c.open();
+    c.setFastest(true, 2);
+    c.calculate();
+    QTRY_VERIFY_WITH_TIMEOUT(c.thread()->passesPublished() > Calculate::kBatch, 10000);
+    const int runs = c.thread()->runsStarted();
+    for (int i = 0; i < 1000; ++i) {
+        CalculationState::Section s(c.state());
+        c.pause();
+        c.calculate();
+    }
+    QCOMPARE(c.thread()->runsStarted(), runs);
+    QVERIFY(c.thread()->isRunning());
+    const std::int64_t after = c.thread()->passesPublished();
+    QTRY_VERIFY_WITH_TIMEOUT(c.thread()->passesPublished() > after + Calculate::kBatch, 10000);
+    c.pause();
+    QVERIFY(waitForThreadEnd(c));
+    PlainRun plain;
+    plain.passes(c.thread()->passesPublished(), kFastestFrequency);
+    const Controller::Snapshot s = snap(c);
+    QVERIFY2(differences(s, plain).isEmpty(), qPrintable(differences(s, plain)));
+}
+
+void TestController::closeEndsEverything_data()
+{
+    QTest::addColumn<bool>("fastest");
+    QTest::newRow("paced") << false;
+    QTest::newRow("fastest mode") << true;
+}
+
+void TestController::closeEndsEverything()
+{
+    QFETCH(bool, fastest);
+    Controller c;
+    c.open();
+    if (fastest)
+        c.setFastest(true, 2);
+    c.calculate();
+    if (fastest)
+        QTRY_VERIFY_WITH_TIMEOUT(c.thread()->passesPublished() > Calculate::kBatch, 10000);
+    c.close();
+    // At once, without waiting for the thread's end to be delivered.
+    QVERIFY(!c.thread()->isRunning());
+    QVERIFY2(activeTimers(c).isEmpty(), qPrintable(activeTimers(c).join(QStringLiteral(", "))));
+    const std::int64_t passes = c.thread()->passesPublished();
+    QCOMPARE(c.tier(), 1 + 4 * passes);
+    QCOMPARE(passes > 0, fastest);
+}
+
+QTEST_GUILESS_MAIN(TestController)
+#include "test_controller.moc"
