@@ -83,6 +83,10 @@ public:
         mpfr_set_ui(m_four, 4, MPFR_RNDN);
         mpfr_set_zero(m_direct, 1);
     }
+    // MPFR keeps pi for each thread that asked for it: a thread that ends takes its copy along.
+    ~Work() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
+    Work(const Work &) = delete;
+    Work &operator=(const Work &) = delete;
 
     // Leaves S_N in sum(), pi - S_N in remainder() and the expansion's cut in bound().
     void compute(qint64 terms, ExactSumMethod method)

@@ -337,7 +337,7 @@ void TestExactSum::correctedSumIsOffByTheFirstTermLeftOut()
               QByteArray::number(first))
                  .constData());
     // The double correction of the nearest double to S_N lands on the same number.
-    const std::optional<double> inDoubles = correctedEstimate(s->nearest, 2 * terms - 1);
+    const std::optional<double> inDoubles = correctedEstimate(s->nearest, 2 * (terms - 1) + 1);
     QVERIFY(inDoubles);
     QVERIFY(std::fabs(*inDoubles - mpfr_get_d(corrected, MPFR_RNDN)) < 1e-15);
 }
