@@ -212,11 +212,17 @@ LogAxis logAxis(double lo, double hi, int mostTicks)
     const Ticks ones = mantissaTicks(lo, hi, eLo, eHi, {1, 2, 5});
     // Coarser than 1, 2, 5 for a budget too small for those over a decade or two.
     const Ticks threes = mantissaTicks(lo, hi, eLo, eHi, {1, 3});
-    if (readable(powers)) {
+    // Over a decade or so the powers of ten alone are too far apart while 1, 2, 5 still have room;
+    // within one they never do.
+    const bool overDecades = hi > 31.6 * lo;
+    const bool overADecade = hi > 10 * lo;
+    if (overDecades && readable(powers)) {
         chosen = powers;
     } else if (readable(ones)) {
         chosen = ones;
-    } else if (readable(threes) && eHi - eLo > 1) {
+    } else if (overADecade && readable(powers)) {
+        chosen = powers;
+    } else if (overADecade && readable(threes)) {
         chosen = threes;
     } else {
         // A sliver of a decade: even steps, from as coarse as the span allows to ever finer, the
@@ -234,7 +240,7 @@ LogAxis logAxis(double lo, double hi, int mostTicks)
             }
         }
         if (chosen.empty())
-            chosen = !roomy.empty() ? roomy : fits(ones) ? ones : fits(threes) ? threes : powers;
+            chosen = !roomy.empty() ? roomy : fits(ones) || !overADecade ? ones : fits(threes) ? threes : powers;
     }
 
     LogAxis axis;

@@ -28,8 +28,8 @@ inline constexpr double kLogAxisMost = 1e308;
 // The axis for data from lo to hi (in either order): the range widened to a tick at each end, and
 // from 3 to mostTicks ticks (mostTicks is taken as at least 5), the coarsest of these that leaves
 // the data at least half of the axis:
-// - powers of ten, every 1, 2, 5, 10, 20, 50, ... decades;
-// - 1, 2 and 5 times the powers of ten (and over more than a decade, for a small budget, 1 and 3);
+// - over decades, powers of ten, every 1, 2, 5, 10, 20, 50, ... decades;
+// - 1, 2 and 5 times the powers of ten (over a decade or two, for a small budget, 1 and 3);
 // - within a sliver of a decade, even steps of 1, 2 or 5 times a power of ten.
 // Labels are plain decimals from 0.001 to 9999 ("0.002", "50", "1.25") and carry an exponent
 // beyond ("2e-11", "1.5e7", "1e300"); they read as the C locale reads numbers.

@@ -29,6 +29,7 @@ QString faultOf(const LogAxis &axis, double lo, double hi, int most)
         return QStringLiteral("range starts at %1, not at a tick").arg(axis.from);
     if (axis.to != t.back().value && !(axis.to == std::min(hi, kLogAxisMost) && axis.to > 1e200))
         return QStringLiteral("range ends at %1, not at a tick").arg(axis.to);
+    const double decades = std::log10(hi) - std::log10(lo);
     for (std::size_t i = 0; i < t.size(); ++i) {
         bool ok = false;
         const double read = t[i].label.toDouble(&ok);
@@ -38,6 +39,12 @@ QString faultOf(const LogAxis &axis, double lo, double hi, int most)
             return QStringLiteral("tick %1 outside the range").arg(t[i].label);
         if (i > 0 && !(t[i].value > t[i - 1].value))
             return QStringLiteral("tick %1 after %2").arg(t[i].label, t[i - 1].label);
+        // Within a decade: 1, 2 and 5 times a power of ten, or finer.
+        if (i > 0 && decades <= 1 && t[i].value / t[i - 1].value > 2.5 * (1 + 1e-15))
+            return QStringLiteral("ticks %1 and %2 too far apart within a decade").arg(t[i - 1].label, t[i].label);
+        // Over many decades: powers of ten.
+        if (decades >= 3 && t[i].value != QStringLiteral("1e%1").arg(std::round(std::log10(t[i].value))).toDouble())
+            return QStringLiteral("tick %1 over %2 decades").arg(t[i].label).arg(decades);
     }
     return QString();
 }
@@ -101,21 +108,12 @@ void TestLogAxis::readableOverEverySpan()
 
     const double span = std::log10(std::max(lo, hi)) - std::log10(std::min(lo, hi));
     const auto &t = axis.ticks;
-    if (span <= 1) {
-        // Within a decade: 1, 2 and 5 times a power of ten, or finer.
-        for (std::size_t i = 1; i < t.size(); ++i)
-            QVERIFY2(t[i].value / t[i - 1].value <= 2.5 * (1 + 1e-15), qPrintable(labels(axis).join(u' ')));
-    }
     if (span >= 3 && std::max(lo, hi) < kLogAxisMost) {
-        // Over many decades: powers of ten, the same number of decades apart.
+        // Over many decades, the powers of ten the same number of decades apart.
         const double step = std::round(std::log10(t[1].value / t[0].value));
         QVERIFY(step >= 1);
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            const double e = std::round(std::log10(t[i].value));
-            QVERIFY2(t[i].value == QStringLiteral("1e%1").arg(e).toDouble(), qPrintable(labels(axis).join(u' ')));
-            if (i > 0)
-                QCOMPARE(e - std::round(std::log10(t[i - 1].value)), step);
-        }
+        for (std::size_t i = 1; i < t.size(); ++i)
+            QCOMPARE(std::round(std::log10(t[i].value / t[i - 1].value)), step);
     }
     // The data keeps at least half the axis where the doubles leave room to round it out.
     if (lo != hi && std::min(lo, hi) >= kLogAxisLeast && std::max(lo, hi) <= kLogAxisMost / 10 && span >= 1e-6) {
