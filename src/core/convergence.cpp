@@ -1,5 +1,7 @@
 #include "core/convergence.h"
 
+#include "core/exactsum.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -86,66 +88,29 @@ std::optional<double> StepRate::perSecond() const
     return tiers / 4.0 / span;
 }
 
-ThinnedSeries::ThinnedSeries(int capacity) : m_capacity(std::max(capacity, 4))
-{
-    m_points.reserve(std::size_t(m_capacity) + 1);
-}
-
 void ThinnedSeries::add(double x, double y)
 {
     if (!(x > 0 && y > 0 && std::isfinite(x) && std::isfinite(y)))
         return;
-    if (!m_points.empty()) {
-        Point &last = m_points.back();
-        if (x < last.x) {
-            clear();
-        } else if (x == last.x) {
-            if (last.y != y) {
-                last.y = y;
-                ++m_revision;
-            }
-            return;
-        }
-    }
-    ++m_revision;
-    const std::size_t n = m_points.size();
-    // The last point is the live end of the line: it moves on until it is far enough from the
-    // point before it, and only then stays.
-    if (n >= 2 && std::log10(m_points[n - 1].x) - std::log10(m_points[n - 2].x) < m_gap) {
-        m_points.back() = {x, y};
+    m_points.add({x, y});
+}
+
+void RunSamples::add(qint64 tier, double value, bool fromStart)
+{
+    const std::optional<qint64> terms = termsSummed(tier);
+    if (!terms || !std::isfinite(value))
         return;
-    }
-    m_points.push_back({x, y});
-    if (m_points.size() > std::size_t(m_capacity))
-        thin();
-}
-
-void ThinnedSeries::clear()
-{
-    m_points.clear();
-    m_gap = 0.0;
-    ++m_revision;
-}
-
-void ThinnedSeries::thin()
-{
-    // Even spacing along the log axis: half the capacity over the whole span, so the series has
-    // room to grow again before the next thinning.
-    const double first = std::log10(m_points.front().x);
-    const double span = std::log10(m_points.back().x) - first;
-    m_gap = std::max(m_gap, span / (m_capacity / 2));
-    const Point last = m_points.back();
-    std::size_t kept = 1;
-    double keptAt = first;
-    for (std::size_t i = 1; i + 1 < m_points.size(); ++i) {
-        const double at = std::log10(m_points[i].x);
-        if (at - keptAt >= m_gap) {
-            m_points[kept++] = m_points[i];
-            keptAt = at;
-        }
-    }
-    m_points.resize(kept);
-    m_points.push_back(last);
+    RunSample sample;
+    sample.terms = *terms;
+    sample.value = value;
+    sample.fromStart = fromStart;
+    // The window samples the same state again while nothing moves: no exact sum for that.
+    if (!samples().empty() && samples().back() == sample)
+        return;
+    sample.seriesError = std::fabs(exactPartialSum(*terms)->remainder);
+    if (fromStart)
+        sample.drift = roundingDrift(value, *terms);
+    m_samples.add(sample);
 }
 
 } // namespace zirvo

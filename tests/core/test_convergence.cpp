@@ -1,10 +1,13 @@
 // The arithmetic of the Convergence window: decimals that agree with pi's, the corrected
 // estimate, the step rate and the bounded series of the chart.
+#include "core/calculation.h"
 #include "core/convergence.h"
+#include "core/exactsum.h"
 
 #include <QTest>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace zirvo;
 
@@ -26,6 +29,9 @@ private slots:
     void seriesStaysBounded();
     void seriesKeepsItsEnds();
     void seriesStartsOverAndIgnoresWhatALogAxisCannotShow();
+    void runSamplesKeepTheValuesAndTheirErrors();
+    void runSamplesOfALoadedStateHaveNoDrift();
+    void runSamplesIgnoreWhatIsNoPartialSumAndStartOver();
 };
 
 void TestConvergence::matchingDecimals_data()
@@ -215,6 +221,101 @@ void TestConvergence::seriesStartsOverAndIgnoresWhatALogAxisCannotShow()
     series.add(3, 0.3); // the state went back: a new line
     QCOMPARE(series.points().size(), std::size_t(1));
     QCOMPARE(series.points().front().x, 3.0);
+}
+
+void TestConvergence::runSamplesKeepTheValuesAndTheirErrors()
+{
+    // The program's own running sum from a fresh start, sampled at every step.
+    RunSamples samples(200);
+    std::int64_t tier = 1;
+    double value = 4;
+    std::vector<double> values; // by step: terms = 2 * step + 1
+    for (int step = 0; step <= 200000; ++step) {
+        if (step > 0)
+            value = seriesStepValue(tier, value);
+        values.push_back(value);
+        samples.add(tier, value, true);
+    }
+    const auto &s = samples.samples();
+    QVERIFY(s.size() <= 200);
+    QCOMPARE(s.front().terms, qint64(1));
+    QCOMPARE(s.back().terms, qint64(400001));
+    QCOMPARE(s.back().value, value);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const RunSample &p = s[i];
+        const QByteArray at = QByteArray::number(p.terms);
+        if (i > 0)
+            QVERIFY2(p.terms > s[i - 1].terms, at.constData());
+        QCOMPARE(p.terms % 2, qint64(1));
+        QVERIFY2(p.value == values[std::size_t(p.terms / 2)], at.constData());
+        QVERIFY(p.fromStart);
+        // |S_N - pi| = 1/N - 1/(4N^3) + ...: N times it falls short of 1 by at most 1/(4N^2).
+        const double n = double(p.terms);
+        const double shortfall = 1 - p.seriesError * n;
+        QVERIFY2(shortfall >= -1e-15 && shortfall <= 0.25 / (n * n) + 1e-15, at.constData());
+        // value - drift is S_N: against its double-double, to the drift's own last bits.
+        QVERIFY2(p.drift, at.constData());
+        const std::optional<ExactSum> exact = exactPartialSum(p.terms);
+        const double gap = (p.value - exact->nearest) - exact->low - *p.drift;
+        QVERIFY2(std::fabs(gap) <= std::fabs(*p.drift) * 2.3e-16 + 1e-31,
+                 (at + " drift " + QByteArray::number(*p.drift, 'g', 17)).constData());
+    }
+    // Log-spaced: every decade of the run keeps its share of the samples.
+    for (double decade = 10; decade < 1e5; decade *= 10) {
+        const auto in = std::count_if(s.begin(), s.end(),
+                                      [&](const RunSample &p) { return p.terms >= decade && p.terms < decade * 10; });
+        QVERIFY2(in >= 10, qPrintable(QStringLiteral("%1: %2").arg(decade).arg(in)));
+    }
+}
+
+void TestConvergence::runSamplesOfALoadedStateHaveNoDrift()
+{
+    RunSamples samples;
+    samples.add(2001, 3.2, false);
+    QCOMPARE(samples.samples().size(), std::size_t(1));
+    const RunSample loaded = samples.samples().back();
+    QVERIFY(!loaded.drift);
+    QCOMPARE(loaded.seriesError, std::fabs(exactPartialSum(1001)->remainder));
+    // Sampled again while nothing moved: nothing new for the chart.
+    const auto before = samples.revision();
+    samples.add(2001, 3.2, false);
+    QCOMPARE(samples.revision(), before);
+    // The same terms reached from a fresh start take the loaded sample's place.
+    const std::optional<ExactSum> exact = exactPartialSum(1001);
+    samples.add(2001, exact->nearest, true);
+    QCOMPARE(samples.samples().size(), std::size_t(1));
+    QVERIFY(samples.revision() != before);
+    QVERIFY(samples.samples().back().drift);
+    QCOMPARE(*samples.samples().back().drift, -exact->low);
+    // The largest tier there is.
+    samples.add(std::numeric_limits<qint64>::max(), kPi, true);
+    const RunSample &top = samples.samples().back();
+    QCOMPARE(top.terms, qint64(1) << 62);
+    QVERIFY(std::fabs(top.seriesError * 0x1p62 - 1) < 1e-15);
+    QVERIFY(top.drift && std::fabs(*top.drift + kPiLow - top.seriesError) < 1e-30);
+    // Start Over or a load: the run sampled is gone.
+    const auto full = samples.revision();
+    samples.clear();
+    QVERIFY(samples.samples().empty());
+    QVERIFY(samples.revision() != full);
+}
+
+void TestConvergence::runSamplesIgnoreWhatIsNoPartialSumAndStartOver()
+{
+    RunSamples samples(100);
+    samples.add(1, 4.0, true);
+    samples.add(9, 3.3396825396825403, true);
+    const auto before = samples.revision();
+    samples.add(10, 3.0, true); // an even tier
+    samples.add(0, 0.0, true);
+    samples.add(-1, 4.0, true);
+    samples.add(11, std::numeric_limits<double>::quiet_NaN(), true);
+    samples.add(11, std::numeric_limits<double>::infinity(), true);
+    QCOMPARE(samples.samples().size(), std::size_t(2));
+    QCOMPARE(samples.revision(), before);
+    samples.add(5, 3.4666666666666668, true); // the state went back: a new run
+    QCOMPARE(samples.samples().size(), std::size_t(1));
+    QCOMPARE(samples.samples().front().terms, qint64(3));
 }
 
 QTEST_APPLESS_MAIN(TestConvergence)
