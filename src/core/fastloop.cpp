@@ -150,35 +150,37 @@ std::int64_t scalarPasses(FastLoop &f, std::int64_t n)
 }
 
 #if defined(__x86_64__)
+// The scalar loop with the four reciprocals of a turn in one AVX2 division. (Its intrinsics cannot
+// go in a lambda: a lambda does not take this function's target.)
 __attribute__((target("avx2"))) std::int64_t avx2Passes(FastLoop &f, std::int64_t n)
 {
     n = shortcutReach(f, n);
     if (n == 0)
         return 0;
     Chain chain(f);
-    // The four denominators of a turn; as above, those past the last pass may round.
+    // The four denominators of the next turn to divide; as above, those past the last pass may round.
     __m256d denominators = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(f.tier)), _mm256_setr_pd(2, 4, 6, 8));
     const __m256d ones = _mm256_set1_pd(1);
     const __m256d eight = _mm256_set1_pd(8);
-    std::int64_t made = 0;
-    for (;;) {
-        // Divided in the turn that adds them: the additions wait on the sum, never on this, so
-        // the processor runs the divisions of later turns beside them.
-        const __m256d r = _mm256_div_pd(ones, denominators);
+    alignas(32) double ring[4 * kRing];
+    for (int turn = 0; turn < kAhead; ++turn) {
+        _mm256_store_pd(ring + 4 * turn, _mm256_div_pd(ones, denominators));
         denominators = _mm256_add_pd(denominators, eight);
-        const __m128d low = _mm256_castpd256_pd128(r);
-        const __m128d high = _mm256_extractf128_pd(r, 1);
-        const double r0 = _mm_cvtsd_f64(low);
-        const double r1 = _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
-        if (made + kStepsPerTurn > n) {
-            if (made < n)
-                made += chain.step(r0, r1);
-            break;
-        }
-        const int steps = chain.twoSteps(r0, r1, _mm_cvtsd_f64(high), _mm_cvtsd_f64(_mm_unpackhi_pd(high, high)));
+    }
+    std::int64_t made = 0;
+    std::int64_t turn = 0;
+    for (; made + kStepsPerTurn <= n; ++turn) {
+        _mm256_store_pd(ring + 4 * ((turn + kAhead) & (kRing - 1)), _mm256_div_pd(ones, denominators));
+        denominators = _mm256_add_pd(denominators, eight);
+        const double *r = ring + 4 * (turn & (kRing - 1));
+        const int steps = chain.twoSteps(r[0], r[1], r[2], r[3]);
         made += steps;
         if (steps < kStepsPerTurn)
-            break;
+            return chain.finish(f, made);
+    }
+    if (made < n) {
+        const double *r = ring + 4 * (turn & (kRing - 1));
+        made += chain.step(r[0], r[1]);
     }
     return chain.finish(f, made);
 }
