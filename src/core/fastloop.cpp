@@ -81,7 +81,9 @@ struct Chain {
     {
         const double first = (quarter - r0) + r1;
         const double second = (first - r2) + r3;
-        if (Q_UNLIKELY(!(piTextRoundTripsBits(first * 4) & piTextRoundTripsBits(second * 4))))
+        // Both checks, then one branch.
+        const int hold = int(piTextRoundTripsBits(first * 4)) & int(piTextRoundTripsBits(second * 4));
+        if (Q_UNLIKELY(!hold))
             return step(r0, r1) ? int(step(r2, r3)) + 1 : 0;
         untilRefresh -= 2;
         if (untilRefresh <= 0) {
