@@ -19,7 +19,7 @@ namespace {
 // Below 2^53 every integer is a double, so double(tier + 2k) is the denominator itself and sums of
 // such integers are exact; an odd denominator beyond it would round.
 constexpr std::int64_t kExactIntegers = std::int64_t(1) << 53;
-// Up to here value / 4 and sum * 4 leave nothing to round, whatever the steps do to the sum.
+// Well below the largest double, so that no value taken is near where times 4 would overflow.
 constexpr double kLargestValue = 0x1p1020;
 // The refresh countdown of a count that never reaches 100 (odd, or past it).
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
@@ -48,6 +48,9 @@ std::int64_t passesToRefresh(std::int64_t count)
 }
 
 // The additions in order, on the quarter sum, and the count as a countdown to the next refresh.
+// The quarter is divided once, as the plain pass divides; after that, times 4 is exact whenever the
+// product is finite, which every step's check of its text makes sure of, so the plain pass's next
+// division by 4 would give back this very quarter.
 struct Chain {
     double quarter;
     std::int64_t untilRefresh;

@@ -28,7 +28,8 @@ struct FastLoop {
 
 enum class FastLoopPath {
     Plain,  // no shortcut: the caller's plain pass makes every pass
-    Scalar, // the kept sum and reciprocals divided ahead, in portable code
+    Scalar, // the kept sum and reciprocals divided ahead, in portable code (compilers pair
+            // its divisions where they can: SSE2 on x86-64)
     Avx2,   // the same with four reciprocals to an AVX2 division
 };
 
