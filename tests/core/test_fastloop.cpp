@@ -280,6 +280,7 @@ void TestFastLoop::shortcutMatchesPlainPasses_data()
         row("count 96", 1, 4.0, 96, 3, 3, 3);
         row("count 2", 1, 4.0, 2, 100, 100, 100);
         row("far into the series", 4000005, 3.141592653589793, 42, 4097, 4097, 4097);
+        row("a tier past 32 bits", (qint64(1) << 33) + 1, 3.141592653589793, 0, 4097, 4097, 4097);
         row("negative value", 11, -2.5, 0, 300, 300, 300);
         row("tiny normal value", 1, 0x1p-1000, 0, 300, 300, 300);
         row("value 2^1020", 1, 0x1p1020, 0, 300, 300, 300);
