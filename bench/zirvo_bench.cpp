@@ -11,6 +11,8 @@
 #include "ui/convergencewindow.h"
 #include "ui/window1.h"
 
+#include "referenceloops.h"
+
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -130,6 +132,7 @@ int main(int argc, char **argv)
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double bare = reporter.rate;
+    const zirvo::bench::ReferenceRates reference = zirvo::bench::measureReferenceLoops();
 
     zirvo::App app(argc, argv);
     app.setUp();
@@ -226,6 +229,7 @@ int main(int argc, char **argv)
     print("paced_1ms_steps_per_s", paced);
     print("paused_cpu_s", pausedCpu);
     print("rss_mb", rss);
+    zirvo::bench::printReferenceLoops(reference, fastest);
 
     w->close();
     return 0;

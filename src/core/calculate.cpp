@@ -1,5 +1,7 @@
 #include "core/calculate.h"
 
+#include "core/fastloop.h"
+
 #include <algorithm>
 
 namespace zirvo {
@@ -50,6 +52,9 @@ void Calculate::pass(Local &l)
 
 void Calculate::passes(Local &l, std::int64_t n)
 {
+    // Plain passes made where the shortcut leaves off, before it is asked again: a state it does
+    // not take costs it one look a block.
+    constexpr std::int64_t kPlainRun = 256;
     while (n > 0) {
         if (!l.pi.verbatim.isNull()) {
             // The value's text is not its number (a loaded or reset text): one step replaces it.
@@ -57,14 +62,29 @@ void Calculate::passes(Local &l, std::int64_t n)
             --n;
             continue;
         }
-        // The same passes on plain numbers held in registers; a value whose text would not read
-        // back exactly leaves this loop before it is taken, for pass() to keep its text.
+        // The same passes on plain numbers held in registers, by the shortcut as far as it holds
+        // and by the plain pass beyond; a value whose text would not read back exactly leaves this
+        // loop before it is taken, for pass() to keep its text.
         std::int64_t tier = l.tier;
         double value = l.pi.value;
         std::int64_t count = l.calculationNum;
         double shown = 0;
         bool refreshed = false;
+        std::int64_t plainLeft = 0;
         for (; n > 0; --n) {
+            if (plainLeft == 0) {
+                FastLoop f{tier, value, count, shown, refreshed};
+                n -= fastLoopPasses(f, n);
+                tier = f.tier;
+                value = f.value;
+                count = f.count;
+                shown = f.shown;
+                refreshed = f.refreshed;
+                if (n == 0)
+                    break;
+                plainLeft = kPlainRun;
+            }
+            --plainLeft;
             // The pass on copies: it is kept only when its value's text reads back exactly.
             std::int64_t t = tier;
             double next = value;

@@ -39,7 +39,8 @@ public:
     // How many runs started; a test of rapid toggling checks that only one loop is alive.
     int runsStarted() const { return m_runs.load(); }
 
-    // Passes per batch: about 15 µs of work, so a handler waits at most that long for the lock.
+    // Passes per batch: at most about 15 µs of work (8 with the fast loop), so a handler waits at
+    // most that long for the lock.
     static constexpr int kBatch = 4096;
 
 protected:
