@@ -3,6 +3,8 @@
 #include "core/calculation.h"
 #include "core/state.h"
 
+#include "support/calculationloop.h"
+
 #include <QTest>
 
 #include <chrono>
@@ -10,57 +12,10 @@
 #include <thread>
 
 using namespace zirvo;
+using namespace zirvo::test;
 
 namespace {
 
-// A calculation as the window opens it, with fastest mode on and the calculation running.
-struct Loop {
-    CalculationState state;
-    Calculate thread{state}; // declared after the state: it goes first
-
-    explicit Loop(std::int64_t tier = 1, const QString &pi = QStringLiteral("4"), std::int64_t count = 0)
-    {
-        CalculationState::Section s(state);
-        auto &d = s.edit();
-        d.tier = tier;
-        d.pi = PiValue::fromText(pi);
-        d.calculationNum = count;
-        s.setShown(PiValue::fromText(pi));
-        d.fastest = true;
-        d.pauseEnabled = true;
-    }
-    void start()
-    {
-        CalculationState::Section s(state);
-        thread.startRun(s);
-    }
-    CalculationState::Data data()
-    {
-        CalculationState::Section s(state);
-        return s.get();
-    }
-};
-
-// What n passes make of a state, one series step at a time.
-struct Expected {
-    std::int64_t tier;
-    PiValue pi;
-    std::int64_t count;
-    PiValue shown;
-};
-Expected after(std::int64_t tier, const QString &piText, std::int64_t count, std::int64_t n)
-{
-    Expected e{tier, PiValue::fromText(piText), count, PiValue::fromText(piText)};
-    for (std::int64_t i = 0; i < n; ++i) {
-        seriesStep(e.tier, e.pi);
-        e.count = saturatingAdd(e.count, 2);
-        if (e.count == 100) {
-            e.shown = e.pi;
-            e.count = 0;
-        }
-    }
-    return e;
-}
 
 // Waits until the loop has published more than `beyond` passes in all.
 bool publishedBeyond(Calculate &thread, std::int64_t beyond)

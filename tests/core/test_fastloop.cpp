@@ -7,6 +7,8 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include "support/calculationloop.h"
+
 #include <QTest>
 
 #include <chrono>
@@ -18,6 +20,7 @@
 #include <thread>
 
 using namespace zirvo;
+using namespace zirvo::test;
 
 Q_DECLARE_METATYPE(zirvo::FastLoopPath)
 
@@ -115,54 +118,6 @@ Run throughShortcut(FastLoop &f, std::int64_t n, FastLoopPath path)
     return r;
 }
 
-// A calculation as the window opens it, with fastest mode on and the calculation running.
-struct Loop {
-    CalculationState state;
-    Calculate thread{state}; // declared after the state: it goes first
-
-    Loop(std::int64_t tier, const QString &pi, std::int64_t count)
-    {
-        CalculationState::Section s(state);
-        auto &d = s.edit();
-        d.tier = tier;
-        d.pi = PiValue::fromText(pi);
-        d.calculationNum = count;
-        s.setShown(PiValue::fromText(pi));
-        d.fastest = true;
-        d.pauseEnabled = true;
-    }
-    void start()
-    {
-        CalculationState::Section s(state);
-        thread.startRun(s);
-    }
-    CalculationState::Data data()
-    {
-        CalculationState::Section s(state);
-        return s.get();
-    }
-};
-
-// What n passes make of a whole calculation, texts included, one series step at a time.
-struct Expected {
-    std::int64_t tier;
-    PiValue pi;
-    std::int64_t count;
-    PiValue shown;
-};
-Expected after(std::int64_t tier, const QString &piText, std::int64_t count, std::int64_t n)
-{
-    Expected e{tier, PiValue::fromText(piText), count, PiValue::fromText(piText)};
-    for (std::int64_t i = 0; i < n; ++i) {
-        seriesStep(e.tier, e.pi);
-        e.count = saturatingAdd(e.count, 2);
-        if (e.count == 100) {
-            e.shown = e.pi;
-            e.count = 0;
-        }
-    }
-    return e;
-}
 
 // The first difference between the thread's state and n plain passes, or an empty text.
 QString differenceFromPlain(const CalculationState::Data &d, const Expected &e)

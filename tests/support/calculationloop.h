@@ -1,0 +1,66 @@
+#pragma once
+// The fastest-mode thread on a state of its own, with the flags a window would set, and what the
+// plain passes, one series step at a time, make of the same state: the two sides the thread's
+// tests compare. QtCore only, for the core tests.
+
+#include "core/calculate.h"
+#include "core/calculation.h"
+#include "core/state.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace zirvo::test {
+
+// A calculation as the window opens it, with fastest mode on and the calculation running.
+struct Loop {
+    CalculationState state;
+    Calculate thread{state}; // declared after the state: it goes first
+
+    explicit Loop(std::int64_t tier = 1, const QString &pi = QStringLiteral("4"), std::int64_t count = 0)
+    {
+        CalculationState::Section s(state);
+        auto &d = s.edit();
+        d.tier = tier;
+        d.pi = PiValue::fromText(pi);
+        d.calculationNum = count;
+        s.setShown(PiValue::fromText(pi));
+        d.fastest = true;
+        d.pauseEnabled = true;
+    }
+    void start()
+    {
+        CalculationState::Section s(state);
+        thread.startRun(s);
+    }
+    CalculationState::Data data()
+    {
+        CalculationState::Section s(state);
+        return s.get();
+    }
+};
+
+// What n plain passes make of a state, texts included.
+struct Expected {
+    std::int64_t tier;
+    PiValue pi;
+    std::int64_t count;
+    PiValue shown;
+};
+
+inline Expected after(std::int64_t tier, const QString &piText, std::int64_t count, std::int64_t n)
+{
+    Expected e{tier, PiValue::fromText(piText), count, PiValue::fromText(piText)};
+    for (std::int64_t i = 0; i < n; ++i) {
+        seriesStep(e.tier, e.pi);
+        e.count = saturatingAdd(e.count, 2);
+        if (e.count == kFastestFrequency) {
+            e.shown = e.pi;
+            e.count = 0;
+        }
+    }
+    return e;
+}
+
+} // namespace zirvo::test
