@@ -125,6 +125,10 @@ void Calculate::publish(Local &l)
         ++d.shownSerial;
         l.shownChanged = false;
     }
+    if (l.tier >= m_state.m_nextMark && m_state.m_marks.size() < kMostMarks) {
+        m_state.m_marks.push_back({l.tier, l.pi.value});
+        m_state.m_nextMark = saturatingAdd(l.tier, std::max<std::int64_t>(l.tier / kMarkSpacing, 1));
+    }
 }
 
 void Calculate::run()
@@ -132,10 +136,12 @@ void Calculate::run()
     auto &d = m_state.m_data;
     Local l;
     std::uint64_t seen = 0;
+    std::int64_t warmUp = 1; // the first batches of a run, or of a replaced state, double from 1
     std::unique_lock lock(m_state.m_mutex);
     auto takeCopy = [&] {
         l = Local{d.tier, d.pi, d.calculationNum, PiValue(), false};
         seen = m_state.m_changes;
+        warmUp = 1;
     };
     auto keepGoing = [&] {
         const std::int64_t budget = m_budget.load();
@@ -154,7 +160,8 @@ void Calculate::run()
     for (;;) {
         if (!keepGoing())
             return end();
-        std::int64_t n = kBatch;
+        std::int64_t n = std::min<std::int64_t>(kBatch, warmUp);
+        warmUp = std::min<std::int64_t>(warmUp * 2, kBatch);
         const std::int64_t budget = m_budget.load();
         if (budget >= 0)
             n = std::clamp<std::int64_t>(budget - m_published.load(), 0, n);

@@ -15,6 +15,7 @@
 
 #include <QThread>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace zirvo {
@@ -38,6 +39,12 @@ public:
     std::int64_t passesPublished() const { return m_published.load(); }
     // How many runs started; a test of rapid toggling checks that only one loop is alive.
     int runsStarted() const { return m_runs.load(); }
+
+    // Marks left before they are taken: a bound, should nobody take them.
+    static constexpr std::size_t kMostMarks = 1024;
+    // A mark is left where the tier has grown by this fraction since the last one (about 150 a
+    // decade); the first batches of a run grow from one pass, so the first tiers are marked too.
+    static constexpr std::int64_t kMarkSpacing = 64;
 
     // Passes per batch: at most about 15 µs of work (8 with the fast loop), so a handler waits at
     // most that long for the lock.

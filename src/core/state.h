@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace zirvo {
 
@@ -26,6 +28,14 @@ public:
         bool fastest = false;           // CheckBox1 is checked
         bool pauseEnabled = false;      // PushButton2 is enabled (the calculation runs)
         bool stopRequested = false;     // the window is closing: the thread ends at once
+    };
+
+    // A point the fastest-mode thread passed on its way: the state it published after a batch.
+    // The thread leaves them at log-spaced tiers, so a chart of the whole run has its early part
+    // too, which goes by faster than anyone samples the state.
+    struct Mark {
+        std::int64_t tier;
+        double value;
     };
 
     // The main thread's view: one section per handler, nested sections share the lock.
@@ -48,6 +58,15 @@ public:
             Data &d = edit();
             d.shown = shown;
             ++d.shownSerial;
+        }
+        // The marks left since the last call, oldest first. They are not part of what the thread
+        // works on, so taking them does not make it drop its batch.
+        std::vector<Mark> takeMarks() { return std::exchange(m_state.m_marks, {}); }
+        // The calculation was replaced: marks start again from its next published pass.
+        void restartMarks()
+        {
+            m_state.m_marks.clear();
+            m_state.m_nextMark = 0;
         }
 
     private:
@@ -97,6 +116,8 @@ private:
     Data m_data;
     mutable std::uint64_t m_changes = 0; // guarded by m_mutex
     bool m_looping = false;              // guarded by m_mutex: a fastest-mode loop runs and has not decided to end
+    std::vector<Mark> m_marks;           // guarded by m_mutex
+    std::int64_t m_nextMark = 0;         // guarded by m_mutex: the least tier of the next mark
     mutable int m_depth = 0;             // main thread only
     mutable bool m_written = false;      // main thread only, while it holds the lock
 };

@@ -46,6 +46,8 @@ private slots:
     void budgetBelowPublishedEnds();
     void rapidToggles_data();
     void rapidToggles();
+    void marksFollowTheRunFromItsFirstPass();
+    void marksStartOverAndAreBounded();
 };
 
 void TestCalculate::passBudget_data()
@@ -301,5 +303,89 @@ void TestCalculate::rapidToggles()
     QCOMPARE(d.shown.text(), e.shown.text());
 }
 
+void TestCalculate::marksFollowTheRunFromItsFirstPass()
+{
+    // A whole run from the start, as a chart of it needs: marks from the first pass on, at
+    // log-spaced tiers, each exactly the state the plain passes reach there.
+    Loop loop;
+    constexpr std::int64_t kPasses = 1000000;
+    loop.thread.setPassBudget(kPasses);
+    loop.start();
+    QVERIFY(loop.thread.wait(60000));
+    std::vector<CalculationState::Mark> marks;
+    {
+        CalculationState::Section s(loop.state);
+        marks = s.takeMarks();
+        QVERIFY(s.takeMarks().empty()); // taken once
+    }
+    QVERIFY(marks.size() > 20);
+    QCOMPARE(marks.front().tier, qint64(5)); // the run's first pass
+    QCOMPARE(marks[1].tier, qint64(9));      // then a batch of one: the batches grow from there
+    Expected e = after(1, QStringLiteral("4"), 0, 0);
+    std::int64_t passes = 0;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const auto &m = marks[i];
+        QVERIFY2((m.tier - 1) % 4 == 0, qPrintable(QString::number(m.tier)));
+        if (i > 0) {
+            const std::int64_t last = marks[i - 1].tier;
+            QVERIFY2(m.tier >= last + std::max<std::int64_t>(last / Calculate::kMarkSpacing, 1),
+                     qPrintable(QStringLiteral("%1 after %2").arg(m.tier).arg(last)));
+        }
+        const std::int64_t to = (m.tier - 1) / 4;
+        while (passes < to) {
+            seriesStep(e.tier, e.pi);
+            ++passes;
+        }
+        QCOMPARE(m.tier, e.tier);
+        QCOMPARE(m.value, e.pi.value);
+    }
+    // On to the end of the run: the last mark is no more than one spacing and a batch behind it.
+    const std::int64_t end = loop.data().tier;
+    QVERIFY2(end - marks.back().tier <= end / Calculate::kMarkSpacing + 4 * Calculate::kBatch,
+             qPrintable(QStringLiteral("%1 of %2").arg(marks.back().tier).arg(end)));
+}
+
+void TestCalculate::marksStartOverAndAreBounded()
+{
+    Loop loop;
+    loop.thread.setPassBudget(1000);
+    loop.start();
+    QVERIFY(loop.thread.wait(10000));
+    {
+        CalculationState::Section s(loop.state);
+        QVERIFY(!s.takeMarks().empty());
+        // Replaced by a state of lower tier: without a restart nothing below the next mark's tier
+        // would be marked.
+        s.edit().tier = 1;
+        s.edit().pi = PiValue::fromText(QStringLiteral("4"));
+        s.restartMarks();
+    }
+    loop.thread.setPassBudget(1002);
+    loop.start();
+    QVERIFY(loop.thread.wait(10000));
+    {
+        CalculationState::Section s(loop.state);
+        const auto marks = s.takeMarks();
+        QCOMPARE(marks.size(), std::size_t(2));
+        QCOMPARE(marks.front().tier, qint64(5));
+        QCOMPARE(marks.back().tier, qint64(9));
+        // Nobody takes them: they stop at the bound rather than grow with the run.
+        s.restartMarks();
+    }
+    loop.thread.setPassBudget(-1);
+    loop.start();
+    QTRY_VERIFY_WITH_TIMEOUT(loop.thread.passesPublished() > 2000000, 60000);
+    {
+        CalculationState::Section s(loop.state);
+        s.edit().pauseEnabled = false;
+    }
+    QVERIFY(loop.thread.wait(10000));
+    CalculationState::Section s(loop.state);
+    const auto marks = s.takeMarks();
+    QVERIFY(!marks.empty());
+    QVERIFY(marks.size() <= Calculate::kMostMarks);
+}
+
 QTEST_GUILESS_MAIN(TestCalculate)
+
 #include "test_calculate.moc"
