@@ -103,7 +103,7 @@ void TestConvergenceWindow::readoutsOfAFreshCalculation()
     QCOMPARE(readout("StepsPerSecond"), QStringLiteral("0"));
     QCOMPARE(readout("CorrectedEstimate"), QStringLiteral("3.890625"));
     QCOMPARE(readout("CorrectedDecimals"), QStringLiteral("0"));
-    QCOMPARE(m_c->series().points().size(), std::size_t(1));
+    QCOMPARE(m_c->samples().size(), std::size_t(1));
 }
 
 void TestConvergenceWindow::readoutsOfALoadedPartialSum()
@@ -147,7 +147,7 @@ void TestConvergenceWindow::notAvailable()
     if (valueFinite)
         QCOMPARE(readout("MatchingDecimals"), QStringLiteral("0"));
     // Nothing to place on the chart either.
-    QVERIFY(m_c->series().points().empty());
+    QVERIFY(m_c->samples().empty());
     settle();
     QCOMPARE(m_c->chartPointCount(), 0);
 }
@@ -193,8 +193,8 @@ void TestConvergenceWindow::followsAFastestRunAndFreezesOnPause()
     m_w->control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(true);
     m_w->PushButton1_Action();
     settle();
-    QTRY_VERIFY_WITH_TIMEOUT(m_c->series().points().size() >= 5, 5000);
-    QVERIFY(m_c->series().points().back().x > 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 5, 5000);
+    QVERIFY(double(m_c->samples().back().terms) > 1000);
     QTRY_VERIFY(readout("StepsPerSecond").remove(QChar(0x202F)).toLongLong() > 0);
 
     m_w->PushButton2_Action();
@@ -203,12 +203,12 @@ void TestConvergenceWindow::followsAFastestRunAndFreezesOnPause()
     settle();
     // The last sample is the state the pause left, and nothing moves after it.
     const qint64 tier = m_w->tier();
-    const auto revision = m_c->series().revision();
-    QCOMPARE(m_c->series().points().back().x, double(*termsSummed(tier)));
+    const auto revision = m_w->controller().samples().revision();
+    QCOMPARE(double(m_c->samples().back().terms), double(*termsSummed(tier)));
     QCOMPARE(readout("TermsSummed").remove(QChar(0x202F)), QString::number(*termsSummed(tier)));
     QTest::qWait(100);
-    QCOMPARE(m_c->series().revision(), revision);
-    QCOMPARE(m_c->chartPointCount(), int(m_c->series().points().size()));
+    QCOMPARE(m_w->controller().samples().revision(), revision);
+    QCOMPARE(m_c->chartPointCount(), int(m_c->samples().size()));
 }
 
 void TestConvergenceWindow::followsTheDisplayWhilePaused()
@@ -219,8 +219,8 @@ void TestConvergenceWindow::followsTheDisplayWhilePaused()
         m_w->Timer1_Action(); // at the display frequency 2: EditField1 is written every step
         const qint64 terms = *termsSummed(m_w->tier());
         QCOMPARE(readout("TermsSummed"), QString::number(terms));
-        QCOMPARE(m_c->series().points().back().x, double(terms));
-        QCOMPARE(m_c->series().points().back().y, piError(textToNumber(m_w->ActualPi())));
+        QCOMPARE(double(m_c->samples().back().terms), double(terms));
+        QCOMPARE(piError(m_c->samples().back().value), piError(textToNumber(m_w->ActualPi())));
     }
     QVERIFY(!m_c->sampler().isActive());
 }
@@ -257,16 +257,18 @@ void TestConvergenceWindow::followsAPacedRun()
     m_w->control<QSlider>(QStringLiteral("Slider1"))->setValue(1);
     m_w->PushButton1_Action();
     settle();
-    QTRY_VERIFY_WITH_TIMEOUT(m_c->series().points().size() >= 5, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 5, 5000);
     m_w->PushButton2_Action();
     settle();
-    const auto &p = m_c->series().points();
+    const auto &p = m_c->samples();
     for (std::size_t i = 1; i < p.size(); ++i)
-        QVERIFY(p[i].x > p[i - 1].x);
+        QVERIFY(p[i].terms > p[i - 1].terms);
     // The error of a sum of M terms is close to 1/M: the line follows the reference.
-    for (const auto &q : p)
-        QVERIFY2(std::fabs(q.y * q.x - 1) < 0.01 || q.x < 10, qPrintable(QString::number(q.x)));
-    QCOMPARE(p.back().x, double(*termsSummed(m_w->tier())));
+    for (const auto &q : p) {
+        const double x = double(q.terms);
+        QVERIFY2(std::fabs(piError(q.value) * x - 1) < 0.01 || x < 10, qPrintable(QString::number(x)));
+    }
+    QCOMPARE(double(p.back().terms), double(*termsSummed(m_w->tier())));
 }
 
 void TestConvergenceWindow::startOverResetsTheChart()
@@ -274,10 +276,10 @@ void TestConvergenceWindow::startOverResetsTheChart()
     load(2001, QStringLiteral("3.142591654339543"));
     setState(4001, 3.1420924036835256);
     m_c->refresh();
-    QCOMPARE(m_c->series().points().size(), std::size_t(2));
+    QCOMPARE(m_c->samples().size(), std::size_t(2));
     m_w->control<QPushButton>(QStringLiteral("PushButton3"))->click();
-    QCOMPARE(m_c->series().points().size(), std::size_t(1));
-    QCOMPARE(m_c->series().points().front().x, 1.0);
+    QCOMPARE(m_c->samples().size(), std::size_t(1));
+    QCOMPARE(double(m_c->samples().front().terms), 1.0);
     QCOMPARE(readout("TermsSummed"), QStringLiteral("1"));
     QCOMPARE(readout("Approximation"), QStringLiteral("4"));
 }
@@ -287,10 +289,10 @@ void TestConvergenceWindow::aLoadResetsTheChart()
     // A load may bring a calculation further along than the one shown: the window must be told.
     setState(2001, 3.142591654339543);
     m_c->refresh();
-    QCOMPARE(m_c->series().points().size(), std::size_t(2));
+    QCOMPARE(m_c->samples().size(), std::size_t(2));
     load(999999, QStringLiteral("3.1415906535897933"));
-    QCOMPARE(m_c->series().points().size(), std::size_t(1));
-    QCOMPARE(m_c->series().points().front().x, 500000.0);
+    QCOMPARE(m_c->samples().size(), std::size_t(1));
+    QCOMPARE(double(m_c->samples().front().terms), 500000.0);
     QCOMPARE(readout("MatchingDecimals"), QStringLiteral("5"));
 }
 
@@ -300,8 +302,8 @@ void TestConvergenceWindow::aStateGoingBackStartsTheLineOver()
     m_c->refresh();
     setState(2001, 3.142591654339543);
     m_c->refresh();
-    QCOMPARE(m_c->series().points().size(), std::size_t(1));
-    QCOMPARE(m_c->series().points().front().x, 1001.0);
+    QCOMPARE(m_c->samples().size(), std::size_t(1));
+    QCOMPARE(double(m_c->samples().front().terms), 1001.0);
 }
 
 void TestConvergenceWindow::chartStaysBoundedOverManyRefreshes()
@@ -313,7 +315,7 @@ void TestConvergenceWindow::chartStaysBoundedOverManyRefreshes()
         const qint64 tier = 1 + 4 * i * 1000;
         setState(tier, kPi + 1.0 / double(*termsSummed(tier)));
         m_c->refresh();
-        most = std::max(most, m_c->series().points().size());
+        most = std::max(most, m_c->samples().size());
         if (i % 10000 == 0) {
             settle();
             QVERIFY(m_c->chartPointCount() <= ConvergenceWindow::kMaxPoints);
@@ -321,8 +323,8 @@ void TestConvergenceWindow::chartStaysBoundedOverManyRefreshes()
     }
     QVERIFY(most <= std::size_t(ConvergenceWindow::kMaxPoints));
     settle();
-    QCOMPARE(m_c->chartPointCount(), int(m_c->series().points().size()));
-    QCOMPARE(m_c->series().points().back().x, double(*termsSummed(1 + 4 * kRefreshes * 1000)));
+    QCOMPARE(m_c->chartPointCount(), int(m_c->samples().size()));
+    QCOMPARE(double(m_c->samples().back().terms), double(*termsSummed(1 + 4 * kRefreshes * 1000)));
 }
 
 void TestConvergenceWindow::closesWithItsMainWindow()
