@@ -425,9 +425,11 @@ void TestConvergenceWindow::exactReadouts_data()
     QTest::newRow("reached from the start") << tier << reached << true;
     // The same tier one step of the last bit away: no run reaches it.
     QTest::newRow("a bit off") << tier << shortestText(std::nextafter(value, 10.0)) << false;
-    // The correctly rounded sum of 1001 terms, an odd number of them, which passes of two terms
-    // from the first never reach.
-    QTest::newRow("odd terms") << qint64(2001) << "3.142591654339543" << false;
+    // The correctly rounded sum of 1001 terms, as a saved file holds it: the running double sum
+    // of a run has drifted from it.
+    QTest::newRow("correctly rounded") << qint64(2001) << "3.142591654339543" << false;
+    // Passes of two terms from the first reach odd numbers of terms only.
+    QTest::newRow("even terms") << tier + 2 << reached << false;
     QTest::newRow("beyond the replay") << 2 * (Controller::kMostReplayedTerms + 2) - 1 << "3.14159" << false;
 }
 
