@@ -59,6 +59,17 @@ void setLogAxis(QCategoryAxis *axis, const LogAxis &log)
         axis->append(t.label, std::log10(t.value));
 }
 
+bool sameAxis(const LogAxis &a, const LogAxis &b)
+{
+    if (a.from != b.from || a.to != b.to || a.ticks.size() != b.ticks.size())
+        return false;
+    for (std::size_t i = 0; i < a.ticks.size(); ++i) {
+        if (a.ticks[i].value != b.ticks[i].value || a.ticks[i].label != b.ticks[i].label)
+            return false;
+    }
+    return true;
+}
+
 // Pi's decimals, more than the exact sums' texts have.
 constexpr char kPiDecimals[] = "14159265358979323846264338327950288419716939937510";
 
@@ -556,13 +567,19 @@ void ConvergenceWindow::redrawChart()
 
     const double xLow = samples.empty() ? 1.0 : static_cast<double>(samples.front().terms);
     const double xHigh = samples.empty() ? 1.0 : static_cast<double>(samples.back().terms);
-    m_xAxis = logAxis(xLow, xHigh, kMostXLabels);
+    const LogAxis x = logAxis(xLow, xHigh, kMostXLabels);
     // The reference line across the whole x axis is part of what there is to see.
-    yLow = std::min(yLow, 1.0 / m_xAxis.to);
-    yHigh = std::max(yHigh, 1.0 / m_xAxis.from);
-    m_yAxis = logAxis(yLow, yHigh, kMostYLabels);
-    setLogAxis(m_x, m_xAxis);
-    setLogAxis(m_y, m_yAxis);
+    yLow = std::min(yLow, 1.0 / x.to);
+    yHigh = std::max(yHigh, 1.0 / x.from);
+    const LogAxis y = logAxis(yLow, yHigh, kMostYLabels);
+    // New labels lay the chart out again, which costs more than the lines: only when they change.
+    if (!sameAxis(x, m_xAxis) || !m_axesSet)
+        setLogAxis(m_x, x);
+    if (!sameAxis(y, m_yAxis) || !m_axesSet)
+        setLogAxis(m_y, y);
+    m_xAxis = x;
+    m_yAxis = y;
+    m_axesSet = true;
 
     const double xFrom = std::log10(m_xAxis.from), xTo = std::log10(m_xAxis.to);
     m_reference->replace(QList<QPointF>{QPointF(xFrom, -xFrom), QPointF(xTo, -xTo)});

@@ -130,6 +130,7 @@ private:
     QCategoryAxis *m_y = nullptr;
     LogAxis m_xAxis;
     LogAxis m_yAxis;
+    bool m_axesSet = false;
     std::uint64_t m_drawnRevision = ~std::uint64_t(0);
     bool m_redrawPending = false;
 };
