@@ -146,12 +146,12 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
         <translation>Korrigierte exakte Summe:</translation>
     </message>
     <message>
-        <source>series error |Sₙ − π|</source>
-        <translation>Fehler der Reihe |Sₙ − π|</translation>
+        <source>|Sₙ − π|</source>
+        <translation>|Sₙ − π|</translation>
     </message>
     <message>
-        <source>rounding drift |approximation − Sₙ|</source>
-        <translation>Rundungsdrift |Näherung − Sₙ|</translation>
+        <source>|approximation − Sₙ|</source>
+        <translation>|Näherung − Sₙ|</translation>
     </message>
     <message>
         <source>distance</source>

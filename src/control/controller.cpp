@@ -262,7 +262,12 @@ void Controller::sample()
 void Controller::sampleIfDue()
 {
     // m_sampledNext holds the oldest of the last kSamplesPerSecond samples once there are that many.
-    if (m_sampledCount == int(m_sampledAt.size()) && m_sampleClock.elapsed() - m_sampledAt[m_sampledNext] < 1000)
+    // Spread over the second (a display frame apart), and never more than kSamplesPerSecond in one.
+    const qint64 now = m_sampleClock.elapsed();
+    const qint64 last = m_sampledAt[(m_sampledNext + m_sampledAt.size() - 1) % m_sampledAt.size()];
+    if (m_sampledCount > 0 && now - last < 1000 / kSamplesPerSecond)
+        return;
+    if (m_sampledCount == int(m_sampledAt.size()) && now - m_sampledAt[m_sampledNext] < 1000)
         return;
     sample();
 }

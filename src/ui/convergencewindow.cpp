@@ -249,12 +249,12 @@ void ConvergenceWindow::CreateControls()
     errorPen.setWidthF(2.5);
     m_errorLine->setPen(errorPen);
     m_seriesErrorLine = new QLineSeries;
-    m_seriesErrorLine->setName(tr("series error |S\u2099 \u2212 \u03c0|"));
+    m_seriesErrorLine->setName(tr("|S\u2099 \u2212 \u03c0|"));
     QPen seriesPen(QColor(0x2a, 0x9d, 0x4a));
     seriesPen.setWidthF(1.8);
     m_seriesErrorLine->setPen(seriesPen);
     m_driftLine = new QLineSeries;
-    m_driftLine->setName(tr("rounding drift |approximation \u2212 S\u2099|"));
+    m_driftLine->setName(tr("|approximation \u2212 S\u2099|"));
     QPen driftPen(QColor(0x8e, 0x3c, 0xb0));
     driftPen.setWidthF(1.8);
     m_driftLine->setPen(driftPen);
