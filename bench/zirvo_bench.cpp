@@ -177,7 +177,7 @@ int main(int argc, char **argv)
     spin(3000);
     const std::int64_t ctier1 = tierOf(w);
     const auto ct1 = Clock::now();
-    const bool convergenceSampled = w->convergenceWindow()->series().points().size() > 10;
+    const bool convergenceSampled = w->convergenceWindow()->samples().size() > 10;
     w->convergenceWindow()->close();
     spin(50);
     const double withConvergence = convergenceSampled

@@ -125,6 +125,68 @@ Euler–Boole expansion of the sum&apos;s remainder.</source>
         <translation>Die korrigierte Schätzung addiert die ersten vier Glieder
 der Euler-Boole-Entwicklung des Rests der Summe.</translation>
     </message>
+    <message>
+        <source>Export…</source>
+        <translation>Exportieren…</translation>
+    </message>
+    <message>
+        <source>Exact partial sum:</source>
+        <translation>Exakte Partialsumme:</translation>
+    </message>
+    <message>
+        <source>Series error:</source>
+        <translation>Fehler der Reihe:</translation>
+    </message>
+    <message>
+        <source>Rounding drift:</source>
+        <translation>Rundungsdrift:</translation>
+    </message>
+    <message>
+        <source>Corrected exact sum:</source>
+        <translation>Korrigierte exakte Summe:</translation>
+    </message>
+    <message>
+        <source>|Sₙ − π|</source>
+        <translation>|Sₙ − π|</translation>
+    </message>
+    <message>
+        <source>|approximation − Sₙ|</source>
+        <translation>|Näherung − Sₙ|</translation>
+    </message>
+    <message>
+        <source>distance</source>
+        <translation>Abstand</translation>
+    </message>
+    <message>
+        <source>The calculation was loaded from a file at a state that a run from the start does not provably reach, so its distance from the exact sum says nothing about rounding.</source>
+        <translation>Die Berechnung wurde aus einer Datei in einem Zustand geladen, den ein Lauf vom Anfang nicht nachweislich erreicht; ihr Abstand von der exakten Summe sagt daher nichts über Rundung.</translation>
+    </message>
+    <message>
+        <source>Export Convergence</source>
+        <translation>Konvergenz exportieren</translation>
+    </message>
+    <message>
+        <source>Convergence.csv</source>
+        <translation>Konvergenz.csv</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv);;PNG image (*.png);;SVG image (*.svg)</source>
+        <translation>CSV (*.csv);;PNG-Bild (*.png);;SVG-Bild (*.svg)</translation>
+    </message>
+    <message>
+        <source>“%1” was not exported: the name must end in .csv, .png or .svg.</source>
+        <translation>„%1“ wurde nicht exportiert: Der Name muss auf .csv, .png oder .svg enden.</translation>
+    </message>
+    <message>
+        <source>Could not export “%1”:
+%2.</source>
+        <translation>„%1“ konnte nicht exportiert werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>the image could not be written</source>
+        <translation>das Bild konnte nicht geschrieben werden</translation>
+    </message>
 </context>
 <context>
     <name>zirvo::LittleArrows</name>

@@ -2,21 +2,33 @@
 // starts over.
 #include "support/zirvotest.h"
 
+#include "core/convergencecsv.h"
+#include "core/exactsum.h"
 #include "format/pifile.h"
+#include "support/files.h"
 #include "ui/convergencewindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QChartView>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
+#include <QLineSeries>
+#include <QLocale>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStandardPaths>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace zirvo;
@@ -44,7 +56,34 @@ private slots:
     void chartStaysBoundedOverManyRefreshes();
     void closesWithItsMainWindow();
 
+    void showsTheRunFromBeforeItOpened();
+    void exactReadouts_data();
+    void exactReadouts();
+    void driftOfAPacedRunFromTheStart();
+    void correctedExactSumAtManyTerms_data();
+    void correctedExactSumAtManyTerms();
+    void linesOfTheRun();
+    void axesAreLabelledOverAnySpan_data();
+    void axesAreLabelledOverAnySpan();
+    void exportsEachForm_data();
+    void exportsEachForm();
+    void exportFailuresSayWhyAndWriteNothing_data();
+    void exportFailuresSayWhyAndWriteNothing();
+
 private:
+    // The state a run from "4" at tier 1 reaches after that many passes, step by step as the
+    // series is written.
+    static std::pair<qint64, double> replayed(qint64 passes)
+    {
+        qint64 tier = 1;
+        double value = 4;
+        for (qint64 i = 0; i < passes; ++i) {
+            value = ((value / 4 - 1.0 / double(tier + 2)) + 1.0 / double(tier + 4)) * 4;
+            tier += 4;
+        }
+        return {tier, value};
+    }
+    QLabel *label(const char *name) const { return m_c->findChild<QLabel *>(QLatin1String(name)); }
     QString readout(const char *name) const { return m_c->findChild<QLabel *>(QLatin1String(name))->text(); }
     // Opens a saved calculation with these two lines, as every way of opening one ends.
     void load(qint64 tier, const QString &text)
@@ -71,12 +110,15 @@ private:
     static void settle() { QCoreApplication::processEvents(); }
 
     QTemporaryDir m_dir;
+    test::FakeDialogs m_dialogs;
     Window1 *m_w = nullptr;
     QPointer<ConvergenceWindow> m_c;
 };
 
 void TestConvergenceWindow::init()
 {
+    m_dialogs = test::FakeDialogs();
+    test::programDialogs().install(&m_dialogs);
     m_w = test::freshMainWindow();
     m_w->CalculateConvergence()->trigger();
     m_c = m_w->convergenceWindow();
@@ -92,6 +134,8 @@ void TestConvergenceWindow::cleanup()
     if (m_c)
         m_c->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::programDialogs().install(nullptr);
+    QVERIFY2(m_dialogs.answers.isEmpty(), "a file dialog that was expected did not open");
 }
 
 void TestConvergenceWindow::readoutsOfAFreshCalculation()
@@ -103,7 +147,7 @@ void TestConvergenceWindow::readoutsOfAFreshCalculation()
     QCOMPARE(readout("StepsPerSecond"), QStringLiteral("0"));
     QCOMPARE(readout("CorrectedEstimate"), QStringLiteral("3.890625"));
     QCOMPARE(readout("CorrectedDecimals"), QStringLiteral("0"));
-    QCOMPARE(m_c->series().points().size(), std::size_t(1));
+    QCOMPARE(m_c->samples().size(), std::size_t(1));
 }
 
 void TestConvergenceWindow::readoutsOfALoadedPartialSum()
@@ -147,7 +191,7 @@ void TestConvergenceWindow::notAvailable()
     if (valueFinite)
         QCOMPARE(readout("MatchingDecimals"), QStringLiteral("0"));
     // Nothing to place on the chart either.
-    QVERIFY(m_c->series().points().empty());
+    QVERIFY(m_c->samples().empty());
     settle();
     QCOMPARE(m_c->chartPointCount(), 0);
 }
@@ -193,8 +237,8 @@ void TestConvergenceWindow::followsAFastestRunAndFreezesOnPause()
     m_w->control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(true);
     m_w->PushButton1_Action();
     settle();
-    QTRY_VERIFY_WITH_TIMEOUT(m_c->series().points().size() >= 5, 5000);
-    QVERIFY(m_c->series().points().back().x > 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 5, 5000);
+    QVERIFY(double(m_c->samples().back().terms) > 1000);
     QTRY_VERIFY(readout("StepsPerSecond").remove(QChar(0x202F)).toLongLong() > 0);
 
     m_w->PushButton2_Action();
@@ -203,12 +247,12 @@ void TestConvergenceWindow::followsAFastestRunAndFreezesOnPause()
     settle();
     // The last sample is the state the pause left, and nothing moves after it.
     const qint64 tier = m_w->tier();
-    const auto revision = m_c->series().revision();
-    QCOMPARE(m_c->series().points().back().x, double(*termsSummed(tier)));
+    const auto revision = m_w->controller().samples().revision();
+    QCOMPARE(double(m_c->samples().back().terms), double(*termsSummed(tier)));
     QCOMPARE(readout("TermsSummed").remove(QChar(0x202F)), QString::number(*termsSummed(tier)));
     QTest::qWait(100);
-    QCOMPARE(m_c->series().revision(), revision);
-    QCOMPARE(m_c->chartPointCount(), int(m_c->series().points().size()));
+    QCOMPARE(m_w->controller().samples().revision(), revision);
+    QCOMPARE(m_c->chartPointCount(), int(m_c->samples().size()));
 }
 
 void TestConvergenceWindow::followsTheDisplayWhilePaused()
@@ -219,8 +263,8 @@ void TestConvergenceWindow::followsTheDisplayWhilePaused()
         m_w->Timer1_Action(); // at the display frequency 2: EditField1 is written every step
         const qint64 terms = *termsSummed(m_w->tier());
         QCOMPARE(readout("TermsSummed"), QString::number(terms));
-        QCOMPARE(m_c->series().points().back().x, double(terms));
-        QCOMPARE(m_c->series().points().back().y, piError(textToNumber(m_w->ActualPi())));
+        QCOMPARE(double(m_c->samples().back().terms), double(terms));
+        QCOMPARE(piError(m_c->samples().back().value), piError(textToNumber(m_w->ActualPi())));
     }
     QVERIFY(!m_c->sampler().isActive());
 }
@@ -257,16 +301,18 @@ void TestConvergenceWindow::followsAPacedRun()
     m_w->control<QSlider>(QStringLiteral("Slider1"))->setValue(1);
     m_w->PushButton1_Action();
     settle();
-    QTRY_VERIFY_WITH_TIMEOUT(m_c->series().points().size() >= 5, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 5, 5000);
     m_w->PushButton2_Action();
     settle();
-    const auto &p = m_c->series().points();
+    const auto &p = m_c->samples();
     for (std::size_t i = 1; i < p.size(); ++i)
-        QVERIFY(p[i].x > p[i - 1].x);
+        QVERIFY(p[i].terms > p[i - 1].terms);
     // The error of a sum of M terms is close to 1/M: the line follows the reference.
-    for (const auto &q : p)
-        QVERIFY2(std::fabs(q.y * q.x - 1) < 0.01 || q.x < 10, qPrintable(QString::number(q.x)));
-    QCOMPARE(p.back().x, double(*termsSummed(m_w->tier())));
+    for (const auto &q : p) {
+        const double x = double(q.terms);
+        QVERIFY2(std::fabs(piError(q.value) * x - 1) < 0.01 || x < 10, qPrintable(QString::number(x)));
+    }
+    QCOMPARE(double(p.back().terms), double(*termsSummed(m_w->tier())));
 }
 
 void TestConvergenceWindow::startOverResetsTheChart()
@@ -274,10 +320,10 @@ void TestConvergenceWindow::startOverResetsTheChart()
     load(2001, QStringLiteral("3.142591654339543"));
     setState(4001, 3.1420924036835256);
     m_c->refresh();
-    QCOMPARE(m_c->series().points().size(), std::size_t(2));
+    QCOMPARE(m_c->samples().size(), std::size_t(2));
     m_w->control<QPushButton>(QStringLiteral("PushButton3"))->click();
-    QCOMPARE(m_c->series().points().size(), std::size_t(1));
-    QCOMPARE(m_c->series().points().front().x, 1.0);
+    QCOMPARE(m_c->samples().size(), std::size_t(1));
+    QCOMPARE(double(m_c->samples().front().terms), 1.0);
     QCOMPARE(readout("TermsSummed"), QStringLiteral("1"));
     QCOMPARE(readout("Approximation"), QStringLiteral("4"));
 }
@@ -287,10 +333,10 @@ void TestConvergenceWindow::aLoadResetsTheChart()
     // A load may bring a calculation further along than the one shown: the window must be told.
     setState(2001, 3.142591654339543);
     m_c->refresh();
-    QCOMPARE(m_c->series().points().size(), std::size_t(2));
+    QCOMPARE(m_c->samples().size(), std::size_t(2));
     load(999999, QStringLiteral("3.1415906535897933"));
-    QCOMPARE(m_c->series().points().size(), std::size_t(1));
-    QCOMPARE(m_c->series().points().front().x, 500000.0);
+    QCOMPARE(m_c->samples().size(), std::size_t(1));
+    QCOMPARE(double(m_c->samples().front().terms), 500000.0);
     QCOMPARE(readout("MatchingDecimals"), QStringLiteral("5"));
 }
 
@@ -300,8 +346,8 @@ void TestConvergenceWindow::aStateGoingBackStartsTheLineOver()
     m_c->refresh();
     setState(2001, 3.142591654339543);
     m_c->refresh();
-    QCOMPARE(m_c->series().points().size(), std::size_t(1));
-    QCOMPARE(m_c->series().points().front().x, 1001.0);
+    QCOMPARE(m_c->samples().size(), std::size_t(1));
+    QCOMPARE(double(m_c->samples().front().terms), 1001.0);
 }
 
 void TestConvergenceWindow::chartStaysBoundedOverManyRefreshes()
@@ -313,7 +359,7 @@ void TestConvergenceWindow::chartStaysBoundedOverManyRefreshes()
         const qint64 tier = 1 + 4 * i * 1000;
         setState(tier, kPi + 1.0 / double(*termsSummed(tier)));
         m_c->refresh();
-        most = std::max(most, m_c->series().points().size());
+        most = std::max(most, m_c->samples().size());
         if (i % 10000 == 0) {
             settle();
             QVERIFY(m_c->chartPointCount() <= ConvergenceWindow::kMaxPoints);
@@ -321,8 +367,8 @@ void TestConvergenceWindow::chartStaysBoundedOverManyRefreshes()
     }
     QVERIFY(most <= std::size_t(ConvergenceWindow::kMaxPoints));
     settle();
-    QCOMPARE(m_c->chartPointCount(), int(m_c->series().points().size()));
-    QCOMPARE(m_c->series().points().back().x, double(*termsSummed(1 + 4 * kRefreshes * 1000)));
+    QCOMPARE(m_c->chartPointCount(), int(m_c->samples().size()));
+    QCOMPARE(double(m_c->samples().back().terms), double(*termsSummed(1 + 4 * kRefreshes * 1000)));
 }
 
 void TestConvergenceWindow::closesWithItsMainWindow()
@@ -332,6 +378,383 @@ void TestConvergenceWindow::closesWithItsMainWindow()
     QCOMPARE(gone.size(), 1);
     QVERIFY(!m_c);
     QCOMPARE(App::instance()->NumWindows, 1);
+}
+
+void TestConvergenceWindow::showsTheRunFromBeforeItOpened()
+{
+    // A fastest run with the window closed, then the window: its chart starts at the first term.
+    m_c->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!m_c);
+    m_w->control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(true);
+    m_w->PushButton1_Action();
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->controller().samples().samples().size() >= 10, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(*termsSummed(m_w->tier()) > 100000, 10000);
+    m_w->PushButton2_Action();
+    QTRY_VERIFY(!m_w->controller().thread()->isRunning());
+    settle();
+    const qint64 terms = *termsSummed(m_w->tier());
+
+    m_w->CalculateConvergence()->trigger();
+    m_c = m_w->convergenceWindow();
+    settle();
+    const auto &samples = m_c->samples();
+    QVERIFY2(samples.size() >= 10, qPrintable(QString::number(samples.size())));
+    QCOMPARE(samples.front().terms, qint64(1));
+    QCOMPARE(samples.front().value, 4.0);
+    QCOMPARE(samples.back().terms, terms);
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        QVERIFY(samples[i].terms > samples[i - 1].terms);
+    for (const RunSample &r : samples) {
+        QVERIFY(r.fromStart);
+        QVERIFY(r.drift.has_value());
+    }
+    QCOMPARE(m_c->chartPointCount(), int(samples.size()));
+    QVERIFY(m_c->xAxis().from <= 1);
+    QVERIFY(m_c->xAxis().to >= double(terms));
+}
+
+void TestConvergenceWindow::exactReadouts_data()
+{
+    QTest::addColumn<qint64>("tier");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fromStart");
+
+    const auto [tier, value] = replayed(5000);
+    const QString reached = shortestText(value);
+    QTest::newRow("reached from the start") << tier << reached << true;
+    // The same tier one step of the last bit away: no run reaches it.
+    QTest::newRow("a bit off") << tier << shortestText(std::nextafter(value, 10.0)) << false;
+    // The correctly rounded sum of 1001 terms, as a saved file holds it: the running double sum
+    // of a run has drifted from it.
+    QTest::newRow("correctly rounded") << qint64(2001) << "3.142591654339543" << false;
+    // Passes of two terms from the first reach odd numbers of terms only.
+    QTest::newRow("even terms") << tier + 2 << reached << false;
+    QTest::newRow("beyond the replay") << 2 * (Controller::kMostReplayedTerms + 2) - 1 << "3.14159" << false;
+}
+
+void TestConvergenceWindow::exactReadouts()
+{
+    QFETCH(qint64, tier);
+    QFETCH(QString, text);
+    QFETCH(bool, fromStart);
+    load(tier, text);
+    QCOMPARE(m_w->controller().fromStart(), fromStart);
+    const double value = textToNumber(text);
+    const qint64 terms = *termsSummed(tier);
+    const std::optional<ExactSum> exact = exactPartialSum(terms);
+    QVERIFY(exact);
+    QCOMPARE(readout("ExactPartialSum"), QString::fromStdString(exact->decimal));
+    QCOMPARE(readout("SeriesError"), scientificText(std::fabs(exact->remainder), 2));
+    QCOMPARE(readout("ExactCorrectedEstimate"), QString::fromStdString(exact->correctedDecimal));
+    QLabel *drift = label("RoundingDrift");
+    if (fromStart) {
+        QCOMPARE(drift->text(), scientificText(*roundingDrift(value, terms), 2));
+        QVERIFY(drift->toolTip().isEmpty());
+    } else {
+        QCOMPARE(drift->text(), QStringLiteral("n/a"));
+        QVERIFY(!drift->toolTip().isEmpty());
+    }
+    // The sample the load began with says the same.
+    QCOMPARE(m_c->samples().size(), std::size_t(1));
+    QCOMPARE(m_c->samples().front().fromStart, fromStart);
+    QCOMPARE(m_c->samples().front().drift.has_value(), fromStart);
+}
+
+void TestConvergenceWindow::driftOfAPacedRunFromTheStart()
+{
+    // Fresh: one term, no rounding yet.
+    QCOMPARE(readout("ExactPartialSum").left(5), QStringLiteral("4.000"));
+    QCOMPARE(textToNumber(readout("ExactPartialSum")), 4.0);
+    QCOMPARE(readout("RoundingDrift"), QStringLiteral("0"));
+    settle();
+    QCOMPARE(m_c->chartPointCount(), 1);
+
+    m_w->control<QSlider>(QStringLiteral("Slider1"))->setValue(1);
+    m_w->PushButton1_Action();
+    settle();
+    QTRY_VERIFY_WITH_TIMEOUT(*termsSummed(m_w->tier()) > 2000, 10000);
+    m_w->PushButton2_Action();
+    settle();
+    const qint64 tier = m_w->tier();
+    const qint64 terms = *termsSummed(tier);
+    // The paced run is the series from the start, bit for bit.
+    const auto [replayedTier, replayedValue] = replayed((tier - 1) / 4);
+    QCOMPARE(replayedTier, tier);
+    const double value = textToNumber(m_w->ActualPi());
+    QVERIFY(std::memcmp(&value, &replayedValue, sizeof value) == 0);
+    const std::optional<double> drift = roundingDrift(value, terms);
+    QVERIFY(drift && *drift != 0);
+    QCOMPARE(readout("RoundingDrift"), scientificText(*drift, 2));
+    QCOMPARE(readout("ExactPartialSum"), QString::fromStdString(exactPartialSum(terms)->decimal));
+    QVERIFY(label("RoundingDrift")->toolTip().isEmpty());
+    // The last sample is the pause's, with the same drift.
+    QCOMPARE(m_c->samples().back().terms, terms);
+    QCOMPARE(*m_c->samples().back().drift, *drift);
+}
+
+void TestConvergenceWindow::correctedExactSumAtManyTerms_data()
+{
+    QTest::addColumn<qint64>("terms");
+    QTest::newRow("10^6") << qint64(1000000);
+    QTest::newRow("10^9") << qint64(1000000000);
+    QTest::newRow("10^15") << qint64(1000000000000000);
+}
+
+void TestConvergenceWindow::correctedExactSumAtManyTerms()
+{
+    QFETCH(qint64, terms);
+    load(2 * terms - 1, QStringLiteral("3.14159"));
+    const QString corrected = readout("ExactCorrectedEstimate");
+    // Its decimals that agree with pi's, counted here against 40 of them.
+    const QString pi = QStringLiteral("3.1415926535897932384626433832795028841971");
+    int agree = 0;
+    while (agree + 2 < corrected.size() && agree + 2 < pi.size() && corrected[agree + 2] == pi[agree + 2])
+        ++agree;
+    QVERIFY(corrected.startsWith(QStringLiteral("3.")));
+    QVERIFY2(agree >= 25, qPrintable(corrected));
+    QCOMPARE(readout("ExactCorrectedDecimals"), QString::number(agree));
+}
+
+void TestConvergenceWindow::linesOfTheRun()
+{
+    // The chart's lines against the samples: the error, the series' own error, and the drift
+    // wherever it is not 0 (at one term it is 0, which a log axis cannot show).
+    m_w->control<QSlider>(QStringLiteral("Slider1"))->setValue(1);
+    m_w->PushButton1_Action();
+    settle();
+    QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 20, 10000);
+    m_w->PushButton2_Action();
+    settle();
+    auto *view = m_c->findChild<QChartView *>(QStringLiteral("ConvergenceChart"));
+    QVERIFY(view);
+    QList<QLineSeries *> lines;
+    for (QAbstractSeries *a : view->chart()->series())
+        lines << qobject_cast<QLineSeries *>(a);
+    QCOMPARE(lines.size(), 4);
+    const auto &samples = m_c->samples();
+    QVERIFY(samples.front().drift && *samples.front().drift == 0);
+    qsizetype driftPoints = 0;
+    for (const RunSample &r : samples)
+        driftPoints += (r.drift && *r.drift != 0) ? 1 : 0;
+    QVERIFY(driftPoints > 0);
+    // Each line as the log10 of one figure of each sample: find which line is which by its points.
+    auto logs = [&](auto figure) {
+        QList<QPointF> out;
+        for (const RunSample &r : samples) {
+            const std::optional<double> y = figure(r);
+            if (y && *y > 0)
+                out << QPointF(std::log10(double(r.terms)), std::log10(*y));
+        }
+        return out;
+    };
+    const QList<QList<QPointF>> wanted = {
+        logs([](const RunSample &r) { return std::optional<double>(piError(r.value)); }),
+        logs([](const RunSample &r) { return std::optional<double>(r.seriesError); }),
+        logs([](const RunSample &r) { return r.drift ? std::optional<double>(std::fabs(*r.drift)) : std::nullopt; }),
+    };
+    QCOMPARE(wanted[2].size(), driftPoints);
+    for (const QList<QPointF> &w : wanted) {
+        bool found = false;
+        for (QLineSeries *l : lines)
+            found = found || l->points() == w;
+        QVERIFY(found);
+    }
+    // The reference: 1/terms across the x axis.
+    bool reference = false;
+    for (QLineSeries *l : lines) {
+        const QList<QPointF> p = l->points();
+        if (p.size() == 2 && p[0].y() == -p[0].x() && p[1].y() == -p[1].x())
+            reference = p[0].x() == std::log10(m_c->xAxis().from) && p[1].x() == std::log10(m_c->xAxis().to);
+    }
+    QVERIFY(reference);
+}
+
+void TestConvergenceWindow::axesAreLabelledOverAnySpan_data()
+{
+    QTest::addColumn<qint64>("tier");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one term: a sliver of a decade") << qint64(1) << "4";
+    QTest::newRow("near pi at 1001 terms") << qint64(2001) << "3.1425916543395442";
+    QTest::newRow("largest tier") << std::numeric_limits<qint64>::max() << "3.14159";
+    QTest::newRow("largest double") << qint64(5) << "1.7976931348623157e308";
+    QTest::newRow("far below pi") << qint64(5) << "-1e300";
+}
+
+void TestConvergenceWindow::axesAreLabelledOverAnySpan()
+{
+    QFETCH(qint64, tier);
+    QFETCH(QString, text);
+    load(tier, text);
+    settle();
+    QCOMPARE(m_c->chartPointCount(), 1);
+    for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+        const LogAxis &axis = o == Qt::Horizontal ? m_c->xAxis() : m_c->yAxis();
+        const QStringList labels = m_c->axisLabels(o);
+        QVERIFY2(labels.size() >= 3, qPrintable(labels.join(u' ')));
+        QCOMPARE(labels.size(), qsizetype(axis.ticks.size()));
+        double last = 0;
+        for (const QString &l : labels) {
+            bool ok = false;
+            const double v = QLocale::c().toDouble(l, &ok);
+            QVERIFY2(ok, qPrintable(l));
+            QVERIFY2(v >= axis.from && v <= axis.to && v > last, qPrintable(l));
+            last = v;
+        }
+    }
+    // The sample's numbers lie within the axes, where the doubles reach.
+    const RunSample &r = m_c->samples().front();
+    QVERIFY(m_c->xAxis().from <= double(r.terms) && double(r.terms) <= m_c->xAxis().to);
+    const double error = piError(r.value);
+    QVERIFY(m_c->yAxis().from <= error && (error <= m_c->yAxis().to || error > kLogAxisMost));
+    QVERIFY(m_c->yAxis().from <= r.seriesError && r.seriesError <= m_c->yAxis().to);
+    m_c->grab();
+}
+
+void TestConvergenceWindow::exportsEachForm_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("csv by Ctrl+E") << "run.csv" << false;
+    QTest::newRow("csv by the button") << "run.csv" << true;
+    QTest::newRow("png") << "chart.png" << false;
+    QTest::newRow("svg") << "chart.svg" << true;
+    QTest::newRow("upper-case extension") << "CHART.PNG" << false;
+}
+
+void TestConvergenceWindow::exportsEachForm()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, byButton);
+    QAction *action = m_c->exportAction();
+    QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
+    QVERIFY(m_c->actions().contains(action));
+
+    // A paced run from the start, paused: samples with drift to write.
+    m_w->control<QSlider>(QStringLiteral("Slider1"))->setValue(1);
+    m_w->PushButton1_Action();
+    settle();
+    QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 10, 10000);
+    m_w->PushButton2_Action();
+    settle();
+
+    const QString path = m_dir.filePath(name);
+    QFile::remove(path);
+    m_dialogs.answers << path;
+    if (byButton)
+        m_c->findChild<QPushButton *>(QStringLiteral("ExportButton"))->click();
+    else
+        action->trigger();
+    QVERIFY(m_dialogs.answers.isEmpty());
+    QCOMPARE(m_dialogs.calls.size(), 1);
+    const FileDialogSettings &asked = m_dialogs.calls.front().settings;
+    QCOMPARE(m_dialogs.calls.front().kind, test::FakeDialogs::Kind::Save);
+    QCOMPARE(asked.title, QStringLiteral("Export Convergence"));
+    QCOMPARE(asked.suggestedName, QStringLiteral("Convergence.csv"));
+    for (const char *form : {"*.csv", "*.png", "*.svg"})
+        QVERIFY(asked.filter.contains(QLatin1String(form)));
+    QCOMPARE(asked.folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QVERIFY(m_dialogs.messages().isEmpty());
+
+    const QByteArray bytes = test::fileBytes(path);
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix == QLatin1String("csv")) {
+        QList<QByteArray> lines = bytes.split('\n');
+        QCOMPARE(lines.takeLast(), QByteArray()); // each line ends in a line feed
+        QCOMPARE(lines.takeFirst(), QByteArray(kConvergenceCsvHeader));
+        const auto &samples = m_c->samples();
+        QCOMPARE(lines.size(), qsizetype(samples.size()));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QList<QByteArray> f = lines[i].split(',');
+            QCOMPARE(f.size(), 6);
+            const RunSample &r = samples[std::size_t(i)];
+            QCOMPARE(f[0].toLongLong(), r.terms);
+            QCOMPARE(f[1].toDouble(), r.value);
+            QCOMPARE(f[2], QByteArray(exactPartialSum(r.terms)->decimal.c_str()));
+            QCOMPARE(f[3].toDouble(), r.seriesError);
+            QCOMPARE(f[4].toDouble(), *r.drift);
+        }
+    } else if (suffix == QLatin1String("png")) {
+        QImage image;
+        QVERIFY(image.loadFromData(bytes, "PNG"));
+        const QSize chart = m_c->findChild<QChartView *>(QStringLiteral("ConvergenceChart"))->size();
+        QCOMPARE(image.size(), chart * 2);
+        // A chart, not an empty page: more than one colour in it.
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 7)
+            for (int x = 0; x < image.width(); x += 7)
+                colours << image.pixel(x, y);
+        QVERIFY(colours.size() > 3);
+    } else {
+        QVERIFY(bytes.contains("<svg"));
+        QSvgRenderer svg(bytes);
+        QVERIFY(svg.isValid());
+        QVERIFY(!svg.defaultSize().isEmpty());
+        // Its texts include the axes' labels.
+        for (const QString &l : m_c->axisLabels(Qt::Vertical))
+            QVERIFY2(bytes.contains(l.toUtf8()), qPrintable(l));
+    }
+}
+
+void TestConvergenceWindow::exportFailuresSayWhyAndWriteNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("makeFolder"); // made before the export, "" none
+    QTest::addColumn<QString>("makeFile");
+    QTest::addColumn<QString>("messageStart");
+    QTest::newRow("a folder") << "folder.csv"
+                              << "folder.csv"
+                              << ""
+                              << "Could not export";
+    QTest::newRow("below a file") << "plain/run.csv"
+                                  << ""
+                                  << "plain"
+                                  << "Could not export";
+    QTest::newRow("below no folder") << "missing/run.png"
+                                     << ""
+                                     << ""
+                                     << "Could not export";
+    QTest::newRow("another extension") << "run.txt"
+                                       << ""
+                                       << ""
+                                       << "\u201c";
+    QTest::newRow("no extension") << "run"
+                                  << ""
+                                  << ""
+                                  << "\u201c";
+}
+
+void TestConvergenceWindow::exportFailuresSayWhyAndWriteNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, makeFolder);
+    QFETCH(QString, makeFile);
+    QFETCH(QString, messageStart);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (!makeFolder.isEmpty())
+        QVERIFY(QDir(dir.path()).mkdir(makeFolder));
+    if (!makeFile.isEmpty())
+        test::putFile(dir.filePath(makeFile), "keep");
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QString path = dir.filePath(name);
+    m_dialogs.answers << path;
+    m_dialogs.messagesAllowed = 1;
+    QVERIFY(!m_c->exportRun());
+    const QList<test::FakeDialogs::Call> messages = m_dialogs.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.front().text.startsWith(messageStart), qPrintable(messages.front().text));
+    QVERIFY2(messages.front().text.contains(QDir::toNativeSeparators(path)), qPrintable(messages.front().text));
+    if (messageStart == QStringLiteral("\u201c"))
+        for (const char *form : {".csv", ".png", ".svg"})
+            QVERIFY(messages.front().text.contains(QLatin1String(form)));
+    // Nothing written: the folder holds what it held, the file and the folder as they were.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    if (!makeFile.isEmpty())
+        QCOMPARE(test::fileBytes(dir.filePath(makeFile)), QByteArray("keep"));
+    if (!makeFolder.isEmpty())
+        QVERIFY(QDir(dir.filePath(makeFolder)).isEmpty());
 }
 
 ZIRVO_TEST_MAIN(TestConvergenceWindow)

@@ -3,6 +3,9 @@
 #include "core/numtext.h"
 #include "format/pifile.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace zirvo {
 
 namespace {
@@ -24,7 +27,11 @@ Controller::Controller(QObject *parent) : QObject(parent), m_elapsed(kZeroCaptio
     m_displayTimer->setObjectName(QStringLiteral("DisplayTimer"));
     m_displayTimer->setInterval(16);
 
-    connect(m_displayTimer, &QTimer::timeout, this, &Controller::displayDue);
+    connect(m_displayTimer, &QTimer::timeout, this, [this] {
+        sampleIfDue();
+        emit displayDue();
+    });
+    m_sampleClock.start();
     connect(m_thread, &QThread::finished, this, &Controller::threadFinished);
 }
 
@@ -62,10 +69,13 @@ std::int64_t Controller::calculationNum() const
 
 void Controller::open()
 {
-    CalculationState::Section s(m_state);
-    s.edit().tier = 1;
-    s.setShown(PiValue::fromText(QStringLiteral("4")));
-    s.edit().pi = PiValue::fromText(QStringLiteral("4"));
+    {
+        CalculationState::Section s(m_state);
+        s.edit().tier = 1;
+        s.setShown(PiValue::fromText(QStringLiteral("4")));
+        s.edit().pi = PiValue::fromText(QStringLiteral("4"));
+    }
+    restartSamples(true);
 }
 
 void Controller::calculate()
@@ -79,6 +89,8 @@ void Controller::calculate()
         m_clockTimer->start();
         s.edit().pauseEnabled = true;
     }
+    m_sampleNext = true;
+    sample();
     setRunning(true);
 }
 
@@ -90,6 +102,8 @@ void Controller::pause()
         m_clockTimer->stop();
         s.edit().pauseEnabled = false;
     }
+    // The frozen end: the thread publishes no pass after this.
+    sample();
     setRunning(false);
 }
 
@@ -104,6 +118,7 @@ void Controller::startOver()
         s.edit().pi = PiValue::fromText(QStringLiteral("4"));
         s.edit().calculationNum = 0;
     }
+    restartSamples(true);
     emit clockChanged();
     emit calculationReset();
 }
@@ -114,6 +129,12 @@ void Controller::pacedStep(double frequency)
     auto &d = s.edit();
     if (seriesPass(d.tier, d.pi, d.calculationNum, frequency))
         s.setShown(d.pi);
+    if (m_sampleNext) {
+        m_sampleNext = false;
+        sample();
+    } else {
+        sampleIfDue();
+    }
     // Inside the section: the display shows this step, whatever the thread may do next.
     emit displayDue();
 }
@@ -163,6 +184,7 @@ QString Controller::setFastest(bool on, double frequency)
 
 void Controller::load(const SavedCalculation &calc)
 {
+    bool fromStart;
     {
         // One section: neither driver sees part of the file.
         CalculationState::Section s(m_state);
@@ -172,7 +194,9 @@ void Controller::load(const SavedCalculation &calc)
         d.tier = calc.tier;
         m_elapsed = calc.caption;
         m_clock = ClockFields{calc.seconds, calc.minutes, calc.hours, calc.days};
+        fromStart = reachedFromStart(d.tier, d.pi.value);
     }
+    restartSamples(fromStart);
     emit clockChanged();
     emit calculationReset();
 }
@@ -208,6 +232,7 @@ void Controller::threadFinished()
     }
     if (!alive)
         m_displayTimer->stop();
+    sample();
     emit displayDue();
 }
 
@@ -217,6 +242,54 @@ void Controller::setRunning(bool running)
         return;
     m_running = running;
     emit runningChanged(running);
+}
+
+void Controller::sample()
+{
+    const std::uint64_t before = m_samples.revision();
+    {
+        CalculationState::ReadSection s(m_state);
+        m_samples.add(s->tier, s->pi.value, m_fromStart);
+    }
+    const qint64 now = m_sampleClock.elapsed();
+    m_sampledAt[m_sampledNext] = now;
+    m_sampledNext = (m_sampledNext + 1) % m_sampledAt.size();
+    m_sampledCount = std::min(m_sampledCount + 1, int(m_sampledAt.size()));
+    if (m_samples.revision() != before)
+        emit samplesChanged();
+}
+
+void Controller::sampleIfDue()
+{
+    // m_sampledNext holds the oldest of the last kSamplesPerSecond samples once there are that many.
+    // Spread over the second (a display frame apart), and never more than kSamplesPerSecond in one.
+    const qint64 now = m_sampleClock.elapsed();
+    const qint64 last = m_sampledAt[(m_sampledNext + m_sampledAt.size() - 1) % m_sampledAt.size()];
+    if (m_sampledCount > 0 && now - last < 1000 / kSamplesPerSecond)
+        return;
+    if (m_sampledCount == int(m_sampledAt.size()) && now - m_sampledAt[m_sampledNext] < 1000)
+        return;
+    sample();
+}
+
+void Controller::restartSamples(bool fromStart)
+{
+    m_fromStart = fromStart;
+    m_samples.clear();
+    sample();
+}
+
+bool Controller::reachedFromStart(qint64 tier, double value)
+{
+    const std::optional<qint64> terms = termsSummed(tier);
+    // Each pass adds two terms, four to the tier: from tier 1 only 1, 5, 9, ... are reached.
+    if (!terms || *terms > kMostReplayedTerms || (tier - 1) % 4 != 0)
+        return false;
+    std::int64_t t = 1;
+    double v = 4;
+    while (t < tier)
+        seriesStep(t, v);
+    return std::memcmp(&v, &value, sizeof v) == 0;
 }
 
 } // namespace zirvo

@@ -10,13 +10,16 @@
 #include "core/calculate.h"
 #include "core/calculation.h"
 #include "core/clock.h"
+#include "core/convergence.h"
 #include "core/pacedtimer.h"
 #include "core/state.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
 
 namespace zirvo {
@@ -58,6 +61,21 @@ public:
     PacedTimer *pacedTimer() const { return m_paced; }  // "Timer1": one paced step a firing
     QTimer *clockTimer() const { return m_clockTimer; } // "Timer2": one second a firing
 
+    // The samples of the run since the last open, Start Over or load, whether or not anything
+    // shows them: one at the start, after paced steps and from the display timer while the thread
+    // runs (at most kSamplesPerSecond of those), and the state each pause leaves.
+    static constexpr int kSamplesPerSecond = 60;
+    const RunSamples &samples() const { return m_samples; }
+    // The calculation is a running sum from "4" at the first term: after an open or Start Over,
+    // and after a load of a state that the series provably reaches from there.
+    bool fromStart() const { return m_fromStart; }
+    // Takes a sample of the state now, whatever the rate.
+    void sample();
+    // Whether a state with that tier and value is one a run from "4" at tier 1 reaches, bit for
+    // bit: worked out by replaying the series for up to kMostReplayedTerms terms, false beyond.
+    static constexpr qint64 kMostReplayedTerms = 1000000;
+    static bool reachedFromStart(qint64 tier, double value);
+
     // The state a window opens with.
     void open();
     // Runs paced or, in fastest mode, on the thread; the clock runs either way.
@@ -94,11 +112,16 @@ signals:
     void clockChanged();
     // Start Over or a load replaced the calculation: what follows its progress starts over.
     void calculationReset();
+    // A sample was added to samples(), or they were cleared.
+    void samplesChanged();
 
 private:
     void startThread(CalculationState::Section &section);
     void threadFinished();
     void setRunning(bool running);
+    // A sample unless kSamplesPerSecond were taken in the last second.
+    void sampleIfDue();
+    void restartSamples(bool fromStart);
 
     CalculationState m_state;
     ClockFields m_clock;
@@ -110,6 +133,15 @@ private:
     PacedTimer *m_paced = nullptr;
     QTimer *m_clockTimer = nullptr;
     QTimer *m_displayTimer = nullptr;
+
+    RunSamples m_samples;
+    bool m_fromStart = true;
+    bool m_sampleNext = true; // the first paced step after a start is always sampled
+    QElapsedTimer m_sampleClock;
+    // When the last kSamplesPerSecond samples were taken (ms on m_sampleClock), the oldest next.
+    std::array<qint64, kSamplesPerSecond> m_sampledAt{};
+    std::size_t m_sampledNext = 0;
+    int m_sampledCount = 0;
 };
 
 } // namespace zirvo

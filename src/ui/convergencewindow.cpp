@@ -1,45 +1,95 @@
 #include "ui/convergencewindow.h"
 
+#include "core/convergencecsv.h"
+#include "core/exactsum.h"
 #include "core/numtext.h"
+#include "files/dialogs.h"
 #include "ui/icon.h"
 #include "ui/openwindow.h"
 #include "ui/window1.h"
 
+#include <QAction>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStandardPaths>
+#include <QSvgGenerator>
 #include <QVBoxLayout>
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsScene>
 #include <QLineSeries>
-#include <QLogValueAxis>
 
 #include <cmath>
+#include <string>
 
 namespace zirvo {
 
 namespace {
 
-// A log axis labels every power of its base: over many decades the base grows (100, 1000, ...)
-// so the labels keep room to be read.
+// Budgets of labelled ticks: the x axis has less room for its labels than the y axis.
 constexpr int kMostXLabels = 7;
 constexpr int kMostYLabels = 10;
 
-void setDecades(QLogValueAxis *axis, double &from, double &to, int mostLabels)
+// The chart plots log10 of its numbers on linear axes and labels them where the numbers are,
+// so that every axis has ticks to read whatever its span (a log axis labels powers of its base
+// only, none at all within a decade).
+void setLogAxis(QCategoryAxis *axis, const LogAxis &log)
 {
-    const int span = int(to - from);
-    const int step = std::max(1, (span + mostLabels - 2) / (mostLabels - 1));
-    from = std::floor(from / step) * step;
-    to = std::max(std::ceil(to / step) * step, from + step);
-    to = std::min(to, 308.0); // a loaded value near the largest double: stay finite
-    axis->setBase(std::pow(10.0, step));
-    axis->setMinorTickCount(step == 1 ? -1 : 0); // its minor ticks would not fall on decades
-    axis->setRange(std::pow(10.0, from), std::pow(10.0, to));
+    for (const QString &label : axis->categoriesLabels())
+        axis->remove(label);
+    const double from = std::log10(log.from);
+    const double to = std::log10(log.to);
+    axis->setRange(from, to);
+    // Below the first tick, so that the first category ends on it.
+    axis->setStartValue(from - 1);
+    for (const LogAxisTick &t : log.ticks)
+        axis->append(t.label, std::log10(t.value));
+}
+
+bool sameAxis(const LogAxis &a, const LogAxis &b)
+{
+    if (a.from != b.from || a.to != b.to || a.ticks.size() != b.ticks.size())
+        return false;
+    for (std::size_t i = 0; i < a.ticks.size(); ++i) {
+        if (a.ticks[i].value != b.ticks[i].value || a.ticks[i].label != b.ticks[i].label)
+            return false;
+    }
+    return true;
+}
+
+// Pi's decimals, more than the exact sums' texts have.
+constexpr char kPiDecimals[] = "14159265358979323846264338327950288419716939937510";
+
+// How many digits after the point of a decimal text agree with pi's; none for a text that is no
+// number near pi's form.
+std::optional<int> matchingDecimalsOfText(const std::string &text)
+{
+    if (text.empty() || text[0] == '-')
+        return std::nullopt;
+    if (text.compare(0, 2, "3.") != 0)
+        return 0;
+    int n = 0;
+    for (std::size_t i = 2; i < text.size() && n < int(sizeof kPiDecimals) - 1 && text[i] == kPiDecimals[n]; ++i)
+        ++n;
+    return n;
+}
+
+QString decimalsText(int n)
+{
+    return QString::number(n);
 }
 
 // What a loaded file makes meaningless.
@@ -81,6 +131,14 @@ ConvergenceWindow::ConvergenceWindow(Window1 *main) : m_main(main)
     setWindowIcon(programIcon());
     CreateControls();
 
+    m_export = new QAction(tr("Export\u2026"), this);
+    m_export->setObjectName(QStringLiteral("ConvergenceExport"));
+    m_export->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_export->setShortcutContext(Qt::WindowShortcut);
+    connect(m_export, &QAction::triggered, this, &ConvergenceWindow::exportRun);
+    addAction(m_export);
+    connect(m_exportButton, &QPushButton::clicked, this, &ConvergenceWindow::exportRun);
+
     m_sampler.setObjectName(QStringLiteral("ConvergenceTimer"));
     m_sampler.setInterval(16);
     connect(&m_sampler, &QTimer::timeout, this, &ConvergenceWindow::refresh);
@@ -91,6 +149,8 @@ ConvergenceWindow::ConvergenceWindow(Window1 *main) : m_main(main)
         // The run command is still in its handler: look at the state once it is done.
         connect(m_main, &Window1::runningChanged, this, &ConvergenceWindow::updateSampling, Qt::QueuedConnection);
         connect(m_main, &Window1::displayRefreshed, this, &ConvergenceWindow::followDisplay);
+        // The run's samples come whether or not this window is open; it draws them as they come.
+        connect(&m_main->controller(), &Controller::samplesChanged, this, &ConvergenceWindow::scheduleRedraw);
         // The run commands and Fastest answer their keys while this window is in front too.
         addActions({m_main->CalculateCalculate(), m_main->CalculatePause(), m_main->CalculateStartOver(),
                     m_main->SpeedFastest()});
@@ -110,6 +170,23 @@ void ConvergenceWindow::CreateControls()
     m_rateLabel = readout(panel, "StepsPerSecond");
     m_corrected = readout(panel, "CorrectedEstimate");
     m_correctedDecimals = readout(panel, "CorrectedDecimals");
+    m_exactSum = readout(panel, "ExactPartialSum");
+    m_seriesError = readout(panel, "SeriesError");
+    m_drift = readout(panel, "RoundingDrift");
+    m_exactCorrected = readout(panel, "ExactCorrectedEstimate");
+    m_exactCorrectedDecimals = readout(panel, "ExactCorrectedDecimals");
+    m_readouts = {m_terms,
+                  m_value,
+                  m_error,
+                  m_decimals,
+                  m_rateLabel,
+                  m_corrected,
+                  m_correctedDecimals,
+                  m_exactSum,
+                  m_seriesError,
+                  m_drift,
+                  m_exactCorrected,
+                  m_exactCorrectedDecimals};
     form->addRow(tr("Terms summed:"), m_terms);
     form->addRow(tr("Approximation:"), m_value);
     form->addRow(tr("Error:"), m_error);
@@ -117,10 +194,23 @@ void ConvergenceWindow::CreateControls()
     form->addRow(tr("Steps per second:"), m_rateLabel);
     form->addRow(tr("Corrected estimate:"), m_corrected);
     form->addRow(tr("Its matching decimals:"), m_correctedDecimals);
+    form->addRow(tr("Exact partial sum:"), m_exactSum);
+    form->addRow(tr("Series error:"), m_seriesError);
+    form->addRow(tr("Rounding drift:"), m_drift);
+    form->addRow(tr("Corrected exact sum:"), m_exactCorrected);
+    form->addRow(tr("Its matching decimals:"), m_exactCorrectedDecimals);
     // Room for the longest texts, so the chart does not shift as the numbers grow.
     const QFontMetrics fm(m_value->font());
-    for (QLabel *l : {m_terms, m_value, m_error, m_decimals, m_rateLabel, m_corrected, m_correctedDecimals})
+    for (QLabel *l : m_readouts)
         l->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("3.1415926535897936")));
+    // The 30-digit sums a little smaller, so that the window still fits beside the main window
+    // on a 1280-pixel screen.
+    for (QLabel *l : {m_exactSum, m_exactCorrected}) {
+        QFont f = l->font();
+        f.setPointSizeF(f.pointSizeF() * 0.85);
+        l->setFont(f);
+        l->setMinimumWidth(QFontMetrics(f).horizontalAdvance(QStringLiteral("3.14159265358979323846264338328")));
+    }
     auto *note = new QLabel(tr("The corrected estimate adds the first four terms of the\n"
                                // Two literals: lupdate would read \u2013B as one escape.
                                "Euler\u2013"
@@ -132,6 +222,9 @@ void ConvergenceWindow::CreateControls()
     small.setPointSizeF(small.pointSizeF() * 0.85);
     note->setFont(small);
     form->addRow(note);
+    m_exportButton = new QPushButton(tr("Export\u2026"), panel);
+    m_exportButton->setObjectName(QStringLiteral("ExportButton"));
+    form->addRow(m_exportButton);
 
     // On a small screen the window may be made small: the readouts then scroll, the chart keeps
     // the room.
@@ -155,6 +248,16 @@ void ConvergenceWindow::CreateControls()
     QPen errorPen(QColor(0x1f, 0x5f, 0xbf));
     errorPen.setWidthF(2.5);
     m_errorLine->setPen(errorPen);
+    m_seriesErrorLine = new QLineSeries;
+    m_seriesErrorLine->setName(tr("|S\u2099 \u2212 \u03c0|"));
+    QPen seriesPen(QColor(0x2a, 0x9d, 0x4a));
+    seriesPen.setWidthF(1.8);
+    m_seriesErrorLine->setPen(seriesPen);
+    m_driftLine = new QLineSeries;
+    m_driftLine->setName(tr("|approximation \u2212 S\u2099|"));
+    QPen driftPen(QColor(0x8e, 0x3c, 0xb0));
+    driftPen.setWidthF(1.8);
+    m_driftLine->setPen(driftPen);
     m_reference = new QLineSeries;
     m_reference->setName(tr("1/terms"));
     QPen referencePen(QColor(0xd0, 0x50, 0x20));
@@ -162,23 +265,20 @@ void ConvergenceWindow::CreateControls()
     referencePen.setStyle(Qt::DashLine);
     m_reference->setPen(referencePen);
     m_chart->addSeries(m_reference);
+    m_chart->addSeries(m_seriesErrorLine);
+    m_chart->addSeries(m_driftLine);
     m_chart->addSeries(m_errorLine);
-    m_x = new QLogValueAxis;
-    m_x->setBase(10);
-    m_x->setLabelFormat(QStringLiteral("%.0e"));
+    m_x = new QCategoryAxis;
     m_x->setTitleText(tr("terms summed"));
-    m_x->setMinorTickCount(-1);
-    m_y = new QLogValueAxis;
-    m_y->setBase(10);
-    m_y->setLabelFormat(QStringLiteral("%.0e"));
-    m_y->setTitleText(tr("|approximation \u2212 \u03c0|"));
-    m_y->setMinorTickCount(-1);
-    // Solid minor grid lines: dashes cost more to paint than the whole line of points.
-    for (QLogValueAxis *a : {m_x, m_y})
-        a->setMinorGridLinePen(QPen(QColor(0xee, 0xee, 0xee), 1));
+    m_y = new QCategoryAxis;
+    m_y->setTitleText(tr("distance"));
+    for (QCategoryAxis *a : {m_x, m_y}) {
+        a->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        a->setGridLinePen(QPen(QColor(0xe4, 0xe4, 0xe4), 1));
+    }
     m_chart->addAxis(m_x, Qt::AlignBottom);
     m_chart->addAxis(m_y, Qt::AlignLeft);
-    for (QLineSeries *s : {m_errorLine, m_reference}) {
+    for (QLineSeries *s : {m_errorLine, m_seriesErrorLine, m_driftLine, m_reference}) {
         s->attachAxis(m_x);
         s->attachAxis(m_y);
     }
@@ -196,7 +296,7 @@ void ConvergenceWindow::CreateControls()
 }
 
 QRect ConvergenceWindow::placement(const QRect &main, const QRect &screen, const QMargins &frame, QSize preferred,
-                                    QSize smallest)
+                                   QSize smallest)
 {
     constexpr int kGap = 12;
     const QSize framed = preferred.grownBy(frame);
@@ -259,8 +359,8 @@ void ConvergenceWindow::placeWithFrame(const QMargins &frame)
         resize(m_preferred);
         return;
     }
-    const QRect r = placement(m_main->frameGeometry(), screen->availableGeometry(), frame, m_preferred,
-                              minimumSizeHint());
+    const QRect r =
+        placement(m_main->frameGeometry(), screen->availableGeometry(), frame, m_preferred, minimumSizeHint());
     resize(r.size());
     // A top-level's position is that of its frame.
     move(r.topLeft() - QPoint(frame.left(), frame.top()));
@@ -288,6 +388,17 @@ bool ConvergenceWindow::event(QEvent *event)
 int ConvergenceWindow::chartPointCount() const
 {
     return int(m_errorLine->count());
+}
+
+const std::vector<RunSample> &ConvergenceWindow::samples() const
+{
+    static const std::vector<RunSample> none;
+    return m_main ? m_main->controller().samples().samples() : none;
+}
+
+QStringList ConvergenceWindow::axisLabels(Qt::Orientation orientation) const
+{
+    return (orientation == Qt::Horizontal ? m_x : m_y)->categoriesLabels();
 }
 
 void ConvergenceWindow::showEvent(QShowEvent *event)
@@ -330,7 +441,6 @@ void ConvergenceWindow::followDisplay()
 
 void ConvergenceWindow::reset()
 {
-    m_series.clear();
     m_rate.clear();
     m_clock.start();
     refresh();
@@ -340,16 +450,19 @@ void ConvergenceWindow::refresh()
 {
     if (!m_main)
         return;
+    Controller &controller = m_main->controller();
+    // Stopped, the state changes only by a command: the run's samples take in what it left.
+    // While it runs the controller samples at its own pace.
+    if (!m_running)
+        controller.sample();
     // A read: the thread's batch stays valid.
-    const Controller::Snapshot state = m_main->controller().snapshot();
+    const Controller::Snapshot state = controller.snapshot();
     const qint64 tier = state.tier;
     const double value = state.pi.value;
 
     const std::optional<qint64> terms = termsSummed(tier);
     const double error = piError(value);
     const std::optional<double> corrected = correctedEstimate(value, tier);
-    if (terms && std::isfinite(error))
-        m_series.add(static_cast<double>(*terms), error);
 
     std::optional<double> rate;
     if (m_running) {
@@ -362,68 +475,201 @@ void ConvergenceWindow::refresh()
     m_terms->setText(orNotAvailable(terms, groupedText));
     m_value->setText(shortestText(value));
     m_error->setText(std::isfinite(error) ? scientificText(error, 2) : notAvailable());
-    m_decimals->setText(orNotAvailable(matchingDecimals(value), [](int n) { return QString::number(n); }));
+    m_decimals->setText(orNotAvailable(matchingDecimals(value), decimalsText));
     if (!m_running)
         m_rateLabel->setText(QStringLiteral("0"));
     else
         m_rateLabel->setText(rate ? groupedText(std::llround(*rate)) : QStringLiteral("\u2013"));
     m_corrected->setText(orNotAvailable(corrected, shortestText));
     const std::optional<int> correctedDecimals = corrected ? matchingDecimals(*corrected) : std::nullopt;
-    m_correctedDecimals->setText(orNotAvailable(correctedDecimals, [](int n) { return QString::number(n); }));
+    m_correctedDecimals->setText(orNotAvailable(correctedDecimals, decimalsText));
+
+    // What the series itself gives at this many terms, and how far the double sum is from it.
+    const std::optional<ExactSum> exact = exactSumAtTier(tier);
+    const bool finite = std::isfinite(value);
+    m_exactSum->setText(exact ? QString::fromStdString(exact->decimal) : notAvailable());
+    m_seriesError->setText(exact ? scientificText(std::fabs(exact->remainder), 2) : notAvailable());
+    std::optional<double> drift;
+    if (exact && finite && controller.fromStart())
+        drift = roundingDrift(value, *terms);
+    m_drift->setText(drift ? (*drift == 0 ? QStringLiteral("0") : scientificText(*drift, 2)) : notAvailable());
+    // A loaded value's distance from S_N is no drift of this program's arithmetic.
+    m_drift->setToolTip(exact && finite && !controller.fromStart()
+                            ? tr("The calculation was loaded from a file at a state that a run from the "
+                                 "start does not provably reach, so its distance from the exact sum says "
+                                 "nothing about rounding.")
+                            : QString());
+    // The correction makes of the sum what a double cannot hold; it is of the exact sum, and of a
+    // finite approximation only, as the running value's is.
+    const bool exactCorrected = exact && finite;
+    m_exactCorrected->setText(exactCorrected ? QString::fromStdString(exact->correctedDecimal) : notAvailable());
+    const std::optional<int> exactDecimals =
+        exactCorrected ? matchingDecimalsOfText(exact->correctedDecimal) : std::nullopt;
+    m_exactCorrectedDecimals->setText(orNotAvailable(exactDecimals, decimalsText));
 
     // A label's text is its spoken name and each change is announced: sixty a second is noise.
     // With a name of its own a label announces only when the name is set, at most once a
     // second while the calculation runs.
     if (!m_running || !m_spoken.isValid() || m_spoken.hasExpired(kSpokenInterval)) {
-        for (QLabel *l : {m_terms, m_value, m_error, m_decimals, m_rateLabel, m_corrected, m_correctedDecimals}) {
+        for (QLabel *l : m_readouts) {
             if (l->accessibleName() != l->text())
                 l->setAccessibleName(l->text());
         }
         m_spoken.start();
     }
+    scheduleRedraw();
+}
 
+void ConvergenceWindow::scheduleRedraw()
+{
     // Placing the points costs time in proportion to their number: do it once for all the
     // samples taken before the event loop turns.
-    if (m_series.revision() != m_drawnRevision && !m_redrawPending) {
-        m_redrawPending = true;
-        QMetaObject::invokeMethod(this, &ConvergenceWindow::redrawChart, Qt::QueuedConnection);
-    }
+    if (!m_main || m_redrawPending || m_main->controller().samples().revision() == m_drawnRevision)
+        return;
+    m_redrawPending = true;
+    QMetaObject::invokeMethod(this, &ConvergenceWindow::redrawChart, Qt::QueuedConnection);
 }
 
 void ConvergenceWindow::redrawChart()
 {
     m_redrawPending = false;
-    if (m_series.revision() == m_drawnRevision)
+    if (!m_main)
         return;
-    m_drawnRevision = m_series.revision();
-    const auto &points = m_series.points();
-    QList<QPointF> line;
-    line.reserve(qsizetype(points.size()));
+    const RunSamples &run = m_main->controller().samples();
+    if (run.revision() == m_drawnRevision)
+        return;
+    m_drawnRevision = run.revision();
+    const std::vector<RunSample> &samples = run.samples();
+
+    // Each line as log10 of its numbers; a zero or non-finite one has no place on a log axis.
+    QList<QPointF> error, series, drift;
+    error.reserve(qsizetype(samples.size()));
+    series.reserve(qsizetype(samples.size()));
+    drift.reserve(qsizetype(samples.size()));
     double yLow = HUGE_VAL, yHigh = 0;
-    for (const auto &p : points) {
-        line.append(QPointF(p.x, p.y));
-        yLow = std::min(yLow, p.y);
-        yHigh = std::max(yHigh, p.y);
+    auto add = [&](QList<QPointF> &line, double x, double y) {
+        if (!(y > 0) || !std::isfinite(y))
+            return;
+        line.append(QPointF(std::log10(x), std::log10(y)));
+        yLow = std::min(yLow, y);
+        yHigh = std::max(yHigh, y);
+    };
+    for (const RunSample &p : samples) {
+        const double x = static_cast<double>(p.terms);
+        add(error, x, piError(p.value));
+        add(series, x, p.seriesError);
+        if (p.drift)
+            add(drift, x, std::fabs(*p.drift));
     }
-    m_errorLine->replace(line);
+    m_errorLine->replace(error);
+    m_seriesErrorLine->replace(series);
+    m_driftLine->replace(drift);
 
-    // Whole decades around what there is to see, the reference line included.
-    double xFrom = 0, xTo = 1;
-    if (!points.empty()) {
-        xFrom = std::floor(std::log10(points.front().x));
-        xTo = std::max(std::ceil(std::log10(points.back().x)), xFrom + 1);
+    const double xLow = samples.empty() ? 1.0 : static_cast<double>(samples.front().terms);
+    const double xHigh = samples.empty() ? 1.0 : static_cast<double>(samples.back().terms);
+    const LogAxis x = logAxis(xLow, xHigh, kMostXLabels);
+    // The reference line across the whole x axis is part of what there is to see.
+    yLow = std::min(yLow, 1.0 / x.to);
+    yHigh = std::max(yHigh, 1.0 / x.from);
+    const LogAxis y = logAxis(yLow, yHigh, kMostYLabels);
+    // New labels lay the chart out again, which costs more than the lines: only when they change.
+    if (!sameAxis(x, m_xAxis) || !m_axesSet)
+        setLogAxis(m_x, x);
+    if (!sameAxis(y, m_yAxis) || !m_axesSet)
+        setLogAxis(m_y, y);
+    m_xAxis = x;
+    m_yAxis = y;
+    m_axesSet = true;
+
+    const double xFrom = std::log10(m_xAxis.from), xTo = std::log10(m_xAxis.to);
+    m_reference->replace(QList<QPointF>{QPointF(xFrom, -xFrom), QPointF(xTo, -xTo)});
+}
+
+QImage ConvergenceWindow::chartImage() const
+{
+    QImage image(m_view->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_view->scene()->render(&painter, QRectF(image.rect()),
+                            m_view->mapToScene(m_view->viewport()->rect()).boundingRect());
+    return image;
+}
+
+bool ConvergenceWindow::exportRun()
+{
+    if (!m_main)
+        return false;
+    FileDialogSettings settings;
+    settings.title = tr("Export Convergence");
+    settings.suggestedName = tr("Convergence.csv");
+    settings.filter = tr("CSV (*.csv);;PNG image (*.png);;SVG image (*.svg)");
+    settings.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QPointer<ConvergenceWindow> self(this);
+    Dialogs &dialogs = m_main->dialogs();
+    const QString path = dialogs.getSaveFileName(this, settings);
+    if (!self || path.isEmpty())
+        return false;
+    // Whatever ran while the dialog was up belongs in it.
+    redrawChart();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("csv") && suffix != QLatin1String("png") && suffix != QLatin1String("svg")) {
+        dialogs.message(this, tr("\u201c%1\u201d was not exported: the name must end in .csv, .png or .svg.")
+                                  .arg(QDir::toNativeSeparators(path)));
+        return false;
     }
-    yLow = std::min(yLow, std::pow(10.0, -xTo));
-    yHigh = std::max(yHigh, std::pow(10.0, -xFrom));
-    double yFrom = std::floor(std::log10(yLow));
-    double yTo = std::max(std::ceil(std::log10(yHigh)), yFrom + 1);
-    setDecades(m_x, xFrom, xTo, kMostXLabels);
-    setDecades(m_y, yFrom, yTo, kMostYLabels);
+    QString error;
+    if (!writeExport(path, &error)) {
+        dialogs.message(this, tr("Could not export \u201c%1\u201d:\n%2.").arg(QDir::toNativeSeparators(path), error));
+        return false;
+    }
+    return true;
+}
 
-    QList<QPointF> reference;
-    for (double d = xFrom; d <= xTo; ++d)
-        reference.append(QPointF(std::pow(10.0, d), std::pow(10.0, -d)));
-    m_reference->replace(reference);
+bool ConvergenceWindow::writeExport(const QString &path, QString *error) const
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    if (suffix == QLatin1String("csv")) {
+        const QByteArray text = convergenceCsv(samples());
+        if (file.write(text) != text.size()) {
+            *error = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+    } else if (suffix == QLatin1String("png")) {
+        if (!chartImage().save(&file, "PNG")) {
+            *error = file.error() != QFileDevice::NoError ? file.errorString() : tr("the image could not be written");
+            file.cancelWriting();
+            return false;
+        }
+    } else {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        const QSize size = m_view->viewport()->size();
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(windowTitle());
+        QPainter painter;
+        if (!painter.begin(&svg)) {
+            *error = tr("the image could not be written");
+            file.cancelWriting();
+            return false;
+        }
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_view->scene()->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)),
+                                m_view->mapToScene(m_view->viewport()->rect()).boundingRect());
+        painter.end();
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 ConvergenceWindow *Window1::convergenceWindow()

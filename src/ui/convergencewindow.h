@@ -1,11 +1,14 @@
 #pragma once
-// The Convergence window: how fast the main window's calculation closes in on pi, as a log-log
-// chart of its error against the terms summed and a few readouts beside it. It follows the
-// state about 60 times a second while it is shown and the calculation runs, and otherwise only
-// when the main window's display is brought up to date, so it costs the calculation nothing but
-// a short read of the state.
+// The Convergence window: how fast the main window's calculation closes in on pi and where its
+// error comes from, as a log-log chart of the whole run against the terms summed (the error of
+// the approximation, the series' own error, the rounding drift of the double sum, 1/terms) and
+// readouts beside it. The chart draws the controller's samples of the run, taken whether or not
+// the window is open; the readouts follow the state about 60 times a second while the window is
+// shown and the calculation runs, and otherwise when the main window's display is brought up to
+// date. The run can be exported as CSV, PNG or SVG.
 
 #include "core/convergence.h"
+#include "core/logaxis.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -13,12 +16,15 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
+class QAction;
+class QCategoryAxis;
 class QLabel;
 class QChart;
 class QChartView;
 class QLineSeries;
-class QLogValueAxis;
+class QPushButton;
 
 namespace zirvo {
 
@@ -45,10 +51,22 @@ public:
     static QRect placement(const QRect &main, const QRect &screen, const QMargins &frame, QSize preferred,
                            QSize smallest);
 
-    const ThinnedSeries &series() const { return m_series; }
-    // Points the chart draws for the error line (-1 in a build without charts); the chart catches
-    // up with the series when the event loop next turns.
+    // The run's samples the chart draws: the main window's controller's.
+    const std::vector<RunSample> &samples() const;
+    // Points the chart draws for the error line; the chart catches up with the samples when the
+    // event loop next turns.
     int chartPointCount() const;
+    // The axes as last drawn, in the data's own numbers (the chart plots their log10).
+    const LogAxis &xAxis() const { return m_xAxis; }
+    const LogAxis &yAxis() const { return m_yAxis; }
+    // The labels the chart shows along an axis, in order.
+    QStringList axisLabels(Qt::Orientation orientation) const;
+    QAction *exportAction() const { return m_export; }
+    // Asks for a file with the main window's dialogs and writes the run there, as CSV, PNG or SVG
+    // after the name's extension. False when nothing was written (cancelled or failed).
+    bool exportRun();
+    // The chart as a picture at twice its size on screen.
+    QImage chartImage() const;
     const QTimer &sampler() const { return m_sampler; }
     Window1 *mainWindow() const { return m_main; }
 
@@ -70,6 +88,8 @@ private:
     void updateSampling();
     void followDisplay();
     void redrawChart();
+    void scheduleRedraw();
+    bool writeExport(const QString &path, QString *error) const;
 
     QPointer<Window1> m_main;
     QSize m_preferred;
@@ -81,7 +101,6 @@ private:
     QTimer m_sampler;
     QElapsedTimer m_clock;
     QElapsedTimer m_spoken; // since the readouts' spoken names were last brought up to date
-    ThinnedSeries m_series{kMaxPoints};
     StepRate m_rate;
     bool m_running = false;
 
@@ -92,13 +111,26 @@ private:
     QLabel *m_rateLabel = nullptr;
     QLabel *m_corrected = nullptr;
     QLabel *m_correctedDecimals = nullptr;
+    QLabel *m_exactSum = nullptr;
+    QLabel *m_seriesError = nullptr;
+    QLabel *m_drift = nullptr;
+    QLabel *m_exactCorrected = nullptr;
+    QLabel *m_exactCorrectedDecimals = nullptr;
+    std::vector<QLabel *> m_readouts;
+    QPushButton *m_exportButton = nullptr;
+    QAction *m_export = nullptr;
 
     QChartView *m_view = nullptr;
     QChart *m_chart = nullptr;
     QLineSeries *m_errorLine = nullptr;
+    QLineSeries *m_seriesErrorLine = nullptr;
+    QLineSeries *m_driftLine = nullptr;
     QLineSeries *m_reference = nullptr;
-    QLogValueAxis *m_x = nullptr;
-    QLogValueAxis *m_y = nullptr;
+    QCategoryAxis *m_x = nullptr;
+    QCategoryAxis *m_y = nullptr;
+    LogAxis m_xAxis;
+    LogAxis m_yAxis;
+    bool m_axesSet = false;
     std::uint64_t m_drawnRevision = ~std::uint64_t(0);
     bool m_redrawPending = false;
 };

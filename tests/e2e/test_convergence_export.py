@@ -1,0 +1,125 @@
+"""Exporting the Convergence window's run in the real program: three seconds of fastest mode,
+Ctrl+G, Ctrl+E, a path typed into the dialog and Return give a CSV of the whole run, from its
+first terms on, whose exact partial sums agree with sums worked out here to 50 digits, and whose
+drift and series error follow from them."""
+import csv
+import decimal
+import io
+import os
+import time
+
+import zirvo_e2e as e2e
+
+D = decimal.Decimal
+decimal.getcontext().prec = 70
+
+
+def arctan_inverse(n):
+    """arctan(1/n) by its Taylor series, to the context's precision."""
+    x = D(1) / n
+    x2 = x * x
+    term, total, k = x, x, 1
+    eps = D(10) ** -(decimal.getcontext().prec + 2)
+    while abs(term) > eps:
+        term *= -x2
+        k += 2
+        total += term / k
+    return total
+
+
+PI = 16 * arctan_inverse(5) - 4 * arctan_inverse(239)  # Machin
+
+
+def euler_numbers(count):
+    """E_0, E_2, E_4, ...: E_2n = -sum_{k<n} C(2n, 2k) E_2k."""
+    from math import comb
+    e = [1]
+    for n in range(1, count):
+        e.append(-sum(comb(2 * n, 2 * k) * e[k] for k in range(n)))
+    return e
+
+
+EULER = euler_numbers(40)
+
+
+def partial_sum(n):
+    """S_n = 4 * sum_{k<n} (-1)^k / (2k+1), to about 60 digits: term by term for small n, else pi
+    less the Euler-Boole expansion of the rest, (-1)^n * 2 * sum_m E_2m / (2n)^(2m+1)."""
+    if n <= 3000:
+        s = sum(D((-1) ** k) / (2 * k + 1) for k in range(n))
+        return 4 * s
+    x = D(1) / (2 * n)
+    x2 = x * x
+    tail, power = D(0), x
+    for e in EULER:
+        term = e * power
+        tail += term
+        if abs(term) < D(10) ** -65:
+            break
+        power *= x2
+    return PI - (-1) ** n * 2 * tail
+
+
+def wait_for_file(path, timeout=15):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if os.path.exists(path):
+            time.sleep(0.3)  # written whole by a rename; let the dialog go
+            with open(path, "r", encoding="utf-8") as f:
+                return f.read()
+        time.sleep(0.1)
+    raise AssertionError("%s was not written" % path)
+
+
+def test(s):
+    path = os.path.join(s.home, "Documents", "run.csv")
+    p = s.start()
+    w = s.find_window()
+    s.key(w, "ctrl+f", "ctrl+x")
+    time.sleep(3)
+    s.key(w, "ctrl+g")
+    c = s.find_window("^Convergence")
+    s.key(c, "ctrl+e")
+    dialog = s.find_window("^Export Convergence$")
+    s.focus(dialog)
+    s.xdo("key", "--clearmodifiers", "ctrl+a")
+    s.type_text(path)
+    s.xdo("key", "Return")
+    text = wait_for_file(path)
+    e2e.expect(p.poll() is None, "the program ended")
+
+    rows = list(csv.reader(io.StringIO(text)))
+    e2e.expect(rows[0] == ["terms", "value", "exact_partial_sum", "series_error", "rounding_drift",
+                           "corrected_estimate"], "header %r" % rows[0])
+    rows = rows[1:]
+    e2e.expect(len(rows) >= 10, "%d rows" % len(rows))
+    first, last = int(rows[0][0]), int(rows[-1][0])
+    e2e.expect(first <= 1000, "the first row is at %d terms" % first)
+    e2e.expect(last >= 10 ** 8, "the last row is at %d terms after 3 s of fastest mode" % last)
+    previous = 0
+    for r in rows:
+        n = int(r[0])
+        e2e.expect(n > previous, "terms do not grow at %d" % n)
+        previous = n
+        # The double itself, not its shortest decimal, which may lie half a unit of its last bit off.
+        value, exact, series_error, drift = D(float(r[1])), D(r[2]), float(r[3]), r[4]
+        ours = partial_sum(n)
+        e2e.expect(abs(exact - ours) <= D("1e-25"), "S_%d is %s, not %s" % (n, exact, ours))
+        want_error = abs(ours - PI)
+        e2e.expect(abs(D(series_error) - want_error) <= want_error * D("1e-15"),
+                   "series error at %d: %s, not %s" % (n, series_error, want_error))
+        e2e.expect(drift != "", "no drift at %d terms of a run from the start" % n)
+        want_drift = value - ours
+        e2e.expect(abs(D(drift) - want_drift) <= abs(want_drift) * D("1e-15") + D("1e-28"),
+                   "drift at %d: %s, not %s" % (n, drift, want_drift))
+
+    s.key(w, "ctrl+q")
+    try:
+        status = p.wait(timeout=10)
+    except Exception:
+        raise AssertionError("Ctrl+Q did not end the program")
+    e2e.expect(status == 0, "exit status %d" % status)
+
+
+if __name__ == "__main__":
+    e2e.run(test)
