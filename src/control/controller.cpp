@@ -248,7 +248,10 @@ void Controller::sample()
 {
     const std::uint64_t before = m_samples.revision();
     {
-        CalculationState::ReadSection s(m_state);
+        CalculationState::Section s(m_state);
+        // What the thread passed since the last sample comes before the state it has reached.
+        for (const CalculationState::Mark &m : s.takeMarks())
+            m_samples.add(m.tier, m.value, m_fromStart);
         m_samples.add(s->tier, s->pi.value, m_fromStart);
     }
     const qint64 now = m_sampleClock.elapsed();
@@ -276,6 +279,10 @@ void Controller::restartSamples(bool fromStart)
 {
     m_fromStart = fromStart;
     m_samples.clear();
+    {
+        CalculationState::Section s(m_state);
+        s.restartMarks(); // they belong to the calculation that was replaced
+    }
     sample();
 }
 

@@ -110,6 +110,7 @@ private slots:
     void threadPasses_data();
     void threadPasses();
     void oneSectionIsOneStep();
+    void fastestRunIsSampledFromItsFirstTerms();
     void closeEndsEverything_data();
     void closeEndsEverything();
 };
@@ -573,6 +574,47 @@ void TestController::oneSectionIsOneStep()
     plain.passes(c.thread()->passesPublished(), kFastestFrequency);
     const Controller::Snapshot s = snap(c);
     QVERIFY2(differences(s, plain).isEmpty(), qPrintable(differences(s, plain)));
+}
+
+void TestController::fastestRunIsSampledFromItsFirstTerms()
+{
+    // The thread passes the first hundred thousand terms in well under a frame: the samples of the
+    // run still begin there, each the exact state of the series at its terms.
+    Controller c;
+    c.open();
+    c.setFastest(true, 2);
+    c.thread()->setPassBudget(1000000);
+    c.calculate();
+    QVERIFY(waitForThreadEnd(c));
+    const std::vector<RunSample> &samples = c.samples().samples();
+    QVERIFY(!samples.empty());
+    QCOMPARE(samples.front().terms, qint64(1));
+    const auto early = std::count_if(samples.begin(), samples.end(), [](const RunSample &r) { return r.terms < 100000; });
+    // The batches, which grow from one pass to kBatch, bound how close the marks come there.
+    QVERIFY2(early >= 20, qPrintable(QString::number(early)));
+    QCOMPARE(samples.back().terms, *termsSummed(c.tier()));
+
+    std::int64_t tier = 1;
+    double value = 4;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const RunSample &r = samples[i];
+        if (i > 0)
+            QVERIFY(r.terms > samples[i - 1].terms);
+        QVERIFY(r.fromStart);
+        while (*termsSummed(tier) < r.terms)
+            value = seriesStepValue(tier, value);
+        QCOMPARE(*termsSummed(tier), r.terms);
+        QCOMPARE(r.value, value);
+    }
+
+    // Start Over: the marks of the run it replaced are gone with it.
+    c.startOver();
+    QCOMPARE(c.samples().samples().size(), std::size_t(1));
+    c.thread()->setPassBudget(1000003);
+    c.calculate();
+    QVERIFY(waitForThreadEnd(c));
+    QCOMPARE(c.samples().samples().front().terms, qint64(1));
+    QVERIFY(c.samples().samples().size() <= 4);
 }
 
 void TestController::closeEndsEverything_data()
