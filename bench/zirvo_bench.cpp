@@ -180,9 +180,8 @@ int main(int argc, char **argv)
     const bool convergenceSampled = w->convergenceWindow()->samples().size() > 10;
     w->convergenceWindow()->close();
     spin(50);
-    const double withConvergence = convergenceSampled
-                                       ? static_cast<double>(ctier1 - ctier0) / 4 / seconds(ct1 - ct0)
-                                       : 0; // a window that did not follow the run proves nothing
+    const double withConvergence = convergenceSampled ? static_cast<double>(ctier1 - ctier0) / 4 / seconds(ct1 - ct0)
+                                                      : 0; // a window that did not follow the run proves nothing
 
     // From Pause to the end of the thread, the worst of several runs.
     double pauseToEnd = 0;

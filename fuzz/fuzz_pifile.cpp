@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     zirvo::SavedCalculation whole;
     const bool ok = read(bytes, whole, zirvo::kMaxSavedCalculationBytes);
     // Anything that fits the bound reads, but for UTF-32 text, which is refused with a reason.
-    const bool utf32 = bytes.startsWith(QByteArrayView("\xFF\xFE\0\0", 4))
-                       || bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4));
+    const bool utf32 =
+        bytes.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)) || bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4));
     if (!ok && bytes.size() <= zirvo::kMaxSavedCalculationBytes && !utf32)
         std::abort();
 
@@ -86,8 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // the one exception: the first is skipped on each read.
     if (ok && !whole.pi.startsWith(QChar(0xFEFF))) {
         zirvo::SavedCalculation again;
-        if (!read(zirvo::savedCalculationBytes(whole), again, zirvo::kMaxSavedCalculationBytes)
-            || again != whole)
+        if (!read(zirvo::savedCalculationBytes(whole), again, zirvo::kMaxSavedCalculationBytes) || again != whole)
             std::abort();
     }
     return 0;

@@ -26,8 +26,8 @@ const QRect kCanvas(101, 14, 48, 48);
 
 bool sameColour(const QColor &a, const QColor &b)
 {
-    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
-           && std::abs(a.blue() - b.blue()) <= 2;
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+           std::abs(a.blue() - b.blue()) <= 2;
 }
 
 QString describe(const QColor &c)
@@ -35,10 +35,9 @@ QString describe(const QColor &c)
     return c.name(QColor::HexRgb);
 }
 
-#define COMPARE_COLOUR(actual, expected)                                                         \
-    QVERIFY2(sameColour((actual), (expected)),                                                  \
-             qPrintable(QStringLiteral("got %1, expected %2")                                    \
-                            .arg(describe(actual), describe(expected))))
+#define COMPARE_COLOUR(actual, expected)                                                                               \
+    QVERIFY2(sameColour((actual), (expected)),                                                                         \
+             qPrintable(QStringLiteral("got %1, expected %2").arg(describe(actual), describe(expected))))
 
 void closeAndDelete(QWidget *w)
 {
@@ -200,14 +199,18 @@ void TestAboutWindow::captions_data()
     QTest::addColumn<int>("pixelSize");
     QTest::addColumn<bool>("bold");
 
+    // clang-format off
     QTest::newRow("name") << "StaticText1" << QRect(20, 74, 210, 20) << 1 << "Zirvo" << 14 << true;
     QTest::newRow("version") << "StaticText2" << QRect(20, 106, 210, 20) << 1 << "v. 1.0.0" << 10
                              << false;
     QTest::newRow("notice") << "StaticText3" << QRect(20, 138, 210, 30) << 2 << QString() << 10
                             << false;
+    // clang-format on
     // Below the notice, inside the window's 188 pixels.
+    // clang-format off
     QTest::newRow("licence") << "StaticText4" << QRect(20, 170, 210, 14) << 1 << "Released under the MIT License"
                              << 9 << false;
+    // clang-format on
 }
 
 void TestAboutWindow::captions()
@@ -238,9 +241,9 @@ void TestAboutWindow::captions()
     QVERIFY(label->isEnabled());
 
     // The text fits its box without clipping.
-    const QRect needed = QFontMetrics(label->font())
-                             .boundingRect(QRect(QPoint(0, 0), rect.size()),
-                                           int(label->alignment()) | Qt::TextWordWrap, label->text());
+    const QRect needed =
+        QFontMetrics(label->font())
+            .boundingRect(QRect(QPoint(0, 0), rect.size()), int(label->alignment()) | Qt::TextWordWrap, label->text());
     QVERIFY2(needed.width() <= rect.width() && needed.height() <= rect.height(),
              qPrintable(QStringLiteral("needs %1 x %2").arg(needed.width()).arg(needed.height())));
 }

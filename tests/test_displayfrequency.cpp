@@ -49,12 +49,14 @@ void TestDisplayFrequency::typing_data()
 {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("12") << "12" << "12";
     QTest::newRow("empty leaves two spaces") << "" << "";
     QTest::newRow("leading zeros kept") << "0012" << "0012";
     QTest::newRow("odd") << "5" << "5";
     QTest::newRow("letters refused") << "1a2" << "12";
     QTest::newRow("four digits at most") << "123456" << "1234";
+    // clang-format on
 }
 
 void TestDisplayFrequency::typing()

@@ -99,8 +99,8 @@ void TestHelpWindow::controls()
     const QObjectList children = w->children();
     QVERIFY(children.indexOf(text) < children.indexOf(heading));
     QVERIFY(children.indexOf(heading) < children.indexOf(separator));
-    for (QWidget *c : {static_cast<QWidget *>(text), static_cast<QWidget *>(heading),
-                       static_cast<QWidget *>(separator)}) {
+    for (QWidget *c :
+         {static_cast<QWidget *>(text), static_cast<QWidget *>(heading), static_cast<QWidget *>(separator)}) {
         QVERIFY(c->isVisibleTo(w));
         QVERIFY(c->isEnabled());
         QVERIFY(c->toolTip().isEmpty());
@@ -162,12 +162,11 @@ void TestHelpWindow::helpTextForm()
     // Indents of 5 or 10 spaces on lines 1 and 3 to 15, none on 17 and 19.
     const QStringList lines = text.split(QLatin1Char('\r'));
     for (int n : {1, 3, 4, 8, 9, 10, 11, 12, 13, 14, 15})
-        QVERIFY2(lines.at(n - 1).startsWith(QLatin1String("     "))
-                     && lines.at(n - 1).at(5) != QLatin1Char(' '),
+        QVERIFY2(lines.at(n - 1).startsWith(QLatin1String("     ")) && lines.at(n - 1).at(5) != QLatin1Char(' '),
                  qPrintable(QStringLiteral("line %1").arg(n)));
     for (int n : {5, 6, 7})
-        QVERIFY2(lines.at(n - 1).startsWith(QString(10, QLatin1Char(' ')))
-                     && lines.at(n - 1).at(10) != QLatin1Char(' '),
+        QVERIFY2(lines.at(n - 1).startsWith(QString(10, QLatin1Char(' '))) &&
+                     lines.at(n - 1).at(10) != QLatin1Char(' '),
                  qPrintable(QStringLiteral("line %1").arg(n)));
     for (int n : {17, 19})
         QVERIFY(!lines.at(n - 1).startsWith(QLatin1Char(' ')));

@@ -8,8 +8,8 @@
 
 #include <QAccessible>
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QFrame>
@@ -154,12 +154,14 @@ void TestKeyboard::convergencePlacement_data()
     QTest::newRow("room on the right") << QRect(0, 0, 1920, 1080) << QRect(100, 100, 300, 340)
                                        << QRect(QPoint(412, 100), preferred);
     // Centred on 1920x1080 neither side holds it whole: a little narrower on the right.
+    // clang-format off
     QTest::newRow("centred on 1920x1080: narrower, right") << QRect(0, 0, 1920, 1080) << QRect(810, 370, 300, 340)
                                                            << QRect(1122, 370, 798, 442);
     QTest::newRow("against the right edge: left") << QRect(0, 0, 1280, 1024) << QRect(980, 0, 300, 340)
                                                   << QRect(QPoint(980 - 12 - 882, 0), preferred);
     QTest::newRow("at the top of 1280x1024: below") << QRect(0, 0, 1280, 1024) << QRect(490, 0, 300, 340)
                                                     << QRect(QPoint(1280 - 882, 352), preferred);
+    // clang-format on
     // Centred on 1280x1024 no side holds it whole; below it keeps the most of its size.
     QTest::newRow("centred on 1280x1024: smaller, below")
         << QRect(0, 0, 1280, 1024) << QRect(490, 342, 300, 340) << QRect(398, 694, 882, 330);
@@ -199,10 +201,12 @@ void TestKeyboard::captionsAreLinkedToTheirLabels_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("control");
+    // clang-format off
     QTest::newRow("accuracy") << "StaticText8" << "StaticText7";
     QTest::newRow("time") << "StaticText9" << "StaticText10";
     QTest::newRow("calculation number") << "StaticText11" << "StaticText12";
     QTest::newRow("display every") << "StaticText4" << "EditField2";
+    // clang-format on
 }
 
 void TestKeyboard::captionsAreLinkedToTheirLabels()

@@ -18,8 +18,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSlider>
 #include <QSignalSpy>
+#include <QSlider>
 
 #include <vector>
 
@@ -136,8 +136,7 @@ void TestMainWindow::startUpState()
     QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText7"))->text(), QStringLiteral("1/1"));
     QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText12"))->text(), QStringLiteral("1"));
     QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText10"))->text(), QStringLiteral("0:00:00:00"));
-    QVERIFY(m_w->seconds().isEmpty() && m_w->minutes().isEmpty() && m_w->hours().isEmpty()
-            && m_w->days().isEmpty());
+    QVERIFY(m_w->seconds().isEmpty() && m_w->minutes().isEmpty() && m_w->hours().isEmpty() && m_w->days().isEmpty());
     QVERIFY(m_w->CalculateCalculate()->isVisible());
     QVERIFY(!m_w->CalculatePause()->isVisible());
     QVERIFY(m_w->AppleHideOptions()->isVisible());
@@ -247,8 +246,7 @@ void TestMainWindow::classSpecificValues()
     QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText1"))->palette().color(QPalette::WindowText),
              QColor(0x33, 0x33, 0x33));
     QCOMPARE(m_w->content()->palette().color(QPalette::Window), QColor(Qt::white));
-    QCOMPARE(m_w->control<QLineEdit>(QStringLiteral("EditField1"))->palette().color(QPalette::Base),
-             QColor(Qt::white));
+    QCOMPARE(m_w->control<QLineEdit>(QStringLiteral("EditField1"))->palette().color(QPalette::Base), QColor(Qt::white));
 
     // Typing into the display-frequency field takes digits only, four at most.
     freq->setFocus();
@@ -284,6 +282,7 @@ void TestMainWindow::menuTree_data()
     QTest::addColumn<int>("itemClass");
     const int M = int(MenuBar1::ItemClass::MenuItem), A = int(MenuBar1::ItemClass::AppleMenuItem),
               Q = int(MenuBar1::ItemClass::QuitMenuItem);
+    // clang-format off
     QTest::newRow("FileMenu") << "0" << "&File" << "" << M;
     QTest::newRow("FileOpen") << "0.0" << "Open..." << "Ctrl+O" << M;
     QTest::newRow("UntitledMenu3") << "0.1" << "-" << "" << M;
@@ -310,6 +309,7 @@ void TestMainWindow::menuTree_data()
     QTest::newRow("AppleAboutZirvo") << "3.1" << "About Zirvo" << "Ctrl+/" << A;
     QTest::newRow("AppleShowOptions") << "3.2" << "Show Options" << "Ctrl+," << A;
     QTest::newRow("AppleHideOptions") << "3.3" << "Hide Options" << "Ctrl+," << A;
+    // clang-format on
 }
 
 void TestMainWindow::menuTree()
@@ -451,10 +451,18 @@ void TestMainWindow::closingQuits()
     // The quit request is only seen by a running event loop.
     QTimer::singleShot(0, m_w, [this, how] {
         switch (how) {
-        case 0: m_w->close(); break;
-        case 1: m_w->FileClose()->trigger(); break;
-        case 2: test::pressKey(Qt::Key_W, Qt::ControlModifier); break;
-        case 3: m_w->FileQuit()->trigger(); break;
+        case 0:
+            m_w->close();
+            break;
+        case 1:
+            m_w->FileClose()->trigger();
+            break;
+        case 2:
+            test::pressKey(Qt::Key_W, Qt::ControlModifier);
+            break;
+        case 3:
+            m_w->FileQuit()->trigger();
+            break;
         }
     });
     QTimer::singleShot(5000, App::instance(), [] { QCoreApplication::exit(99); });
@@ -490,9 +498,9 @@ void TestMainWindow::everyControlHasASpokenName()
 
 void TestMainWindow::tabOrderFollowsTheWindow()
 {
-    const QStringList expected = {QStringLiteral("EditField1"), QStringLiteral("DisclosureTriangle1"),
-                                  QStringLiteral("Slider1"), QStringLiteral("CheckBox1"),
-                                  QStringLiteral("EditField2"), QStringLiteral("LittleArrows1"),
+    const QStringList expected = {QStringLiteral("EditField1"),  QStringLiteral("DisclosureTriangle1"),
+                                  QStringLiteral("Slider1"),     QStringLiteral("CheckBox1"),
+                                  QStringLiteral("EditField2"),  QStringLiteral("LittleArrows1"),
                                   QStringLiteral("PushButton3"), QStringLiteral("PushButton1"),
                                   QStringLiteral("PushButton4"), QStringLiteral("PushButton5")};
     m_w->control(QStringLiteral("EditField1"))->setFocus();

@@ -16,8 +16,8 @@
 using namespace zirvo;
 
 namespace {
-const char *const kMoved[] = {"PushButton1", "PushButton2", "PushButton3", "PushButton4",
-                              "PushButton5", "StaticText7", "StaticText8", "StaticText9",
+const char *const kMoved[] = {"PushButton1",  "PushButton2",  "PushButton3", "PushButton4",
+                              "PushButton5",  "StaticText7",  "StaticText8", "StaticText9",
                               "StaticText10", "StaticText11", "StaticText12"};
 }
 
@@ -118,10 +118,10 @@ void TestOptionsPanel::menuPairSwapsOnlyByTheCommands()
 
 void TestOptionsPanel::nothingElseMoves()
 {
-    const QStringList fixed = {QStringLiteral("StaticText1"), QStringLiteral("Separator1"),
-                               QStringLiteral("StaticText3"), QStringLiteral("EditField1"),
+    const QStringList fixed = {QStringLiteral("StaticText1"),    QStringLiteral("Separator1"),
+                               QStringLiteral("StaticText3"),    QStringLiteral("EditField1"),
                                QStringLiteral("ChasingArrows1"), QStringLiteral("DisclosureTriangle1"),
-                               QStringLiteral("StaticText14"), QStringLiteral("GroupBox1")};
+                               QStringLiteral("StaticText14"),   QStringLiteral("GroupBox1")};
     QList<QRect> before;
     for (const QString &n : fixed)
         before << m_w->control(n)->geometry();
@@ -150,7 +150,6 @@ void TestOptionsPanel::foldingWhileRunningDoesNotDisturbIt()
     QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText10"))->text(), QStringLiteral("0:00:00:01"));
     m_w->PushButton2_Action();
 }
-
 
 void TestOptionsPanel::foldedLabelSitsWhereTheTitleWas()
 {

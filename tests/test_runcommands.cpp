@@ -83,11 +83,7 @@ private slots:
     void spinnerAnimatesOnlyOnScreen();
 
 private:
-    template <typename T = QWidget>
-    T *c(const char *name) const
-    {
-        return m_w->control<T>(QString::fromLatin1(name));
-    }
+    template <typename T = QWidget> T *c(const char *name) const { return m_w->control<T>(QString::fromLatin1(name)); }
     QString text(const char *name) const;
     void command(const QString &how, bool calculate);
     void verifyLook(bool running);
@@ -198,7 +194,8 @@ void TestRunCommands::displayRefresh()
         QCOMPARE(m_w->CalculationNum(), qint64(count[i - 1]));
         if (shown[i - 1] != was)
             ++refreshes;
-        QVERIFY2(writes.size() == refreshes, qPrintable(row + QStringLiteral(": EditField1 written between refreshes")));
+        QVERIFY2(writes.size() == refreshes,
+                 qPrintable(row + QStringLiteral(": EditField1 written between refreshes")));
     }
     // A refresh shows exactly what ActualPi holds.
     if (shown.last() == shown.size())
@@ -254,11 +251,13 @@ void TestRunCommands::clock_data()
     QTest::addColumn<QString>("captionAfter");
 
     using L = QStringList;
+    // clang-format off
     QTest::newRow("fresh window") << "" << "0:00:00:00" << L{"01", "00", "00", "0"} << "0:00:00:01";
     QTest::newRow("after Start Over") << "start over" << "0:00:00:00" << L{"01", "00", "00", "0"} << "0:00:00:01";
     QTest::newRow("loaded caption that disagrees") << "disagreeing" << "1:02:03:04" << L{"00", "00", "00", "10"}
                                                    << "10:00:00:00";
     QTest::newRow("loaded 60 seconds") << "sixty" << "0:00:00:60" << L{"61", "00", "00", "0"} << "0:00:00:61";
+    // clang-format on
 }
 
 void TestRunCommands::clock()
@@ -346,12 +345,14 @@ void TestRunCommands::startOver_data()
     QTest::addColumn<QString>("frequency");
     QTest::addColumn<QString>("how");
 
+    // clang-format off
     QTest::newRow("running, click") << true << false << "2" << "click";
     QTest::newRow("running, Ctrl+Z, frequency 6") << true << false << "6" << "Ctrl+Z";
     QTest::newRow("paused, click") << false << false << "2" << "click";
     QTest::newRow("paused, menu item, frequency 6") << false << false << "6" << "menu item";
     QTest::newRow("paused, menu handler, frequency 5") << false << false << "5" << "menu handler";
     QTest::newRow("paused, fastest mode on") << false << true << "6" << "button handler";
+    // clang-format on
 }
 
 void TestRunCommands::startOver()

@@ -359,10 +359,20 @@ void TestSaveOpen::cancelChangesNothing()
     m_fake.answers << QString();
     bool result = true;
     switch (entry) {
-    case 0: result = m_w->FileSaveAs_Action(); break;
-    case 1: m_w->PushButton4_Action(); result = false; break;
-    case 2: result = m_w->FileOpen_Action(); break;
-    case 3: m_w->PushButton5_Action(); result = false; break;
+    case 0:
+        result = m_w->FileSaveAs_Action();
+        break;
+    case 1:
+        m_w->PushButton4_Action();
+        result = false;
+        break;
+    case 2:
+        result = m_w->FileOpen_Action();
+        break;
+    case 3:
+        m_w->PushButton5_Action();
+        result = false;
+        break;
     }
     QVERIFY(!result);
     QCOMPARE(m_fake.calls.size(), 1);
@@ -390,8 +400,10 @@ void TestSaveOpen::failedSaveTellsAndKeepsTheOldFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
+    // clang-format off
     QTest::newRow("path is a folder") << "folder.pi" << "Filename refers to a directory";
     QTest::newRow("folder missing") << "missing/x.pi" << "";
+    // clang-format on
 }
 
 void TestSaveOpen::failedSaveTellsAndKeepsTheOldFile()
@@ -488,31 +500,35 @@ void TestSaveOpen::opening_data()
         QByteArray content;
         QStringList expected;
     } files[] = {
-        {"tier 21", "3.1417360992606653\n21\n0:00:01:05\n05\n01\n00\n0\n",
+        {"tier 21",
+         "3.1417360992606653\n21\n0:00:01:05\n05\n01\n00\n0\n",
          {"ActualPi=3.1417360992606653", "EditField1=3.1417360992606653", "tier=21", "StaticText7=1/21",
           "StaticText10=0:00:01:05", "StaticText12=11", "clock=05|01|00|0"}},
-        {"even tier", "3.2\n10\n1:02:03:04\n04\n03\n02\n1\n",
+        {"even tier",
+         "3.2\n10\n1:02:03:04\n04\n03\n02\n1\n",
          {"ActualPi=3.2", "EditField1=3.2", "tier=10", "StaticText7=1/10", "StaticText10=1:02:03:04",
           "StaticText12=5.5", "clock=04|03|02|1"}},
-        {"saved from a fresh window", "4\n1\n0:00:00:00\n\n\n\n\n",
-         {"ActualPi=4", "EditField1=4", "tier=1", "StaticText7=1/1", "StaticText10=0:00:00:00",
-          "StaticText12=1", "clock=|||"}},
-        {"2^53 + 1", "3.141592653589793\n9007199254740993\n0:00:00:00\n00\n00\n00\n0\n",
+        {"saved from a fresh window",
+         "4\n1\n0:00:00:00\n\n\n\n\n",
+         {"ActualPi=4", "EditField1=4", "tier=1", "StaticText7=1/1", "StaticText10=0:00:00:00", "StaticText12=1",
+          "clock=|||"}},
+        {"2^53 + 1",
+         "3.141592653589793\n9007199254740993\n0:00:00:00\n00\n00\n00\n0\n",
          {"ActualPi=3.141592653589793", "EditField1=3.141592653589793", "tier=9007199254740993",
           // The captions keep every digit, past what a double holds.
           "StaticText7=1/9007199254740993", "StaticText10=0:00:00:00",
           // Too long for its rectangle whole: the compact form (the whole number is in its tag).
-          "StaticText12=4.503e15",
-          "clock=00|00|00|0"}},
-        {"wrong but small content", "hello\nabc\n\xEF\xBB\xBFx\n",
+          "StaticText12=4.503e15", "clock=00|00|00|0"}},
+        {"wrong but small content",
+         "hello\nabc\n\xEF\xBB\xBFx\n",
          {"ActualPi=hello", "EditField1=hello", "tier=0", "StaticText7=1/0", "StaticText10=\xEF\xBB\xBFx",
           "StaticText12=0.5", "clock=|||"}},
     };
     const struct {
         const char *name;
         OpenBy how;
-    } ways[] = {{"menu", OpenBy::Menu}, {"button", OpenBy::Button}, {"drop", OpenBy::Drop},
-                {"desktop", OpenBy::Desktop}};
+    } ways[] = {
+        {"menu", OpenBy::Menu}, {"button", OpenBy::Button}, {"drop", OpenBy::Drop}, {"desktop", OpenBy::Desktop}};
     for (const auto &f : files)
         for (const auto &w : ways)
             QTest::addRow("%s by %s", f.name, w.name) << w.how << f.content << f.expected;
@@ -598,8 +614,10 @@ void TestSaveOpen::openFailuresTellAndChangeNothing_data()
         OpenBy how;
     } ways[] = {{"button", OpenBy::Button}, {"drop", OpenBy::Drop}, {"desktop", OpenBy::Desktop}};
     for (const auto &w : ways) {
-        QTest::addRow("missing by %s", w.name) << w.how << "missing.pi" << "No such file or directory";
-        QTest::addRow("folder by %s", w.name) << w.how << "folder.pi" << "It is a folder";
+        QTest::addRow("missing by %s", w.name) << w.how << "missing.pi"
+                                               << "No such file or directory";
+        QTest::addRow("folder by %s", w.name) << w.how << "folder.pi"
+                                              << "It is a folder";
         QTest::addRow("too long by %s", w.name) << w.how << "huge.pi"
                                                 << "Its first seven lines are longer than 1 MiB";
     }

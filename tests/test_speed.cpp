@@ -16,8 +16,8 @@ using namespace zirvo;
 using test::frequencyTag;
 
 namespace {
-const char *const kFrequencyControls[] = {"StaticText4", "EditField2", "LittleArrows1", "StaticText13",
-                                          "StaticText5", "StaticText6"};
+const char *const kFrequencyControls[] = {"StaticText4",  "EditField2",  "LittleArrows1",
+                                          "StaticText13", "StaticText5", "StaticText6"};
 } // namespace
 
 class TestSpeed : public QObject {
@@ -147,7 +147,7 @@ void TestSpeed::sliderSetsThePeriodOnly()
         QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
     if (state == 2)
         fastest()->click();
-    QTest::keyClick(slider(), Qt::Key_Right); // a user's step of 1
+    QTest::keyClick(slider(), Qt::Key_Right);            // a user's step of 1
     QCOMPARE(slider()->value(), state == 2 ? 100 : 101); // a disabled slider takes no keys
     slider()->setValue(731);
     QCOMPARE(m_w->controller().pacedTimer()->interval(), 731);
@@ -215,12 +215,14 @@ void TestSpeed::switchOffRestoresTheFrequency_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("restored");
+    // clang-format off
     QTest::newRow("20") << "20" << "20";
     QTest::newRow("empty reads 0") << "" << "0";
     QTest::newRow("odd") << "7" << "7";
     QTest::newRow("leading zeros") << "0012" << "12";
     QTest::newRow("100 itself") << "100" << "100";
     QTest::newRow("four digits") << "9999" << "9999";
+    // clang-format on
 }
 
 void TestSpeed::switchOffRestoresTheFrequency()

@@ -18,8 +18,7 @@ using namespace zirvo;
 namespace {
 
 // Runs f with stderr going to a file, and returns what it wrote.
-template <typename F>
-QByteArray captureStderr(F f)
+template <typename F> QByteArray captureStderr(F f)
 {
     QTemporaryFile file;
     if (!file.open())

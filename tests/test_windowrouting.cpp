@@ -46,9 +46,11 @@ void TestWindowRouting::oneWindowEach_data()
 {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("cls");
+    // clang-format off
     QTest::newRow("About") << "AppleAboutZirvo" << "zirvo::AboutWindow";
     QTest::newRow("Help") << "HelpZirvoHelp" << "zirvo::Window2";
     QTest::newRow("Convergence") << "CalculateConvergence" << "zirvo::ConvergenceWindow";
+    // clang-format on
 }
 
 void TestWindowRouting::oneWindowEach()
@@ -74,9 +76,11 @@ void TestWindowRouting::closeActsOnTheFrontWindow_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("cls");
     QTest::addColumn<int>("key"); // its shortcut, with Ctrl
+    // clang-format off
     QTest::newRow("About") << "AppleAboutZirvo" << "zirvo::AboutWindow" << int(Qt::Key_Slash);
     QTest::newRow("Help") << "HelpZirvoHelp" << "zirvo::Window2" << int(Qt::Key_Question);
     QTest::newRow("Convergence") << "CalculateConvergence" << "zirvo::ConvergenceWindow" << int(Qt::Key_G);
+    // clang-format on
 }
 
 void TestWindowRouting::closeActsOnTheFrontWindow()

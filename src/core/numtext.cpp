@@ -9,7 +9,10 @@ namespace zirvo {
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // The digits as an integer with the given sign, saturating at the 64-bit limits.
 std::int64_t saturatedInteger(QStringView digits, bool negative)
@@ -18,8 +21,7 @@ std::int64_t saturatedInteger(QStringView digits, bool negative)
     for (const QChar c : digits) {
         const int d = c.unicode() - u'0';
         if (__builtin_mul_overflow(v, 10, &v) || __builtin_add_overflow(v, negative ? -d : d, &v))
-            return negative ? std::numeric_limits<std::int64_t>::min()
-                            : std::numeric_limits<std::int64_t>::max();
+            return negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
     }
     return v;
 }
@@ -27,7 +29,7 @@ std::int64_t saturatedInteger(QStringView digits, bool negative)
 // The longest leading decimal number of a text, taken apart: its value is
 // d1.d2d3... × 10^exponent, where d1 d2 d3... are the significant digits.
 struct LeadingNumber {
-    bool found = false;        // the text starts with a number (possibly zero)
+    bool found = false; // the text starts with a number (possibly zero)
     bool negative = false;
     std::string digits;        // significant digits: no leading or trailing zeros; empty for zero
     std::int64_t exponent = 0; // decimal exponent of the first significant digit, saturated

@@ -21,13 +21,13 @@ class CalculationState {
 public:
     struct Data {
         std::int64_t tier = 0;
-        PiValue pi;                     // ActualPi
+        PiValue pi; // ActualPi
         std::int64_t calculationNum = 0;
-        PiValue shown;                  // what EditField1 shows
-        std::uint64_t shownSerial = 0;  // bumped at every write of shown
-        bool fastest = false;           // CheckBox1 is checked
-        bool pauseEnabled = false;      // PushButton2 is enabled (the calculation runs)
-        bool stopRequested = false;     // the window is closing: the thread ends at once
+        PiValue shown;                 // what EditField1 shows
+        std::uint64_t shownSerial = 0; // bumped at every write of shown
+        bool fastest = false;          // CheckBox1 is checked
+        bool pauseEnabled = false;     // PushButton2 is enabled (the calculation runs)
+        bool stopRequested = false;    // the window is closing: the thread ends at once
     };
 
     // A point the fastest-mode thread passed on its way: the state it published after a batch.

@@ -263,7 +263,8 @@ bool resolveTarget(QByteArray path, Target &target, QString *error)
             continue;
         }
         if (S_ISDIR(st.st_mode))
-            return fail(error, QCoreApplication::translate("zirvo::SavedCalculation", "Filename refers to a directory"));
+            return fail(error,
+                        QCoreApplication::translate("zirvo::SavedCalculation", "Filename refers to a directory"));
         // Renaming over a pipe or a device would replace it rather than write to it.
         if (!S_ISREG(st.st_mode))
             return fail(error, QCoreApplication::translate("zirvo::SavedCalculation", "It is not a regular file"));
@@ -335,7 +336,8 @@ bool syncFolder(int dir, bool readable, int file, QString *error)
     const int err = errno;
     if (result == 0 || err == EINVAL)
         return true;
-    return fail(error, QCoreApplication::translate("zirvo::SavedCalculation", "%1 while writing the folder to the disk").arg(qt_error_string(err)));
+    return fail(error, QCoreApplication::translate("zirvo::SavedCalculation", "%1 while writing the folder to the disk")
+                           .arg(qt_error_string(err)));
 }
 
 enum class Outcome { Done, Failed, Unsupported };
@@ -444,12 +446,9 @@ Outcome saveNamed(const Folder &folder, const Target &target, const QByteArray &
 QByteArray savedCalculationBytes(const SavedCalculation &calc)
 {
     const QString lines[kLines] = {
-        calc.pi,
-        numberToText(static_cast<std::int64_t>(calc.tier)),
-        calc.caption,
-        calc.seconds,
-        calc.minutes,
-        calc.hours,
+        calc.pi,      numberToText(static_cast<std::int64_t>(calc.tier)),
+        calc.caption, calc.seconds,
+        calc.minutes, calc.hours,
         calc.days,
     };
     QByteArray bytes;
@@ -474,7 +473,8 @@ bool readSavedCalculation(QIODevice &device, SavedCalculation &out, QString *err
             encoding = encodingOf(buffer);
             if (*encoding == Encoding::Utf32) {
                 if (error)
-                    *error = QCoreApplication::translate("zirvo::SavedCalculation", "It is UTF-32 text; only UTF-8 and UTF-16 files are read");
+                    *error = QCoreApplication::translate("zirvo::SavedCalculation",
+                                                         "It is UTF-32 text; only UTF-8 and UTF-16 files are read");
                 return false;
             }
         }

@@ -29,8 +29,8 @@ struct SavedCalculation {
 
     friend bool operator==(const SavedCalculation &a, const SavedCalculation &b)
     {
-        return a.pi == b.pi && a.tier == b.tier && a.caption == b.caption && a.seconds == b.seconds
-            && a.minutes == b.minutes && a.hours == b.hours && a.days == b.days;
+        return a.pi == b.pi && a.tier == b.tier && a.caption == b.caption && a.seconds == b.seconds &&
+               a.minutes == b.minutes && a.hours == b.hours && a.days == b.days;
     }
     friend bool operator!=(const SavedCalculation &a, const SavedCalculation &b) { return !(a == b); }
 };

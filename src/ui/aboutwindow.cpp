@@ -6,9 +6,9 @@
 
 #include <QFont>
 #include <QLabel>
-#include <QPainter>
-#include <QPaintEvent>
 #include <QPaintDevice>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QtMath>
 
 #include <functional>
@@ -24,10 +24,7 @@ constexpr int kCanvasSide = 48;   // the size it is shown at
 // A plain drawing surface whose painting is done by its window.
 class Canvas : public QWidget {
 public:
-    Canvas(QWidget *parent, std::function<void(QPainter &)> paint)
-        : QWidget(parent), m_paint(std::move(paint))
-    {
-    }
+    Canvas(QWidget *parent, std::function<void(QPainter &)> paint) : QWidget(parent), m_paint(std::move(paint)) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -40,8 +37,7 @@ private:
     std::function<void(QPainter &)> m_paint;
 };
 
-QLabel *caption(QWidget *parent, const char *name, const QRect &rect, const QString &text,
-                int pixelSize, bool bold)
+QLabel *caption(QWidget *parent, const char *name, const QRect &rect, const QString &text, int pixelSize, bool bold)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
@@ -112,8 +108,7 @@ void AboutWindow::CreateControls()
     caption(this, "StaticText1", QRect(20, 74, 210, 20), QStringLiteral("Zirvo"), 14, true);
     caption(this, "StaticText2", QRect(20, 106, 210, 20), QStringLiteral("v. 1.0.0"), 10, false);
     auto *notice = caption(this, "StaticText3", QRect(20, 138, 210, 30),
-                           tr("Made by the Zirvo developers\nfor everyone who likes pi"),
-                           10, false);
+                           tr("Made by the Zirvo developers\nfor everyone who likes pi"), 10, false);
     notice->setWordWrap(true);
     // The licence, in the fine print below the notice, where the window has room left.
     caption(this, "StaticText4", QRect(20, 170, 210, 14), tr("Released under the MIT License"), 9, false);

@@ -39,8 +39,8 @@ bool ShortcutFilter::eventFilter(QObject *watched, QEvent *event)
 
     if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && inMainWindow(field)) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const bool ours = (key->key() == Qt::Key_X || key->key() == Qt::Key_Z)
-                          && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        const bool ours = (key->key() == Qt::Key_X || key->key() == Qt::Key_Z) &&
+                          (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
         if (ours) {
             // Refusing the override lets the shortcut fire; swallowing the press stops a cut
             // or undo when no menu item owns the key.

@@ -220,8 +220,8 @@ void Window1::CreateControls()
     m_frequency->setPalette(fieldPal);
     // Typing is held to four digits by the validator; the arrows may pass through five (from 9999
     // the step shows 10001 before the bound brings it back), which a length limit would cut.
-    m_frequency->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")),
-                                                              m_frequency));
+    m_frequency->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), m_frequency));
     m_frequency->setText(QString::fromLatin1(kInitialFrequency));
     // A file dragged over the field goes to the window, which opens it.
     m_frequency->setAcceptDrops(false);
@@ -272,8 +272,8 @@ void Window1::describeForScreenReaders()
     m_displayEvery->setBuddy(m_frequency);
 
     // The keyboard walks the window from top to bottom, left to right.
-    QWidget *const order[] = {m_approximation, m_triangle, m_slider, m_fastest, m_frequency, m_arrows,
-                              m_startOver, m_pause, m_calculate, m_save, m_open};
+    QWidget *const order[] = {m_approximation, m_triangle, m_slider,    m_fastest, m_frequency, m_arrows,
+                              m_startOver,     m_pause,    m_calculate, m_save,    m_open};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -294,8 +294,7 @@ void Window1::wireHandlers()
 
     // The controller's news, on screen.
     connect(m_controller, &Controller::displayDue, this, &Window1::syncDisplay);
-    connect(m_controller, &Controller::clockChanged, this,
-            [this] { m_elapsed->setText(m_controller->elapsed()); });
+    connect(m_controller, &Controller::clockChanged, this, [this] { m_elapsed->setText(m_controller->elapsed()); });
     connect(m_controller, &Controller::runningChanged, this, &Window1::runningChanged);
     connect(m_controller, &Controller::calculationReset, this, &Window1::calculationReset);
 
@@ -358,8 +357,8 @@ void Window1::closeEvent(QCloseEvent *event)
 void Window1::keyPressEvent(QKeyEvent *event)
 {
     // Return clicks whichever default button is enabled (setDefault acts only in dialogs).
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         if (m_calculate->isEnabled())
             m_calculate->click();
         else if (m_pause->isEnabled())

@@ -53,8 +53,7 @@ public:
     static constexpr int kLongestLine = 4096;
 
     // A control by its name; throws std::runtime_error when there is none.
-    template <typename T = QWidget>
-    T *control(const QString &name) const
+    template <typename T = QWidget> T *control(const QString &name) const
     {
         T *c = findChild<T *>(name);
         if (!c)
@@ -88,35 +87,32 @@ public:
 
     // Menu items by name, from the shared menu bar.
     QAction *menuItem(const QString &name) const;
-#define ZIRVO_MENU_ACCESSOR(name) \
-    QAction *name() const { return menuItem(QStringLiteral(#name)); }
-    ZIRVO_MENU_ACCESSOR(FileMenu)
-    ZIRVO_MENU_ACCESSOR(FileOpen)
-    ZIRVO_MENU_ACCESSOR(UntitledMenu3)
-    ZIRVO_MENU_ACCESSOR(FileClose)
-    ZIRVO_MENU_ACCESSOR(FileSaveAs)
-    ZIRVO_MENU_ACCESSOR(FileQuit)
-    ZIRVO_MENU_ACCESSOR(EditMenu)
-    ZIRVO_MENU_ACCESSOR(EditCopy)
-    ZIRVO_MENU_ACCESSOR(CalculateMenu)
-    ZIRVO_MENU_ACCESSOR(CalculateCalculate)
-    ZIRVO_MENU_ACCESSOR(CalculatePause)
-    ZIRVO_MENU_ACCESSOR(UntitledMenu2)
-    ZIRVO_MENU_ACCESSOR(CalculateStartOver)
-    ZIRVO_MENU_ACCESSOR(UntitledMenu1)
-    ZIRVO_MENU_ACCESSOR(CalculateSpeed)
-    ZIRVO_MENU_ACCESSOR(SpeedFastest)
-    ZIRVO_MENU_ACCESSOR(UntitledMenu0)
-    ZIRVO_MENU_ACCESSOR(SpeedFaster)
-    ZIRVO_MENU_ACCESSOR(SpeedSlower)
-    ZIRVO_MENU_ACCESSOR(HelpMenu)
-    ZIRVO_MENU_ACCESSOR(HelpZirvoHelp)
-    ZIRVO_MENU_ACCESSOR(AppleAboutZirvo)
-    ZIRVO_MENU_ACCESSOR(AppleShowOptions)
-    ZIRVO_MENU_ACCESSOR(AppleHideOptions)
-    ZIRVO_MENU_ACCESSOR(UntitledMenu4)
-    ZIRVO_MENU_ACCESSOR(CalculateConvergence)
-#undef ZIRVO_MENU_ACCESSOR
+    QAction *FileMenu() const { return menuItem(QStringLiteral("FileMenu")); }
+    QAction *FileOpen() const { return menuItem(QStringLiteral("FileOpen")); }
+    QAction *UntitledMenu3() const { return menuItem(QStringLiteral("UntitledMenu3")); }
+    QAction *FileClose() const { return menuItem(QStringLiteral("FileClose")); }
+    QAction *FileSaveAs() const { return menuItem(QStringLiteral("FileSaveAs")); }
+    QAction *FileQuit() const { return menuItem(QStringLiteral("FileQuit")); }
+    QAction *EditMenu() const { return menuItem(QStringLiteral("EditMenu")); }
+    QAction *EditCopy() const { return menuItem(QStringLiteral("EditCopy")); }
+    QAction *CalculateMenu() const { return menuItem(QStringLiteral("CalculateMenu")); }
+    QAction *CalculateCalculate() const { return menuItem(QStringLiteral("CalculateCalculate")); }
+    QAction *CalculatePause() const { return menuItem(QStringLiteral("CalculatePause")); }
+    QAction *UntitledMenu2() const { return menuItem(QStringLiteral("UntitledMenu2")); }
+    QAction *CalculateStartOver() const { return menuItem(QStringLiteral("CalculateStartOver")); }
+    QAction *UntitledMenu1() const { return menuItem(QStringLiteral("UntitledMenu1")); }
+    QAction *CalculateSpeed() const { return menuItem(QStringLiteral("CalculateSpeed")); }
+    QAction *SpeedFastest() const { return menuItem(QStringLiteral("SpeedFastest")); }
+    QAction *UntitledMenu0() const { return menuItem(QStringLiteral("UntitledMenu0")); }
+    QAction *SpeedFaster() const { return menuItem(QStringLiteral("SpeedFaster")); }
+    QAction *SpeedSlower() const { return menuItem(QStringLiteral("SpeedSlower")); }
+    QAction *HelpMenu() const { return menuItem(QStringLiteral("HelpMenu")); }
+    QAction *HelpZirvoHelp() const { return menuItem(QStringLiteral("HelpZirvoHelp")); }
+    QAction *AppleAboutZirvo() const { return menuItem(QStringLiteral("AppleAboutZirvo")); }
+    QAction *AppleShowOptions() const { return menuItem(QStringLiteral("AppleShowOptions")); }
+    QAction *AppleHideOptions() const { return menuItem(QStringLiteral("AppleHideOptions")); }
+    QAction *UntitledMenu4() const { return menuItem(QStringLiteral("UntitledMenu4")); }
+    QAction *CalculateConvergence() const { return menuItem(QStringLiteral("CalculateConvergence")); }
 
     // Opening: the initial calculation state and menu items. Run once, by App, after construction.
     void Open();
@@ -230,32 +226,32 @@ private:
 
     QWidget *m_content = nullptr;
     DisclosureTriangle *m_triangle = nullptr;
-    QLabel *m_title = nullptr;          // StaticText1
+    QLabel *m_title = nullptr;            // StaticText1
     QLineEdit *m_approximation = nullptr; // EditField1
-    QLabel *m_piLabel = nullptr;        // StaticText3
-    QPushButton *m_calculate = nullptr; // PushButton1
-    QPushButton *m_pause = nullptr;     // PushButton2
-    QPushButton *m_startOver = nullptr; // PushButton3
-    QFrame *m_separator = nullptr;      // Separator1
-    ChasingArrows *m_busy = nullptr;    // ChasingArrows1
-    QPushButton *m_save = nullptr;      // PushButton4
-    QPushButton *m_open = nullptr;      // PushButton5
-    QLabel *m_lastTerm = nullptr;       // StaticText7
-    QLabel *m_accuracyLabel = nullptr;  // StaticText8
-    QLabel *m_timeLabel = nullptr;      // StaticText9
-    QLabel *m_elapsed = nullptr;        // StaticText10
+    QLabel *m_piLabel = nullptr;          // StaticText3
+    QPushButton *m_calculate = nullptr;   // PushButton1
+    QPushButton *m_pause = nullptr;       // PushButton2
+    QPushButton *m_startOver = nullptr;   // PushButton3
+    QFrame *m_separator = nullptr;        // Separator1
+    ChasingArrows *m_busy = nullptr;      // ChasingArrows1
+    QPushButton *m_save = nullptr;        // PushButton4
+    QPushButton *m_open = nullptr;        // PushButton5
+    QLabel *m_lastTerm = nullptr;         // StaticText7
+    QLabel *m_accuracyLabel = nullptr;    // StaticText8
+    QLabel *m_timeLabel = nullptr;        // StaticText9
+    QLabel *m_elapsed = nullptr;          // StaticText10
     QLabel *m_calculationLabel = nullptr; // StaticText11
-    QLabel *m_termCount = nullptr;      // StaticText12
-    QGroupBox *m_options = nullptr;     // GroupBox1
-    QSlider *m_slider = nullptr;        // Slider1
-    QLabel *m_fast = nullptr;           // StaticText5
-    QLabel *m_slow = nullptr;           // StaticText6
-    QCheckBox *m_fastest = nullptr;     // CheckBox1
-    QLabel *m_displayEvery = nullptr;   // StaticText4
-    QLineEdit *m_frequency = nullptr;   // EditField2
-    LittleArrows *m_arrows = nullptr;   // LittleArrows1
-    QLabel *m_calculations = nullptr;   // StaticText13
-    QLabel *m_optionsFolded = nullptr;  // StaticText14
+    QLabel *m_termCount = nullptr;        // StaticText12
+    QGroupBox *m_options = nullptr;       // GroupBox1
+    QSlider *m_slider = nullptr;          // Slider1
+    QLabel *m_fast = nullptr;             // StaticText5
+    QLabel *m_slow = nullptr;             // StaticText6
+    QCheckBox *m_fastest = nullptr;       // CheckBox1
+    QLabel *m_displayEvery = nullptr;     // StaticText4
+    QLineEdit *m_frequency = nullptr;     // EditField2
+    LittleArrows *m_arrows = nullptr;     // LittleArrows1
+    QLabel *m_calculations = nullptr;     // StaticText13
+    QLabel *m_optionsFolded = nullptr;    // StaticText14
 
     // What the display shows, so that it is written only when the state has changed.
     std::uint64_t m_shownOnScreen = 0;

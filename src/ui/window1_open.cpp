@@ -3,8 +3,8 @@
 #include "ui/window1.h"
 
 #include "files/dialogs.h"
-#include "format/doctype.h"
 #include "files/openfailures.h"
+#include "format/doctype.h"
 #include "format/pifile.h"
 
 #include <QDragEnterEvent>

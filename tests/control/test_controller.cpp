@@ -589,7 +589,8 @@ void TestController::fastestRunIsSampledFromItsFirstTerms()
     const std::vector<RunSample> &samples = c.samples().samples();
     QVERIFY(!samples.empty());
     QCOMPARE(samples.front().terms, qint64(1));
-    const auto early = std::count_if(samples.begin(), samples.end(), [](const RunSample &r) { return r.terms < 100000; });
+    const auto early =
+        std::count_if(samples.begin(), samples.end(), [](const RunSample &r) { return r.terms < 100000; });
     // The batches, which grow from one pass to kBatch, bound how close the marks come there.
     QVERIFY2(early >= 20, qPrintable(QString::number(early)));
     QCOMPARE(samples.back().terms, *termsSummed(c.tier()));

@@ -16,7 +16,6 @@ using namespace zirvo::test;
 
 namespace {
 
-
 // Waits until the loop has published more than `beyond` passes in all.
 bool publishedBeyond(Calculate &thread, std::int64_t beyond)
 {
@@ -57,6 +56,7 @@ void TestCalculate::passBudget_data()
     QTest::addColumn<qint64>("count");
     QTest::addColumn<qint64>("passes");
 
+    // clang-format off
     QTest::newRow("fresh, 1 pass") << qint64(1) << "4" << qint64(0) << qint64(1);
     QTest::newRow("fresh, 49 passes") << qint64(1) << "4" << qint64(0) << qint64(49);
     QTest::newRow("fresh, 50 passes") << qint64(1) << "4" << qint64(0) << qint64(50);
@@ -67,6 +67,7 @@ void TestCalculate::passBudget_data()
     QTest::newRow("loaded even tier and text") << qint64(4) << "3.1x" << qint64(0) << qint64(5000);
     QTest::newRow("odd count never refreshes") << qint64(1) << "4" << qint64(7) << qint64(300);
     QTest::newRow("count past 100 never refreshes") << qint64(1) << "4" << qint64(102) << qint64(300);
+    // clang-format on
     // 1/0 on the way: the value has no exact text, and the loop goes on from what the text reads.
     QTest::newRow("denominator 0") << qint64(-6) << "4" << qint64(0) << qint64(200);
     QTest::newRow("tier at its limit") << qint64(INT64_MAX - 9) << "3.14" << qint64(0) << qint64(10);

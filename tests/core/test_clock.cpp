@@ -21,6 +21,7 @@ void TestClock::tick_data()
     QTest::addColumn<QString>("caption");
 
     using L = QStringList;
+    // clang-format off
     QTest::newRow("fresh: empty fields are filled") << L{"", "", "", ""} << 1 << L{"01", "00", "00", "0"}
                                                     << "0:00:00:01";
     QTest::newRow("only seconds set") << L{"30", "", "", ""} << 1 << L{"31", "00", "00", "0"} << "0:00:00:31";
@@ -32,7 +33,9 @@ void TestClock::tick_data()
                                                << "10:00:00:00";
     QTest::newRow("days have no limit") << L{"59", "59", "23", "99999"} << 1 << L{"00", "00", "00", "100000"}
                                         << "100000:00:00:00";
+    // clang-format on
     const ClockFields z = ClockFields::zero();
+    // clang-format off
     QTest::newRow("after Start Over") << L{z.seconds, z.minutes, z.hours, z.days} << 1
                                       << L{"01", "00", "00", "0"} << "0:00:00:01";
     QTest::newRow("loaded seconds 60 does not roll over") << L{"60", "00", "00", "0"} << 1
@@ -61,6 +64,7 @@ void TestClock::tick_data()
         << L{"ab", "00", "00", "0"} << 1 << L{"01", "00", "00", "0"} << "0:00:00:01";
     QTest::newRow("loaded three-digit seconds are neither padded nor rolled")
         << L{"100", "00", "00", "0"} << 1 << L{"101", "00", "00", "0"} << "0:00:00:101";
+    // clang-format on
 }
 
 void TestClock::tick()

@@ -5,9 +5,9 @@
 #include "core/fastloop.h"
 #include "core/state.h"
 
+#include "support/calculationloop.h"
 #include <QProcess>
 #include <QRandomGenerator>
-#include "support/calculationloop.h"
 
 #include <QTest>
 
@@ -117,7 +117,6 @@ Run throughShortcut(FastLoop &f, std::int64_t n, FastLoopPath path)
     }
     return r;
 }
-
 
 // The first difference between the thread's state and n plain passes, or an empty text.
 QString differenceFromPlain(const CalculationState::Data &d, const Expected &e)

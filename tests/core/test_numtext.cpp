@@ -147,6 +147,7 @@ void TestNumText::textToNumberBoundaries_data()
     QTest::newRow("zero, huge negative exponent") << "0.0e-99999999999999999999" << 0.0;
 
     // The largest and the smallest doubles.
+    // clang-format off
     QTest::newRow("max") << "1.7976931348623157e308" << max;
     QTest::newRow("-max") << "-1.7976931348623157e308" << -max;
     QTest::newRow("max, rounded down") << "1.7976931348623158e308" << max;
@@ -183,8 +184,10 @@ void TestNumText::textToNumberBoundaries_data()
     QTest::newRow("half denorm_min as (1000 zeros)...(1000 zeros)e-2075")
         << QString(1000, QChar('0')) + QString(kHalfDenormMin).remove(u'.') + QString(1000, QChar('0'))
             + "e-2075" << 0.0;
+    // clang-format on
 
     // Long mantissas, leading and trailing zeros, against an exponent of the other sign.
+    // clang-format off
     QTest::newRow("0.(399 zeros)1e400") << "0." + QString(399, QChar('0')) + "1e400" << 1.0;
     QTest::newRow("0.(5000 zeros)1e5005") << "0." + QString(5000, QChar('0')) + "1e5005" << 1e4;
     QTest::newRow("-0.(5000 zeros)15e5006") << "-0." + QString(5000, QChar('0')) + "15e5006" << -150000.0;
@@ -209,6 +212,7 @@ void TestNumText::textToNumberBoundaries_data()
     QTest::newRow("-pi, 100 digits, trailing zeros")
         << "-3.14159265358979323846264338327950288419716939937510" + QString(300, QChar('0')) + "e0"
         << -3.141592653589793;
+    // clang-format on
 
     // Negative values and zeros.
     QTest::newRow("-0") << "-0" << -0.0;

@@ -31,7 +31,8 @@ private:
         if (!m_open) {
             m_open = true;
             sizes.append(0);
-            QMetaObject::invokeMethod(this, [this] { m_open = false; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { m_open = false; }, Qt::QueuedConnection);
         }
         ++sizes.last();
         if (++total == actAt) {
@@ -63,7 +64,7 @@ void TestPacedTimer::firstWakeUpAfterAHoldUp_data()
 {
     QTest::addColumn<int>("period");
     QTest::addColumn<int>("holdUp");
-    QTest::addColumn<QString>("then"); // what the test does right after the hold-up
+    QTest::addColumn<QString>("then");   // what the test does right after the hold-up
     QTest::addColumn<int>("firstBurst"); // 0: no timeout at all
 
     const int bound = 1 + PacedTimer::kMaxCatchUp;

@@ -48,8 +48,8 @@ void compareLines(const SavedCalculation &got, const SavedCalculation &want)
     QCOMPARE(got.days, want.days);
 }
 
-SavedCalculation calc(const QString &pi, qint64 tier, const QString &caption, const QString &s,
-                      const QString &m, const QString &h, const QString &d)
+SavedCalculation calc(const QString &pi, qint64 tier, const QString &caption, const QString &s, const QString &m,
+                      const QString &h, const QString &d)
 {
     return SavedCalculation{pi, tier, caption, s, m, h, d};
 }
@@ -313,6 +313,7 @@ void TestPiFile::roundTrip_data()
     const auto max32 = qint64(std::numeric_limits<qint32>::max());
     const auto max64 = std::numeric_limits<qint64>::max();
     const auto min64 = std::numeric_limits<qint64>::min();
+    // clang-format off
     QTest::newRow("fresh") << calc("4", 1, "0:00:00:00", "", "", "", "");
     QTest::newRow("tier 57") << calc("3.17786501551353", 57, "0:00:00:03", "03", "00", "00", "0");
     QTest::newRow("32-bit maximum")
@@ -325,6 +326,7 @@ void TestPiFile::roundTrip_data()
     QTest::newRow("64-bit minimum") << calc("-INF", min64, "0:00:00:00", "00", "00", "00", "0");
     QTest::newRow("text kept as is")
         << calc(" 3,14 π ", 21, "caption: ünïcode", " 7", "x", "-1", "99999999999999999999");
+    // clang-format on
 }
 
 void TestPiFile::roundTrip()
@@ -350,6 +352,7 @@ void TestPiFile::writtenForm_data()
 {
     QTest::addColumn<SavedCalculation>("saved");
     QTest::addColumn<QByteArray>("bytes");
+    // clang-format off
     QTest::newRow("fresh window") << calc("4", 1, "0:00:00:00", "", "", "", "")
                                   << QByteArray("4\n1\n0:00:00:00\n\n\n\n\n");
     QTest::newRow("after start over") << calc("4", 1, "0:00:00:00", "00", "00", "00", "0")
@@ -362,6 +365,7 @@ void TestPiFile::writtenForm_data()
         << QByteArray("3.1\n9007199254740993\n\n\n\n\n\n");
     QTest::newRow("utf-8, no byte-order mark") << calc("π", 1, "", "", "", "", "")
                                                << QByteArray("\xCF\x80\n1\n\n\n\n\n\n");
+    // clang-format on
 }
 
 void TestPiFile::writtenForm()
@@ -379,6 +383,7 @@ void TestPiFile::reading_data()
     const auto min64 = std::numeric_limits<qint64>::min();
     const QString e;
 
+    // clang-format off
     QTest::newRow("line 2 fraction") << QByteArray("3.1\n12.9\nc\n1\n2\n3\n4\n")
                                      << calc("3.1", 12, "c", "1", "2", "3", "4");
     QTest::newRow("line 2 negative fraction") << QByteArray("3.1\n-3.7\nc\n1\n2\n3\n4\n")
@@ -418,6 +423,7 @@ void TestPiFile::reading_data()
         << QByteArray("\xFF\n21\n") << calc(QString(QChar::ReplacementCharacter), 21, e, e, e, e, e);
     QTest::newRow("nul bytes kept") << QByteArray("4\0x\n21\n", 7)
                                     << calc(QString::fromUtf8("4\0x", 3), 21, e, e, e, e, e);
+    // clang-format on
 }
 
 void TestPiFile::reading()
@@ -448,6 +454,7 @@ void TestPiFile::sizeBound_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("accepted");
     const QByteArray six("2\n3\n4\n5\n6\n7"); // lines 2 to 7 without the last line end: 11 bytes
+    // clang-format off
     QTest::newRow("exactly the bound") << QByteArray(51, '1') + "\n" + six + "\n" << true;
     QTest::newRow("one byte over") << QByteArray(52, '1') + "\n" + six + "\n" << false;
     QTest::newRow("over only after line 7") << QByteArray(51, '1') + "\n" + six + "\n" + QByteArray(1000, 'x')
@@ -460,6 +467,7 @@ void TestPiFile::sizeBound_data()
     QTest::newRow("long line 7") << QByteArray("1\n2\n3\n4\n5\n6\n") + QByteArray(60, '7') << false;
     QTest::newRow("byte-order mark counts") << QByteArray("\xEF\xBB\xBF") + QByteArray(49, '1') + "\n" + six + "\n"
                                             << false;
+    // clang-format on
     // UTF-16: the bound is on bytes, the mark's two included, so 31 units after it fill 64 bytes.
     const QString six16 = QString::fromLatin1(six); // 11 units
     QTest::newRow("utf-16, exactly the bound") << utf16File(QString(18, '1') + "\n" + six16 + "\n") << true;
@@ -608,8 +616,8 @@ void TestPiFile::saveFailureKeepsOldFile()
         QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         QVERIFY(!writeSavedCalculationFile(path, saved, &error));
         QVERIFY(!error.isEmpty());
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(dir.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         QCOMPARE(fileBytes(path), old);
     }
 

@@ -30,15 +30,15 @@ QRect wrappedTextNeeds(const QLabel *label);
 
 // A test main that runs the test object with the program's own application object, given
 // ProgramDialogs, after `prepare`.
-#define ZIRVO_TEST_MAIN_WITH(TestObject, prepare)                     \
-    int main(int argc, char **argv)                                   \
-    {                                                                 \
-        zirvo::test::ProgramDialogs dialogs;                          \
-        zirvo::App app(argc, argv, &dialogs);                         \
-        prepare;                                                      \
-        QTEST_SET_MAIN_SOURCE_PATH                                    \
-        TestObject tc;                                                \
-        return QTest::qExec(&tc, argc, argv);                         \
+#define ZIRVO_TEST_MAIN_WITH(TestObject, prepare)                                                                      \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        zirvo::test::ProgramDialogs dialogs;                                                                           \
+        zirvo::App app(argc, argv, &dialogs);                                                                          \
+        prepare;                                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        TestObject tc;                                                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }
 
 // Set up as start-up does.
