@@ -609,6 +609,17 @@ void TestConvergenceWindow::axesAreLabelledOverAnySpan()
     QVERIFY(m_c->yAxis().from <= error && (error <= m_c->yAxis().to || error > kLogAxisMost));
     QVERIFY(m_c->yAxis().from <= r.seriesError && r.seriesError <= m_c->yAxis().to);
     m_c->grab();
+    // Drawn whole: Qt cuts a label it finds no room for down to an ellipsis. (The labels of the
+    // vertical axis are not items of the scene that a test can read.)
+    const auto *view = m_c->findChild<QChartView *>(QStringLiteral("ConvergenceChart"));
+    QVERIFY(view);
+    QStringList drawn;
+    for (QGraphicsItem *item : view->scene()->items()) {
+        if (auto *t = dynamic_cast<QGraphicsTextItem *>(item))
+            drawn << t->toPlainText();
+    }
+    for (const QString &l : m_c->axisLabels(Qt::Horizontal))
+        QVERIFY2(drawn.contains(l), qPrintable(l + QStringLiteral(" among: ") + drawn.join(u'|')));
 }
 
 void TestConvergenceWindow::exportsEachForm_data()

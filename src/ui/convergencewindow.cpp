@@ -246,12 +246,13 @@ void ConvergenceWindow::CreateControls()
     m_errorLine = new QLineSeries;
     m_errorLine->setName(tr("|approximation \u2212 \u03c0|"));
     QPen errorPen(QColor(0x1f, 0x5f, 0xbf));
-    errorPen.setWidthF(2.5);
+    errorPen.setWidthF(3.5);
     m_errorLine->setPen(errorPen);
     m_seriesErrorLine = new QLineSeries;
     m_seriesErrorLine->setName(tr("|S\u2099 \u2212 \u03c0|"));
-    QPen seriesPen(QColor(0x2a, 0x9d, 0x4a));
-    seriesPen.setWidthF(1.8);
+    // Drawn over the error line, which it follows until the drift shows: a thin line inside it.
+    QPen seriesPen(QColor(0x7c, 0xe0, 0x8c));
+    seriesPen.setWidthF(1.2);
     m_seriesErrorLine->setPen(seriesPen);
     m_driftLine = new QLineSeries;
     m_driftLine->setName(tr("|approximation \u2212 S\u2099|"));
@@ -265,15 +266,18 @@ void ConvergenceWindow::CreateControls()
     referencePen.setStyle(Qt::DashLine);
     m_reference->setPen(referencePen);
     m_chart->addSeries(m_reference);
+    m_chart->addSeries(m_errorLine);
     m_chart->addSeries(m_seriesErrorLine);
     m_chart->addSeries(m_driftLine);
-    m_chart->addSeries(m_errorLine);
     m_x = new QCategoryAxis;
     m_x->setTitleText(tr("terms summed"));
     m_y = new QCategoryAxis;
     m_y->setTitleText(tr("distance"));
     for (QCategoryAxis *a : {m_x, m_y}) {
         a->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        // Qt sizes a category axis's labels by the room between its categories, which on a
+        // vertical axis is their height: every label would be cut to an ellipsis.
+        a->setTruncateLabels(false);
         a->setGridLinePen(QPen(QColor(0xe4, 0xe4, 0xe4), 1));
     }
     m_chart->addAxis(m_x, Qt::AlignBottom);
