@@ -526,7 +526,8 @@ void TestController::threadPasses()
     QSignalSpy due(&c, &Controller::displayDue);
     c.thread()->setPassBudget(budget);
     c.calculate();
-    QVERIFY(c.thread()->isRunning());
+    // Started on the thread; a small budget may already be spent by now.
+    QCOMPARE(c.thread()->runsStarted(), 1);
     QVERIFY(!c.pacedTimer()->isActive());
     if (budget < 0) {
         QTRY_VERIFY_WITH_TIMEOUT(c.thread()->passesPublished() > 3 * Calculate::kBatch, 10000);
