@@ -11,6 +11,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -357,19 +358,22 @@ void TestFastLoop::threadMatchesPlainPasses()
 void TestFastLoop::pausedAtAnyMomentLeavesPlainPasses_data()
 {
     QTest::addColumn<FastLoopPath>("path");
+    QTest::addColumn<bool>("atOnce"); // paused as soon as started, most often before the first pass
     for (const FastLoopPath path : kPaths) {
+        QTest::addRow("%s, at once", fastLoopPathName(path)) << path << true;
         for (int i = 1; i <= 3; ++i)
-            QTest::addRow("%s, run %d", fastLoopPathName(path), i) << path;
+            QTest::addRow("%s, run %d", fastLoopPathName(path), i) << path << false;
     }
 }
 
 void TestFastLoop::pausedAtAnyMomentLeavesPlainPasses()
 {
     QFETCH(FastLoopPath, path);
+    QFETCH(bool, atOnce);
     QVERIFY2(pathRuns(path), "this CPU has no AVX2: the AVX2 loop cannot be tested here");
     QCOMPARE(setFastLoopPath(path), path);
 
-    const int delayUs = QRandomGenerator::global()->bounded(20000);
+    const int delayUs = atOnce ? 0 : QRandomGenerator::global()->bounded(20000);
     qInfo("paused after %d us", delayUs);
     Loop loop(1, QStringLiteral("4"), 0);
     loop.start();
@@ -381,6 +385,9 @@ void TestFastLoop::pausedAtAnyMomentLeavesPlainPasses()
         s.edit().pauseEnabled = false;
     }
     QVERIFY(loop.thread.wait(10000));
+    // A run makes its first pass whatever comes after the start: a pause before the thread got
+    // to it leaves that one pass.
+    published = std::max<std::int64_t>(published, 1);
     QCOMPARE(loop.thread.passesPublished(), published);
     const QString diff = differenceFromPlain(loop.data(), after(1, QStringLiteral("4"), 0, published));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
