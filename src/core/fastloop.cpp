@@ -212,13 +212,13 @@ FastLoopPath fromEnvironment()
         if (name == fastLoopPathName(path)) {
             const FastLoopPath runs = available(path);
             if (runs != path)
-                qWarning("ZIRVO_FASTLOOP=%s: this CPU has no AVX2, the %s loop runs", name.constData(),
+                qWarning("ZIRVO_FASTLOOP=%s: this CPU has no AVX2, the %s loop runs", fastLoopPathName(path),
                          fastLoopPathName(runs));
             return runs;
         }
     }
-    qWarning("ZIRVO_FASTLOOP=%s is not plain, scalar or avx2; the %s loop runs", name.constData(),
-             fastLoopPathName(fastest()));
+    // Not echoed: it is whatever the environment holds, control characters and all.
+    qWarning("ZIRVO_FASTLOOP is not plain, scalar or avx2; the %s loop runs", fastLoopPathName(fastest()));
     return fastest();
 }
 

@@ -429,6 +429,7 @@ void TestFastLoop::pathFromEnvironment_data()
     QTest::newRow("scalar") << QByteArray("scalar") << QStringLiteral("scalar") << false;
     QTest::newRow("avx2") << QByteArray("avx2") << QStringLiteral("avx2") << false;
     QTest::newRow("unknown") << QByteArray("fast") << fastest << true;
+    QTest::newRow("a terminal's escape sequence") << QByteArray("\x1b]0;owned\x07\x1b[31m") << fastest << true;
 }
 
 void TestFastLoop::pathFromEnvironment()
@@ -452,6 +453,7 @@ void TestFastLoop::pathFromEnvironment()
     QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).trimmed(), path);
     const QByteArray errors = child.readAllStandardError();
     QVERIFY2(errors.contains("ZIRVO_FASTLOOP") == warned, errors.constData());
+    QVERIFY2(!errors.contains('\x1b'), errors.toPercentEncoding().constData()); // the value is not echoed
 }
 
 int main(int argc, char **argv)
