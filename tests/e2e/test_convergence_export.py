@@ -113,12 +113,7 @@ def test(s):
         e2e.expect(abs(D(drift) - want_drift) <= abs(want_drift) * D("1e-15") + D("1e-28"),
                    "drift at %d: %s, not %s" % (n, drift, want_drift))
 
-    s.key(w, "ctrl+q")
-    try:
-        status = p.wait(timeout=10)
-    except Exception:
-        raise AssertionError("Ctrl+Q did not end the program")
-    e2e.expect(status == 0, "exit status %d" % status)
+    s.quit(w, p)
 
 
 if __name__ == "__main__":

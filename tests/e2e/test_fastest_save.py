@@ -42,8 +42,7 @@ def test(s):
     expected = float.fromhex(out[1])
     e2e.expect(float(pi) == expected and pi == repr(expected),
                "line 1 %r is not the plain series at %s (%r)" % (pi, tier, expected))
-    s.key(w, "ctrl+q")
-    e2e.expect(program.wait(timeout=10) == 0, "the program did not quit cleanly")
+    s.quit(w, program)
 
 
 if __name__ == "__main__":

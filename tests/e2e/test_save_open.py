@@ -77,8 +77,7 @@ def test(s):
     e2e.expect(float(pi) == value and pi == repr(value), "line 1 %r is not the series at %s (%r)" % (pi, tier, value))
     e2e.expect(caption == "%s:%s:%s:%s" % (day, hour, minute, sec), "line 3 %r disagrees with %r" % (caption, lines[3:]))
     e2e.expect(int(sec) >= 1 and (minute, hour, day) == ("00", "00", "0"), "clock fields %r" % lines[3:])
-    s.key(w, "ctrl+q")
-    e2e.expect(first.wait(timeout=10) == 0, "the first program did not quit cleanly")
+    s.quit(w, first)
 
     # Opened from the desktop: the window shows the file, as saving it again proves.
     second = s.start(saved)
@@ -107,8 +106,7 @@ def test(s):
     e2e.expect(zirvo_windows(s) == [w], "main windows now: %r (was %s)" % (zirvo_windows(s), w))
     loaded = save_as(s, w, os.path.join(docs, "loaded.pi"))
     e2e.expect(loaded == b"3.1\n21\n0:00:00:05\n05\n00\n00\n0\n", "after the hand-over the window holds %r" % loaded)
-    s.key(w, "ctrl+q")
-    e2e.expect(second.wait(timeout=10) == 0, "the program did not quit cleanly")
+    s.quit(w, second)
 
 
 if __name__ == "__main__":

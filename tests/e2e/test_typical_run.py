@@ -120,12 +120,7 @@ def test(s):
         e2e.expect(gone(s, title), "%s did not close on Ctrl+W" % title)
         e2e.expect(p.poll() is None, "closing %s ended the program" % title)
 
-    s.key(w, "ctrl+q")
-    try:
-        status = p.wait(timeout=10)
-    except Exception:
-        raise AssertionError("Ctrl+Q did not end the program")
-    e2e.expect(status == 0, "exit status %d" % status)
+    s.quit(w, p)
 
 
 if __name__ == "__main__":

@@ -152,6 +152,15 @@ class Session:
         self.xdo("click", "1")
         time.sleep(0.2)
 
+    def quit(self, window, program):
+        """Ctrl+Q in the window: the program ends within ten seconds, with status 0."""
+        self.key(window, "ctrl+q")
+        try:
+            status = program.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("Ctrl+Q did not end the program")
+        expect(status == 0, "the program ended with status %d after Ctrl+Q" % status)
+
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=30)
 
