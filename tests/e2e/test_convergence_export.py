@@ -60,17 +60,6 @@ def partial_sum(n):
     return PI - (-1) ** n * 2 * tail
 
 
-def wait_for_file(path, timeout=15):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if os.path.exists(path):
-            time.sleep(0.3)  # written whole by a rename; let the dialog go
-            with open(path, "r", encoding="utf-8") as f:
-                return f.read()
-        time.sleep(0.1)
-    raise AssertionError("%s was not written" % path)
-
-
 def test(s):
     path = os.path.join(s.home, "Documents", "run.csv")
     p = s.start()
@@ -80,12 +69,7 @@ def test(s):
     s.key(w, "ctrl+g")
     c = s.find_window("^Convergence")
     s.key(c, "ctrl+e")
-    dialog = s.find_window("^Export Convergence$")
-    s.focus(dialog)
-    s.xdo("key", "--clearmodifiers", "ctrl+a")
-    s.type_text(path)
-    s.xdo("key", "Return")
-    text = wait_for_file(path)
+    text = s.save_through_dialog("^Export Convergence$", path).decode("utf-8")
     e2e.expect(p.poll() is None, "the program ended")
 
     rows = list(csv.reader(io.StringIO(text)))

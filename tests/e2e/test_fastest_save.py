@@ -10,7 +10,6 @@ import sys
 import time
 
 import zirvo_e2e as e2e
-from test_save_open import wait_for_file
 
 CONTENT_HEIGHT = 313
 SAVE = (54, 256)  # the centre of PushButton4 in the content area
@@ -26,13 +25,8 @@ def test(s):
     s.key(w, "ctrl+x")
     time.sleep(0.3)
     s.click_content(w, CONTENT_HEIGHT, *SAVE)
-    dialog = s.find_window("^Save your Pi$")
-    s.focus(dialog)
     path = os.path.join(s.home, "Documents", "fastest.pi")
-    s.xdo("key", "--clearmodifiers", "ctrl+a")
-    s.type_text(path)
-    s.xdo("key", "Return")
-    lines = wait_for_file(path).decode().split("\n")
+    lines = s.save_through_dialog("^Save your Pi$", path).decode().split("\n")
     pi, tier = lines[0], lines[1]
     e2e.expect(tier.isdigit() and int(tier) % 2 == 1, "line 2 %r is not a tier" % tier)
     # Half a second of fastest mode is some hundred million steps on any machine this runs on.

@@ -14,17 +14,6 @@ CALCULATE = (240, 224)  # centres of PushButton1 and PushButton2 in the content 
 PAUSE = (154, 224)
 
 
-def wait_for_file(path, timeout=10):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if os.path.exists(path):
-            time.sleep(0.2)  # written whole by a rename, but give the dialog time to go
-            with open(path, "rb") as f:
-                return f.read()
-        time.sleep(0.1)
-    raise AssertionError("%s was not written" % path)
-
-
 def series(upto):
     """The approximation at denominator upto, stepped as the program steps it."""
     value, tier = 4.0, 1
@@ -41,12 +30,7 @@ def series(upto):
 def save_as(s, window, path):
     """Ctrl+S in the main window, the path typed over the suggested name, Return."""
     s.key(window, "ctrl+s")
-    dialog = s.find_window("^Save your Pi$")
-    s.focus(dialog)
-    s.xdo("key", "--clearmodifiers", "ctrl+a")
-    s.type_text(path)
-    s.xdo("key", "Return")
-    return wait_for_file(path)
+    return s.save_through_dialog("^Save your Pi$", path)
 
 
 def zirvo_windows(s):

@@ -152,6 +152,22 @@ class Session:
         self.xdo("click", "1")
         time.sleep(0.2)
 
+    def save_through_dialog(self, title, path, timeout=15):
+        """In the file dialog of that title: the path typed over its name field, Return; the file's
+        bytes once it is written."""
+        self.focus(self.find_window(title))
+        self.xdo("key", "--clearmodifiers", "ctrl+a")
+        self.type_text(path)
+        self.xdo("key", "Return")
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if os.path.exists(path):
+                time.sleep(0.3)  # written whole by a rename; let the dialog go
+                with open(path, "rb") as f:
+                    return f.read()
+            time.sleep(0.1)
+        raise AssertionError("%s was not written" % path)
+
     def quit(self, window, program):
         """Ctrl+Q in the window: the program ends within ten seconds, with status 0."""
         self.key(window, "ctrl+q")
