@@ -84,11 +84,20 @@ class Rates : public benchmark::BenchmarkReporter {
 public:
     std::map<std::string, double> byName;
     bool ReportContext(const Context &) override { return true; }
+    // A loop that stopped with an error (or was skipped) has no rate worth keeping.
+    static bool failed(const Run &r)
+    {
+#ifdef ZIRVO_BENCHMARK_RUN_HAS_SKIPPED
+        return static_cast<bool>(r.skipped);
+#else
+        return r.error_occurred;
+#endif
+    }
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs) {
             auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end() && !r.error_occurred)
+            if (it != r.counters.end() && !failed(r))
                 byName[r.run_name.function_name] = it->second.value;
         }
     }
