@@ -6,6 +6,7 @@ English and in German; with another Zirvo running; with hostile option text.
 usage: test_commandline.py PROGRAM VERSION
 """
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -18,13 +19,25 @@ USAGE_ERROR = 2
 def headless_env(runtime, **extra):
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LANGUAGE",
-                        "LC_ALL", "LC_MESSAGES", "XDG_SESSION_TYPE")}
+                        "LC_ALL", "LC_MESSAGES", "LOCPATH", "XDG_SESSION_TYPE")}
     env.update({"LC_ALL": "C.UTF-8", "XDG_RUNTIME_DIR": runtime, "HOME": runtime})
     env.update(extra)
     return env
 
 
-GERMAN = {"LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8", "LANGUAGE": "de"}
+def german_locale(folder):
+    """Compiles de_DE.UTF-8 into folder, for LOCPATH: a German user has that locale installed,
+    and without it the C library keeps the C locale, about which Qt warns on stderr. None when
+    localedef or the locale's sources (Debian's locales) are missing."""
+    if shutil.which("localedef") is None:
+        return None
+    r = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(folder, "de_DE.UTF-8")],
+                       capture_output=True, text=True)
+    # localedef exits 1 on mere warnings; the compiled categories are what count.
+    if r.returncode > 1 or not os.path.exists(os.path.join(folder, "de_DE.UTF-8", "LC_MESSAGES")):
+        print(r.stdout + r.stderr, end="")
+        return None
+    return folder
 
 
 def main():
@@ -38,6 +51,13 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="zirvo-cli-") as runtime:
         os.chmod(runtime, 0o700)
+        locales = german_locale(tempfile.mkdtemp(prefix="locales-", dir=runtime))
+        if locales is None:
+            print("FAIL: could not compile the de_DE.UTF-8 locale (scripts/bootstrap test installs locales)")
+            return 1
+        german = {"LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8", "LANGUAGE": "de", "LOCPATH": locales}
+        # The same user on a system without that locale: the C library stays in the C locale.
+        german_not_installed = dict(german, LOCPATH=tempfile.mkdtemp(prefix="no-locales-", dir=runtime))
 
         def zirvo(args, env=None, timeout=20):
             return subprocess.run([program, *args], env=env or headless_env(runtime), capture_output=True,
@@ -62,14 +82,18 @@ def main():
             ("a display that is not there", [], {"DISPLAY": ":4321"}, 1, lambda o, e: "\u201c:4321\u201d" in e),
             ("a platform that is not there", [], {"QT_QPA_PLATFORM": "nonesuch"}, 1,
              lambda o, e: "\u201cnonesuch\u201d" in e),
-            ("German help", ["--help"], GERMAN, 0,
+            ("German help", ["--help"], german, 0,
              lambda o, e: "Aufruf: zirvo" in o and "Zeigt die Version an" in o and e == ""),
-            ("German: Qt's own message", ["--bogus"], GERMAN, USAGE_ERROR, lambda o, e: "Unbekannte Option" in e),
-            ("German: no display", [], GERMAN, 1, lambda o, e: "kann kein Fenster \u00f6ffnen" in e),
+            ("German: Qt's own message", ["--bogus"], german, USAGE_ERROR, lambda o, e: "Unbekannte Option" in e),
+            ("German: no display", [], german, 1, lambda o, e: "kann kein Fenster \u00f6ffnen" in e),
+            # Zirvo's texts follow the variables, not the installed locales (what Qt then says
+            # about the C locale on stderr is Qt's).
+            ("German help, the locale not installed", ["--help"], german_not_installed, 0,
+             lambda o, e: "Aufruf: zirvo" in o and "Zeigt die Version an" in o),
             ("the C locale, whatever LANGUAGE says", ["--bogus"], {"LANGUAGE": "de"}, USAGE_ERROR,
              lambda o, e: "Unknown option" in e),
             # The first of the user's languages that Zirvo speaks is the one, for Qt's texts too.
-            ("English before German", ["--bogus"], dict(GERMAN, LANGUAGE="en_GB:de"), USAGE_ERROR,
+            ("English before German", ["--bogus"], dict(german, LANGUAGE="en_GB:de"), USAGE_ERROR,
              lambda o, e: "Unknown option" in e and "Try" in e),
             ("French, which Zirvo lacks, before German", ["--bogus"],
              {"LANG": "fr_FR.UTF-8", "LC_ALL": "fr_FR.UTF-8", "LANGUAGE": "fr:de"}, USAGE_ERROR,

@@ -2,7 +2,7 @@
 """Builds the Debian package from the build tree, as scripts/package does, into a temporary folder
 and checks it with lintian: any error (E:) or warning (W:) fails. Also checks that the package
 carries what the desktop and the user need: the manual page, the licence, the changelog, the
-translations, and Qt's translations among its dependencies.
+translations, and among its dependencies the platform plugins and Qt's translations.
 
 usage: test_lintian.py CPACK BUILD_DIR
 """
@@ -59,9 +59,11 @@ def main():
         names = {line.split()[5] for line in listing.splitlines() if len(line.split()) >= 6}
         failures += [f"{f} is not in the package" for f in EXPECTED_FILES if f not in names]
 
-        depends = run(["dpkg-deb", "--field", deb, "Depends"])
-        if "qt6-translations-l10n" not in depends:
-            failures.append(f"Depends lacks qt6-translations-l10n: {depends.strip()}")
+        # What the dependency scan cannot see: the platform plugins (X11 and Wayland), loaded at
+        # run time, and Qt's translations.
+        depends = {d.split()[0] for d in run(["dpkg-deb", "--field", deb, "Depends"]).split(",") if d.strip()}
+        failures += [f"Depends lacks {p}: {sorted(depends)}"
+                     for p in ("qt6-qpa-plugins", "qt6-wayland", "qt6-translations-l10n") if p not in depends]
 
     for f in failures:
         print("FAIL:", f)
