@@ -73,10 +73,14 @@ QPalette darkPalette()
     const std::pair<QPalette::ColorGroup, const char *> groups[] = {
         {QPalette::Active, active}, {QPalette::Inactive, active}, {QPalette::Disabled, disabled}};
     for (const auto &[group, colours] : groups) {
+        // The 21 roles up to PlaceholderText, as Qt 6.4 has them.
         const QStringList names = QString::fromLatin1(colours).split(u' ');
-        Q_ASSERT(names.size() == QPalette::NColorRoles);
         for (int role = 0; role < names.size(); ++role)
             p.setColor(group, QPalette::ColorRole(role), QColor(names.at(role)));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        // Newer Qt has an accent role too, which the scheme predates: its highlight.
+        p.setColor(group, QPalette::Accent, p.color(group, QPalette::Highlight));
+#endif
     }
     return p;
 }
@@ -110,9 +114,9 @@ QRgb commonColour(const QImage &image, const QRect &area, const QImage *only = n
                 ++counts[image.pixel(x, y)];
     if (counts.isEmpty())
         return qRgb(0, 0, 0);
-    return std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) {
-               return a.second < b.second;
-           })->first;
+    return std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
+                            [](auto a, auto b) { return a.second < b.second; })
+        ->first;
 }
 
 // Where what is behind the text is one colour (a menu item, a selection): the strongest contrast
@@ -143,25 +147,29 @@ public:
                 continue;
             if (auto *l = qobject_cast<QLabel *>(w)) {
                 if (!l->text().isEmpty())
-                    checkRemoved(w, w->rect(), kText, [l](bool on, const QString &t) { l->setText(on ? t : QString()); },
-                                 l->text());
+                    checkRemoved(
+                        w, w->rect(), kText, [l](bool on, const QString &t) { l->setText(on ? t : QString()); },
+                        l->text());
             } else if (auto *t = qobject_cast<QToolButton *>(w); t && t->arrowType() != Qt::NoArrow) {
                 const Qt::ArrowType arrow = t->arrowType();
                 checkRemoved(w, w->rect(), kGraphic,
                              [t, arrow](bool on, const QString &) { t->setArrowType(on ? arrow : Qt::NoArrow); });
             } else if (auto *b = qobject_cast<QAbstractButton *>(w); b && !qobject_cast<DisclosureTriangle *>(w)) {
                 if (!b->text().isEmpty())
-                    checkRemoved(w, w->rect(), kText, [b](bool on, const QString &t) { b->setText(on ? t : QString()); },
-                                 b->text());
+                    checkRemoved(
+                        w, w->rect(), kText, [b](bool on, const QString &t) { b->setText(on ? t : QString()); },
+                        b->text());
             } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
                 if (!e->text().isEmpty())
-                    checkRemoved(w, w->rect(), kText, [e](bool on, const QString &t) { e->setText(on ? t : QString()); },
-                                 e->text());
+                    checkRemoved(
+                        w, w->rect(), kText, [e](bool on, const QString &t) { e->setText(on ? t : QString()); },
+                        e->text());
             } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
                 // The title's strip along the top edge.
                 if (!g->title().isEmpty())
-                    checkRemoved(w, QRect(0, 0, g->width(), g->fontMetrics().height() + 4), kText,
-                                 [g](bool on, const QString &t) { g->setTitle(on ? t : QString()); }, g->title());
+                    checkRemoved(
+                        w, QRect(0, 0, g->width(), g->fontMetrics().height() + 4), kText,
+                        [g](bool on, const QString &t) { g->setTitle(on ? t : QString()); }, g->title());
             } else if (qobject_cast<DisclosureTriangle *>(w) || qobject_cast<ChasingArrows *>(w)) {
                 checkRemoved(w, w->rect(), kGraphic, [w](bool on, const QString &) { w->setVisible(on); });
             } else if (auto *m = qobject_cast<QMenuBar *>(w)) {
@@ -410,7 +418,8 @@ QStringList TestContrast::check(QWidget *window, int *checked)
         const QRgb back = commonColour(image, QRect(chart->mapTo(window, QPoint(0, 0)), chart->size()));
         const bool darkWindow = luminance(window->palette().color(QPalette::Window).rgb()) < 0.18;
         if (darkWindow != (luminance(back) < 0.18))
-            failures << QStringLiteral("chart: %1 on a %2 window").arg(QColor(back).name(), darkWindow ? "dark" : "light");
+            failures
+                << QStringLiteral("chart: %1 on a %2 window").arg(QColor(back).name(), darkWindow ? "dark" : "light");
     }
     if (checked)
         *checked = c.checked();
@@ -455,7 +464,8 @@ void TestContrast::everyTextStandsOut()
     const QStringList failures = check(window, &checked);
     // For a person to look at: ZIRVO_SHOTS names a folder for a picture of each case.
     if (const QString shots = qEnvironmentVariable("ZIRVO_SHOTS"); !shots.isEmpty())
-        window->grab().save(shots + u'/' + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',') +
+        window->grab().save(shots + u'/' +
+                            QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',') +
                             QStringLiteral(".png"));
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     QVERIFY2(checked >= atLeast, qPrintable(QStringLiteral("only %1 texts found").arg(checked)));

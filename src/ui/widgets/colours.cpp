@@ -69,7 +69,8 @@ QPalette onWhite(const QPalette &desktop)
     // aim at 7:1 (WCAG's enhanced level) for the strokes to reach 4.5:1.
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         const QColor text = desktop.color(group, QPalette::HighlightedText);
-        p.setColor(group, QPalette::Highlight, standingOut(desktop.color(group, QPalette::Highlight), text, kEnhancedContrast));
+        p.setColor(group, QPalette::Highlight,
+                   standingOut(desktop.color(group, QPalette::Highlight), text, kEnhancedContrast));
         p.setColor(group, QPalette::HighlightedText, text);
     }
     return p;
