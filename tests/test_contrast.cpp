@@ -242,7 +242,11 @@ private:
     // runs in between, so nothing else on screen changes.
     void checkRemoved(QWidget *w, const QRect &rect, double needed, const Toggle &toggle, const QString &text = {})
     {
-        Q_ASSERT(!w->hasFocus() || needed == kText);
+        if (w->hasFocus() && needed == kGraphic) {
+            // Hidden, it would hand the focus on, and the other control's look would change too.
+            m_failures << w->objectName() + QStringLiteral(": has the focus, cannot be compared without it");
+            return;
+        }
         const QRect area = onWindow(w, rect);
         if (area.isEmpty())
             return;
@@ -322,6 +326,8 @@ class TestContrast : public QObject {
 private slots:
     void initTestCase();
     void cleanup();
+    void checkTellsReadableFromNot_data();
+    void checkTellsReadableFromNot();
     void everyTextStandsOut_data();
     void everyTextStandsOut();
     void paletteChangedWhileOpen();
@@ -426,6 +432,46 @@ QStringList TestContrast::check(QWidget *window, int *checked)
     for (QString &f : failures)
         f.prepend(QString::fromLatin1(window->metaObject()->className()) + QStringLiteral(" / "));
     return failures;
+}
+
+void TestContrast::checkTellsReadableFromNot_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << true;
+    QTest::newRow("white on the dark scheme's window") << QColor(Qt::white) << QColor(0x22, 0x20, 0x20) << true;
+    QTest::newRow("#595959 on white: 7:1") << QColor(0x59, 0x59, 0x59) << QColor(Qt::white) << true;
+    QTest::newRow("#999999 on white: 2.8:1") << QColor(0x99, 0x99, 0x99) << QColor(Qt::white) << false;
+    QTest::newRow("#333333 on the dark scheme's window")
+        << QColor(0x33, 0x33, 0x33) << QColor(0x22, 0x20, 0x20) << false;
+    QTest::newRow("white on white") << QColor(Qt::white) << QColor(Qt::white) << false;
+}
+
+void TestContrast::checkTellsReadableFromNot()
+{
+    // The measure itself, on a label of the windows' size of text in known colours.
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    QFETCH(bool, readable);
+    QWidget window;
+    window.resize(200, 40);
+    QPalette p = window.palette();
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::WindowText, text);
+    window.setPalette(p);
+    window.setAutoFillBackground(true);
+    auto *label = new QLabel(QStringLiteral("Calculation #: 12"), &window);
+    label->setGeometry(10, 10, 180, 20);
+    QFont f = label->font();
+    f.setPixelSize(12);
+    label->setFont(f);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ContrastCheck c(&window);
+    c.checkWindow();
+    QCOMPARE(c.checked(), 1);
+    QVERIFY2(c.failures().isEmpty() == readable, qPrintable(c.failures().join(u'\n')));
 }
 
 void TestContrast::everyTextStandsOut_data()
