@@ -230,6 +230,10 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
         <translation>&amp;Kopieren</translation>
     </message>
     <message>
+        <source>&amp;Calculate</source>
+        <translation>Be&amp;rechnen</translation>
+    </message>
+    <message>
         <source>Calculate</source>
         <translation>Berechnen</translation>
     </message>
@@ -262,8 +266,8 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
         <translation>Konvergenz</translation>
     </message>
     <message>
-        <source>Help</source>
-        <translation>Hilfe</translation>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
         <source>Zirvo Help</source>

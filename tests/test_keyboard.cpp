@@ -13,6 +13,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFrame>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,6 +30,10 @@ private slots:
     void freshWindowFocusesCalculate();
     void spaceThenSpacePauses();
     void editCopyFromTheMenuKeys();
+    void altOpensEachMenu_data();
+    void altOpensEachMenu();
+    void everyFocusIsShown();
+    void focusedButtonIsNotTheDefaultsLook();
     void cutAndUndoWorkInOtherWindows();
     void openResetsTheSharedMenu();
     void f1OpensHelp();
@@ -85,6 +91,96 @@ void TestKeyboard::editCopyFromTheMenuKeys()
     // The field has its focus and its selection back.
     QTRY_COMPARE(QApplication::focusWidget(), edit);
     QCOMPARE(edit->selectedText(), QStringLiteral("23"));
+}
+
+void TestKeyboard::altOpensEachMenu_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << "FileMenu";
+    QTest::newRow("Alt+E") << int(Qt::Key_E) << "EditMenu";
+    QTest::newRow("Alt+C") << int(Qt::Key_C) << "CalculateMenu";
+    QTest::newRow("Alt+H") << int(Qt::Key_H) << "HelpMenu";
+}
+
+void TestKeyboard::altOpensEachMenu()
+{
+    QFETCH(int, key);
+    QFETCH(QString, menu);
+    test::pressKey(Qt::Key(key), Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QCOMPARE(QApplication::activePopupWidget()->objectName(), menu);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    // Only the menu opened: nothing ran.
+    QVERIFY(!m_w->isRunning());
+}
+
+namespace {
+
+// What a control looks like now: its rectangle and a little around it, where focus frames go.
+QImage looks(Window1 *w, QWidget *control)
+{
+    const QRect r(control->mapTo(w, QPoint(0, 0)), control->size());
+    return w->grab(r.adjusted(-3, -3, 3, 3)).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int differentPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+} // namespace
+
+void TestKeyboard::everyFocusIsShown()
+{
+    // The keyboard walks the whole chain; each control looks different while it has the focus.
+    auto *first = m_w->control(QStringLiteral("EditField1"));
+    first->setFocus(Qt::TabFocusReason);
+    test::pressKey(Qt::Key_Tab);
+    test::pressKey(Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), first);
+    QList<QWidget *> chain;
+    QHash<QWidget *, QImage> focused, unfocused;
+    for (QWidget *w = first; chain.isEmpty() || w != first; w = QApplication::focusWidget()) {
+        QVERIFY2(chain.size() < 20, "the focus does not come round");
+        chain << w;
+        focused.insert(w, looks(m_w, w));
+        test::pressKey(Qt::Key_Tab);
+        unfocused.insert(w, looks(m_w, w));
+    }
+    QCOMPARE(chain.size(), 10);
+    QStringList unmarked;
+    for (QWidget *w : chain)
+        if (differentPixels(focused.value(w), unfocused.value(w)) < 10)
+            unmarked << w->objectName();
+    QVERIFY2(unmarked.isEmpty(), qPrintable(QStringLiteral("no focus shown: ") + unmarked.join(u", ")));
+}
+
+void TestKeyboard::focusedButtonIsNotTheDefaultsLook()
+{
+    // The same button as the default button without the focus, and with the focus without being
+    // the default: a person tells the two apart.
+    auto *calculate = m_w->control<QPushButton>(QStringLiteral("PushButton1"));
+    auto *startOver = m_w->control<QPushButton>(QStringLiteral("PushButton3"));
+    startOver->setFocus(Qt::TabFocusReason);
+    test::pressKey(Qt::Key_Tab); // Pause is disabled: the keyboard reaches Calculate
+    QCOMPARE(QApplication::focusWidget(), calculate);
+    const QImage defaultFocused = looks(m_w, calculate);
+    calculate->setDefault(false);
+    const QImage focusedOnly = looks(m_w, calculate);
+    calculate->setDefault(true);
+    test::pressKey(Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), startOver);
+    const QImage defaultOnly = looks(m_w, calculate);
+    QVERIFY2(differentPixels(defaultOnly, focusedOnly) >= 10, "the focused button looks like the default one");
+    QVERIFY2(differentPixels(defaultOnly, defaultFocused) >= 10, "the default button does not show the focus");
 }
 
 void TestKeyboard::cutAndUndoWorkInOtherWindows()

@@ -291,7 +291,7 @@ void TestMainWindow::menuTree_data()
     QTest::newRow("FileQuit") << "0.4" << "Quit" << "Ctrl+Q" << Q;
     QTest::newRow("EditMenu") << "1" << "&Edit" << "" << M;
     QTest::newRow("EditCopy") << "1.0" << "&Copy" << "Ctrl+C" << M;
-    QTest::newRow("CalculateMenu") << "2" << "Calculate" << "" << M;
+    QTest::newRow("CalculateMenu") << "2" << "&Calculate" << "" << M;
     QTest::newRow("CalculateCalculate") << "2.0" << "Calculate" << "Ctrl+X" << M;
     QTest::newRow("CalculatePause") << "2.1" << "Pause" << "Ctrl+X" << M;
     QTest::newRow("UntitledMenu2") << "2.2" << "-" << "" << M;
@@ -304,7 +304,7 @@ void TestMainWindow::menuTree_data()
     QTest::newRow("SpeedSlower") << "2.5.3" << "Slower" << "Ctrl+-" << M;
     QTest::newRow("UntitledMenu4") << "2.6" << "-" << "" << M;
     QTest::newRow("CalculateConvergence") << "2.7" << "Convergence" << "Ctrl+G" << M;
-    QTest::newRow("HelpMenu") << "3" << "Help" << "" << M;
+    QTest::newRow("HelpMenu") << "3" << "&Help" << "" << M;
     QTest::newRow("HelpZirvoHelp") << "3.0" << "Zirvo Help" << "Ctrl+?" << M;
     QTest::newRow("AppleAboutZirvo") << "3.1" << "About Zirvo" << "Ctrl+/" << A;
     QTest::newRow("AppleShowOptions") << "3.2" << "Show Options" << "Ctrl+," << A;

@@ -273,6 +273,18 @@ void TestTranslations::germanCaptionsMenusAndMessages()
 
     QCOMPARE(MenuBar1::shared().item(QStringLiteral("FileMenu"))->text(), QStringLiteral("&Datei"));
     QCOMPARE(MenuBar1::shared().item(QStringLiteral("FileSaveAs"))->text(), QStringLiteral("Speichern unter..."));
+    // Each menu of the bar has its own key letter, and the captions keep their words.
+    QStringList bar, letters;
+    for (QAction *menu : w->menuBar()->actions()) {
+        bar << menu->text();
+        const qsizetype amp = menu->text().indexOf(u'&');
+        QVERIFY2(amp >= 0 && amp + 1 < menu->text().size(), qPrintable(menu->text()));
+        letters << menu->text().mid(amp + 1, 1).toLower();
+    }
+    QCOMPARE(bar, QStringList({QStringLiteral("&Datei"), QStringLiteral("&Bearbeiten"), QStringLiteral("Be&rechnen"),
+                               QStringLiteral("&Hilfe")}));
+    letters.removeDuplicates();
+    QCOMPARE(letters.size(), 4);
     QCOMPARE(MenuBar1::shared().item(QStringLiteral("AppleHideOptions"))->text(),
              QStringLiteral("Optionen ausblenden"));
 

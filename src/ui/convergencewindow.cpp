@@ -6,6 +6,7 @@
 #include "files/dialogs.h"
 #include "ui/icon.h"
 #include "ui/openwindow.h"
+#include "ui/widgets/colours.h"
 #include "ui/window1.h"
 
 #include <QAction>
@@ -30,9 +31,11 @@
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsScene>
+#include <QLegend>
 #include <QLineSeries>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace zirvo {
@@ -68,6 +71,56 @@ bool sameAxis(const LogAxis &a, const LogAxis &b)
             return false;
     }
     return true;
+}
+
+// The chart in the window's colours, now and whenever the desktop's change: its background, texts
+// and grid from the palette, its lines in their hues, made lighter on a dark chart until they
+// stand out (3:1) from it.
+void followPalette(QWidget *window, QChart *chart)
+{
+    const auto colour = [window, chart = QPointer<QChart>(chart)] {
+        if (!chart)
+            return;
+        const QPalette p = window->palette();
+        const QColor back = p.color(QPalette::Base), text = p.color(QPalette::Text);
+        chart->setBackgroundBrush(back);
+        chart->setBackgroundPen(Qt::NoPen);
+        chart->legend()->setLabelColor(text);
+        const bool dark = isDark(back);
+        // A fifth of the way from the background to the text.
+        const QColor grid = QColor::fromRgbF(back.redF() + (text.redF() - back.redF()) * 0.2f,
+                                             back.greenF() + (text.greenF() - back.greenF()) * 0.2f,
+                                             back.blueF() + (text.blueF() - back.blueF()) * 0.2f);
+        for (QAbstractAxis *a : chart->axes()) {
+            a->setLabelsColor(text);
+            a->setTitleBrush(text);
+            a->setLinePenColor(text);
+            a->setGridLineColor(dark ? grid : QColor(0xe4, 0xe4, 0xe4));
+        }
+        for (QAbstractSeries *s : chart->series()) {
+            auto *line = qobject_cast<QLineSeries *>(s);
+            if (!line)
+                continue;
+            if (!line->property("designColour").isValid())
+                line->setProperty("designColour", line->pen().color());
+            const QColor design = line->property("designColour").value<QColor>();
+            QPen pen = line->pen();
+            pen.setColor(dark ? standingOut(design, back, kGraphicContrast) : design);
+            line->setPen(pen);
+        }
+    };
+    colour();
+    struct Follower : QObject {
+        Follower(QObject *parent, std::function<void()> f) : QObject(parent), apply(std::move(f)) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::PaletteChange)
+                apply();
+            return false;
+        }
+        std::function<void()> apply;
+    };
+    window->installEventFilter(new Follower(window, colour));
 }
 
 // Pi's decimals, more than the exact sums' texts have.
@@ -293,6 +346,7 @@ void ConvergenceWindow::CreateControls()
     m_view->setMinimumSize(kPreferredChart);
     row->addWidget(m_view, 1);
     row->addWidget(sideArea);
+    followPalette(this, m_chart);
     redrawChart();
     // The size it opens at where there is room; smaller where there is not.
     m_preferred = sizeHint().expandedTo(QSize(sideArea->widget()->sizeHint().width() + kPreferredChart.width(), 0));

@@ -40,7 +40,7 @@ MenuBar1::MenuBar1()
     QMenu *edit = addMenu(QStringLiteral("EditMenu"), tr("&Edit"), nullptr);
     addItem(edit, QStringLiteral("EditCopy"), tr("&Copy"), "Ctrl+C");
 
-    QMenu *calculate = addMenu(QStringLiteral("CalculateMenu"), tr("Calculate"), nullptr);
+    QMenu *calculate = addMenu(QStringLiteral("CalculateMenu"), tr("&Calculate"), nullptr);
     addItem(calculate, QStringLiteral("CalculateCalculate"), tr("Calculate"), "Ctrl+X");
     addItem(calculate, QStringLiteral("CalculatePause"), tr("Pause"), "Ctrl+X");
     addItem(calculate, QStringLiteral("UntitledMenu2"), QStringLiteral("-"), nullptr);
@@ -54,7 +54,7 @@ MenuBar1::MenuBar1()
     addItem(calculate, QStringLiteral("UntitledMenu4"), QStringLiteral("-"), nullptr);
     addItem(calculate, QStringLiteral("CalculateConvergence"), tr("Convergence"), "Ctrl+G");
 
-    QMenu *help = addMenu(QStringLiteral("HelpMenu"), tr("Help"), nullptr);
+    QMenu *help = addMenu(QStringLiteral("HelpMenu"), tr("&Help"), nullptr);
     addItem(help, QStringLiteral("HelpZirvoHelp"), tr("Zirvo Help"), "Ctrl+?");
     addItem(help, QStringLiteral("AppleAboutZirvo"), tr("About Zirvo"), "Ctrl+/", C::AppleMenuItem);
     addItem(help, QStringLiteral("AppleShowOptions"), tr("Show Options"), "Ctrl+,", C::AppleMenuItem);

@@ -5,13 +5,16 @@
 #include "ui/designfont.h"
 #include "ui/menubar1.h"
 #include "ui/widgets/chasingarrows.h"
+#include "ui/widgets/colours.h"
 #include "ui/widgets/disclosuretriangle.h"
+#include "ui/widgets/focusring.h"
 #include "ui/widgets/littlearrows.h"
 #include "ui/window1controls.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -104,9 +107,7 @@ void Window1::Layout()
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("content"));
     m_content->setAutoFillBackground(true);
-    QPalette pal = m_content->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    m_content->setPalette(pal);
+    showColours();
     setCentralWidget(m_content);
     // Not resizable by the user: the window follows the content's fixed size, which only the
     // options panel changes.
@@ -230,6 +231,11 @@ void Window1::CreateControls()
     m_optionsFolded->setText(tr("Options:  "));
     m_optionsFolded->setVisible(false);
 
+    // Styles outline a focused button as they outline the default one (Calculate and Pause): a
+    // ring inside shows where the focus is.
+    for (QPushButton *b : {m_calculate, m_pause, m_startOver, m_save, m_open})
+        showFocusRing(b);
+
     // The triangle sits on the group box's corner, the title to its right.
     m_triangle->raise();
     // Its text starts where the folded label's does, so folding does not move "Options:"; the
@@ -241,6 +247,7 @@ void Window1::CreateControls()
     titlePal.setColor(QPalette::Window, Qt::white);
     m_title->setPalette(titlePal);
     m_title->raise();
+    showColours();
 
     for (QLabel *l : m_content->findChildren<QLabel *>())
         fitCaption(l, l->text(), 0);
@@ -337,6 +344,36 @@ void Window1::Open()
     syncDisplay();
     // The default button has the focus, so Space or Return starts at once.
     m_calculate->setFocus(Qt::OtherFocusReason);
+}
+
+void Window1::showColours()
+{
+    // The window paints its own white: what is drawn on it is dark whatever the desktop's colours,
+    // which still give the buttons and the menu bar.
+    const QPalette colours = onWhite(palette());
+    m_content->setPalette(colours);
+    if (!m_options)
+        return;
+    // The options group's style sheet gives its controls the colours they had when it was
+    // applied, not their parent's: each is told.
+    m_options->setPalette(colours);
+    for (QWidget *w : m_options->findChildren<QWidget *>())
+        w->setPalette(colours);
+    // The separator's line in the greys of a light window; the little arrows belong to their
+    // white field: light faces, black arrows.
+    m_separator->setPalette(lightButtons(colours));
+    QList<QWidget *> arrows = m_arrows->findChildren<QWidget *>();
+    arrows << m_arrows;
+    for (QWidget *w : arrows)
+        w->setPalette(lightButtons(colours));
+}
+
+void Window1::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // The desktop's colours changed while the window is open: the selection's follow them.
+    if (event->type() == QEvent::PaletteChange)
+        showColours();
 }
 
 void Window1::Close()

@@ -186,6 +186,7 @@ signals:
     void displayRefreshed();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -198,6 +199,8 @@ private:
     void CreateControls();
     void wireHandlers();
     void describeForScreenReaders();
+    // The colours of the controls on the window's white, from the desktop's palette.
+    void showColours();
     void Close();
 
     // Shared steps of the run commands and the options panel.

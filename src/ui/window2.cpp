@@ -2,8 +2,10 @@
 
 #include "ui/designfont.h"
 #include "ui/icon.h"
+#include "ui/widgets/colours.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
@@ -80,15 +82,35 @@ void Window2::CreateControls()
     heading->setText(tr("Zirvo Help"));
     heading->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setDesignFont(heading, 16, DesignFace::Inherited);
-    QPalette palette = heading->palette();
-    palette.setColor(QPalette::WindowText, QColor(0x33, 0x33, 0x33));
-    heading->setPalette(palette);
+    m_heading = heading;
+    showHeadingColour();
 
     auto *separator = new QFrame(this);
     separator->setObjectName(QStringLiteral("Separator1"));
     separator->setGeometry(5, 23, 290, 12);
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Sunken);
+}
+
+void Window2::showHeadingColour()
+{
+    // The heading's grey was chosen for a light window; this one has the desktop's background,
+    // on which a dark grey may all but vanish. There it takes the desktop's own text colour.
+    const QColor design(0x33, 0x33, 0x33);
+    const QColor background = palette().color(QPalette::Window);
+    const QColor colour = contrastRatio(design, background) >= kTextContrast
+                              ? design
+                              : standingOut(palette().color(QPalette::WindowText), background, kTextContrast);
+    QPalette p;
+    p.setColor(QPalette::WindowText, colour);
+    m_heading->setPalette(p);
+}
+
+void Window2::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_heading)
+        showHeadingColour();
 }
 
 } // namespace zirvo

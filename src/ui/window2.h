@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+
 namespace zirvo {
 
 // The help text as the program keeps it: nineteen lines joined by carriage returns.
@@ -15,9 +17,15 @@ public:
     // Showing it is the caller's step; it deletes itself when closed.
     Window2();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void Layout();
     void CreateControls();
+    void showHeadingColour();
+
+    QLabel *m_heading = nullptr; // StaticText2
 };
 
 } // namespace zirvo

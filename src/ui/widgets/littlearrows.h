@@ -7,7 +7,8 @@ class QToolButton;
 namespace zirvo {
 
 // Two stacked arrow buttons that step a value up and down; each click emits up() or down(),
-// and holding a button repeats.
+// and holding a button repeats. From the keyboard, Up and Down step while it has the focus, which
+// a frame around both buttons shows.
 class LittleArrows : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +24,8 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QToolButton *m_up;
