@@ -176,12 +176,14 @@ void TestConvergenceFit::placement_data()
         << QRect(0, 0, 1920, 1080) << QRect(100, 100, 308, 370) << frame << QRect(QPoint(424, 130), preferred);
     QTest::newRow("centred on 1920x1080: narrower, right")
         << QRect(0, 0, 1920, 1080) << QRect(810, 370, 300, 340) << none << QRect(1122, 370, 798, 440);
+    QTest::newRow("a little narrower on the right before whole below")
+        << QRect(0, 0, 1280, 1024) << QRect(0, 0, 380, 340) << none << QRect(392, 0, 888, 440);
     QTest::newRow("against the right edge: left")
         << QRect(0, 0, 1280, 1024) << QRect(980, 0, 300, 340) << none << QRect(QPoint(980 - 12 - 900, 0), preferred);
     QTest::newRow("at the top of 1280x1024: below")
         << QRect(0, 0, 1280, 1024) << QRect(490, 0, 300, 340) << none << QRect(QPoint(1280 - 900, 352), preferred);
-    QTest::newRow("at the bottom of 1280x1024: above")
-        << QRect(0, 0, 1280, 1024) << QRect(490, 684, 300, 340) << none << QRect(QPoint(380, 684 - 12 - 440), preferred);
+    QTest::newRow("at the bottom of 1280x1024: above") << QRect(0, 0, 1280, 1024) << QRect(490, 684, 300, 340) << none
+                                                       << QRect(QPoint(380, 684 - 12 - 440), preferred);
     // Above and below are too low for the readouts whole; on the right they go under the chart.
     QTest::newRow("centred on 1280x1024: under the chart, right")
         << QRect(0, 0, 1280, 1024) << QRect(490, 342, 300, 340) << none << QRect(802, 264, 478, 760);
@@ -256,7 +258,8 @@ void TestConvergenceFit::fitsTheScreen()
     QCOMPARE(m_c->size(), r.size());
     QVERIFY2(available.contains(r.marginsAdded(kFrame)), qPrintable(QStringLiteral("off the screen") + where_));
     if (roomBeside(available, main, sizes.minimum))
-        QVERIFY2(!r.marginsAdded(kFrame).intersects(main), qPrintable(QStringLiteral("it covers the main window") + where_));
+        QVERIFY2(!r.marginsAdded(kFrame).intersects(main),
+                 qPrintable(QStringLiteral("it covers the main window") + where_));
 
     const auto *view = m_c->findChild<QChartView *>(QStringLiteral("ConvergenceChart"));
     QVERIFY(view);
@@ -275,7 +278,8 @@ void TestConvergenceFit::fitsTheScreen()
         QVERIFY2(!l->text().isEmpty(), qPrintable(l->objectName()));
         const int needed = l->sizeHint().width();
         QVERIFY2(l->width() >= needed,
-                 qPrintable(QStringLiteral("\"%1\" is %2 wide, needs %3").arg(l->text()).arg(l->width()).arg(needed) + where_));
+                 qPrintable(QStringLiteral("\"%1\" is %2 wide, needs %3").arg(l->text()).arg(l->width()).arg(needed) +
+                            where_));
         shown << l;
     }
     auto *button = side->widget()->findChild<QPushButton *>(QStringLiteral("ExportButton"));

@@ -372,6 +372,11 @@ WindowSizes ConvergenceWindow::sizes() const
     return s;
 }
 
+QSize ConvergenceWindow::minimumSizeHint() const
+{
+    return sizes().minimum;
+}
+
 bool ConvergenceWindow::readoutsBeside() const
 {
     return m_row->direction() == QBoxLayout::LeftToRight;

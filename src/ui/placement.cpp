@@ -55,26 +55,28 @@ QRect placeBeside(const QRect &available, const QRect &main, const QMargins &fra
         return QRect(p, size).marginsRemoved(frame);
     };
     for (int gap : {kGap, 0}) {
-    const std::array<QRect, 4> sides = sidesApart(gap);
-    int best = -1;
-    std::pair<bool, qint64> bestRoom{false, 0};
-    for (int i = 0; i < 4; ++i) {
-        const QSize size = fitted(sides[i]);
-        if (size.isEmpty())
-            continue;
-        // Whole: everything it wants at that width, nothing scrolled.
-        const bool whole = size.height() >= wanted(size.width()).height();
-        if (whole && size.width() == preferred.width())
-            return at(sides[i], i, size.grownBy(frame));
-        // Else the most room: whole at a smaller width before cut short, then the larger.
-        const std::pair<bool, qint64> room{whole, qint64(size.width()) * size.height()};
-        if (room > bestRoom) {
-            best = i;
-            bestRoom = room;
+        const std::array<QRect, 4> sides = sidesApart(gap);
+        int best = -1;
+        std::pair<bool, double> bestRoom{false, 0};
+        for (int i = 0; i < 4; ++i) {
+            const QSize size = fitted(sides[i]);
+            if (size.isEmpty())
+                continue;
+            // Whole: everything it wants at that width, nothing scrolled. How much it keeps: of its
+            // width, and of the height it wants there.
+            const int height = wanted(size.width()).height();
+            const bool whole = size.height() >= height;
+            const double kept =
+                double(size.width()) / preferred.width() * std::min(1.0, double(size.height()) / height);
+            // Whole before cut short; then the side that keeps the most, where a later side wins only
+            // with clearly more (a quarter), so that alike sides go in order.
+            if (best < 0 || (whole && !bestRoom.first) || (whole == bestRoom.first && kept > bestRoom.second * 1.25)) {
+                best = i;
+                bestRoom = {whole, kept};
+            }
         }
-    }
-    if (best >= 0)
-        return at(sides[best], best, fitted(sides[best]).grownBy(frame));
+        if (best >= 0)
+            return at(sides[best], best, fitted(sides[best]).grownBy(frame));
     }
     // No side has room: over the main window, beside it as far as the screen allows, as large as it
     // wants within the screen.

@@ -21,9 +21,9 @@ struct WindowSizes {
 // The content rectangle of a window of those sizes beside the frame `main` within the screen's
 // free area `available` (both in logical pixels). `frame` is the window manager's frame around
 // the content. It goes on a side of the main window - right, left, below, above, the first one
-// that holds it whole; else the one with the most room, made as small as that room and no
-// smaller than its minimum; and only where no side has room even for that, over the main window,
-// on the screen as far as it goes.
+// that holds it whole; else the one with the most room (whole at a smaller width first), made as
+// small as that room and no smaller than its minimum; and only where no side has room even for that, over the main
+// window, on the screen as far as it goes.
 QRect placeBeside(const QRect &available, const QRect &main, const QMargins &frame, const WindowSizes &sizes);
 
 } // namespace zirvo
