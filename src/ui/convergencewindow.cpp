@@ -220,7 +220,6 @@ void ConvergenceWindow::CreateControls()
         shortestText(-std::numeric_limits<double>::min()),
         scientificText(std::numeric_limits<double>::max(), 2),
         groupedText(std::int64_t(1) << 40), // steps per second
-        QStringLiteral("3.14159265358979323846264338328"),
         notAvailable(),
     };
     for (QLabel *l : m_readouts) {
@@ -228,6 +227,8 @@ void ConvergenceWindow::CreateControls()
         int width = 0;
         for (const QString &t : longest)
             width = std::max(width, fm.horizontalAdvance(t));
+        if (l == m_exactSum || l == m_exactCorrected)
+            width = std::max(width, fm.horizontalAdvance(QStringLiteral("3.14159265358979323846264338328")));
         l->setMinimumWidth(width);
     }
     auto *note = new QLabel(tr("The corrected estimate adds the first four terms of the\n"
