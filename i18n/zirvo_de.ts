@@ -104,10 +104,6 @@ für alle, die Pi mögen</translation>
         <translation>Ihre richtigen Nachkommastellen:</translation>
     </message>
     <message>
-        <source>|approximation − π|</source>
-        <translation>|Näherung − π|</translation>
-    </message>
-    <message>
         <source>1/terms</source>
         <translation>1/Glieder</translation>
     </message>
@@ -146,14 +142,6 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
         <translation>Korrigierte exakte Summe:</translation>
     </message>
     <message>
-        <source>|Sₙ − π|</source>
-        <translation>|Sₙ − π|</translation>
-    </message>
-    <message>
-        <source>|approximation − Sₙ|</source>
-        <translation>|Näherung − Sₙ|</translation>
-    </message>
-    <message>
         <source>distance</source>
         <translation>Abstand</translation>
     </message>
@@ -186,6 +174,18 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
     <message>
         <source>the image could not be written</source>
         <translation>das Bild konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>series error</source>
+        <translation>Reihenfehler</translation>
+    </message>
+    <message>
+        <source>drift</source>
+        <translation>Drift</translation>
     </message>
 </context>
 <context>

@@ -38,8 +38,6 @@ private slots:
     void openResetsTheSharedMenu();
     void f1OpensHelp();
     void runKeysWorkFromTheConvergenceWindow();
-    void convergencePlacement_data();
-    void convergencePlacement();
     void convergenceCanBeMadeSmall();
     void captionsAreLinkedToTheirLabels_data();
     void captionsAreLinkedToTheirLabels();
@@ -239,43 +237,6 @@ void TestKeyboard::runKeysWorkFromTheConvergenceWindow()
     test::pressKey(Qt::Key_X, Qt::ControlModifier);
     QVERIFY(!m_w->isRunning());
     c->close();
-}
-
-void TestKeyboard::convergencePlacement_data()
-{
-    QTest::addColumn<QRect>("screen");
-    QTest::addColumn<QRect>("main"); // its frame
-    QTest::addColumn<QRect>("expected");
-    const QSize preferred(882, 442);
-    QTest::newRow("room on the right") << QRect(0, 0, 1920, 1080) << QRect(100, 100, 300, 340)
-                                       << QRect(QPoint(412, 100), preferred);
-    // Centred on 1920x1080 neither side holds it whole: a little narrower on the right.
-    // clang-format off
-    QTest::newRow("centred on 1920x1080: narrower, right") << QRect(0, 0, 1920, 1080) << QRect(810, 370, 300, 340)
-                                                           << QRect(1122, 370, 798, 442);
-    QTest::newRow("against the right edge: left") << QRect(0, 0, 1280, 1024) << QRect(980, 0, 300, 340)
-                                                  << QRect(QPoint(980 - 12 - 882, 0), preferred);
-    QTest::newRow("at the top of 1280x1024: below") << QRect(0, 0, 1280, 1024) << QRect(490, 0, 300, 340)
-                                                    << QRect(QPoint(1280 - 882, 352), preferred);
-    // clang-format on
-    // Centred on 1280x1024 no side holds it whole; below it keeps the most of its size.
-    QTest::newRow("centred on 1280x1024: smaller, below")
-        << QRect(0, 0, 1280, 1024) << QRect(490, 342, 300, 340) << QRect(398, 694, 882, 330);
-    QTest::newRow("tiny screen: on it, as little over as it goes")
-        << QRect(0, 0, 800, 600) << QRect(250, 130, 300, 340) << QRect(QPoint(0, 130), preferred);
-}
-
-void TestKeyboard::convergencePlacement()
-{
-    QFETCH(QRect, screen);
-    QFETCH(QRect, main);
-    QFETCH(QRect, expected);
-    const QRect r = ConvergenceWindow::placement(main, screen, QMargins(), QSize(882, 442), QSize(480, 300));
-    if (QTest::currentDataTag() != QByteArray("tiny screen: on it, as little over as it goes")) {
-        QVERIFY2(!r.intersects(main), "it covers the main window");
-        QVERIFY(screen.contains(r));
-    }
-    QCOMPARE(r, expected);
 }
 
 void TestKeyboard::convergenceCanBeMadeSmall()

@@ -20,10 +20,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QSvgGenerator>
 #include <QVBoxLayout>
 
@@ -36,6 +38,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace zirvo {
@@ -45,6 +48,7 @@ namespace {
 // Budgets of labelled ticks: the x axis has less room for its labels than the y axis.
 constexpr int kMostXLabels = 7;
 constexpr int kMostYLabels = 10;
+constexpr int kChartMargin = 4;
 
 // The chart plots log10 of its numbers on linear axes and labels them where the numbers are,
 // so that every axis has ticks to read whatever its span (a log axis labels powers of its base
@@ -252,17 +256,32 @@ void ConvergenceWindow::CreateControls()
     form->addRow(tr("Rounding drift:"), m_drift);
     form->addRow(tr("Corrected exact sum:"), m_exactCorrected);
     form->addRow(tr("Its matching decimals:"), m_exactCorrectedDecimals);
-    // Room for the longest texts, so the chart does not shift as the numbers grow.
-    const QFontMetrics fm(m_value->font());
-    for (QLabel *l : m_readouts)
-        l->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("3.1415926535897936")));
-    // The 30-digit sums a little smaller, so that the window still fits beside the main window
-    // on a 1280-pixel screen.
+    // The 30-digit sums a little smaller, so that the readouts stay narrow.
     for (QLabel *l : {m_exactSum, m_exactCorrected}) {
         QFont f = l->font();
         f.setPointSizeF(f.pointSizeF() * 0.85);
         l->setFont(f);
-        l->setMinimumWidth(QFontMetrics(f).horizontalAdvance(QStringLiteral("3.14159265358979323846264338328")));
+    }
+    // Room for the longest text each can show, so that none is cut and the chart does not shift
+    // as the numbers grow.
+    const qint64 most = std::numeric_limits<qint64>::max();
+    const QStringList longest = {
+        groupedText(most),
+        shortestText(-std::numeric_limits<double>::max()),
+        shortestText(-std::numeric_limits<double>::denorm_min()),
+        shortestText(-std::numeric_limits<double>::min()),
+        scientificText(std::numeric_limits<double>::max(), 2),
+        groupedText(std::int64_t(1) << 40), // steps per second
+        notAvailable(),
+    };
+    for (QLabel *l : m_readouts) {
+        const QFontMetrics fm(l->font());
+        int width = 0;
+        for (const QString &t : longest)
+            width = std::max(width, fm.horizontalAdvance(t));
+        if (l == m_exactSum || l == m_exactCorrected)
+            width = std::max(width, fm.horizontalAdvance(QStringLiteral("3.14159265358979323846264338328")));
+        l->setMinimumWidth(width);
     }
     auto *note = new QLabel(tr("The corrected estimate adds the first four terms of the\n"
                                // Two literals: lupdate would read \u2013B as one escape.
@@ -279,36 +298,46 @@ void ConvergenceWindow::CreateControls()
     m_exportButton->setObjectName(QStringLiteral("ExportButton"));
     form->addRow(m_exportButton);
 
-    // On a small screen the window may be made small: the readouts then scroll, the chart keeps
-    // the room.
-    auto *sideArea = new QScrollArea(this);
-    sideArea->setObjectName(QStringLiteral("Readouts"));
-    sideArea->setFrameShape(QFrame::NoFrame);
-    sideArea->setWidgetResizable(true);
-    sideArea->setWidget(panel);
-    sideArea->setMinimumWidth(kSmallestReadouts.width());
-    sideArea->setMinimumHeight(kSmallestReadouts.height());
-    sideArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    panel->setAutoFillBackground(false);
-    sideArea->viewport()->setAutoFillBackground(false);
+    // Narrow, a label goes over its value rather than cut it.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    form->setVerticalSpacing(3);
+    m_panel = panel;
 
-    auto *row = new QHBoxLayout(this);
+    // On a screen too small for the window whole the readouts scroll, up and down only: the chart
+    // keeps its room and no value is cut.
+    m_side = new QScrollArea(this);
+    m_side->setObjectName(QStringLiteral("Readouts"));
+    m_side->setFrameShape(QFrame::NoFrame);
+    m_side->setWidgetResizable(true);
+    m_side->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_side->setWidget(panel);
+    m_side->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    panel->setAutoFillBackground(false);
+    m_side->viewport()->setAutoFillBackground(false);
+
+    m_row = new QBoxLayout(QBoxLayout::LeftToRight, this);
     m_chart = new QChart;
     m_chart->legend()->setAlignment(Qt::AlignBottom);
-    m_chart->setMargins(QMargins(4, 4, 4, 4));
+    // A little smaller, as the axes' labels are: all four entries fit under the smallest chart.
+    QFont legendFont = m_chart->legend()->font();
+    legendFont.setPointSizeF(legendFont.pointSizeF() * 0.85);
+    m_chart->legend()->setFont(legendFont);
+    m_chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin));
     m_errorLine = new QLineSeries;
-    m_errorLine->setName(tr("|approximation \u2212 \u03c0|"));
+    // The lines are named as the readouts that give their last values, short enough for all four
+    // to fit under the smallest chart.
+    m_errorLine->setName(tr("error"));
     QPen errorPen(QColor(0x1f, 0x5f, 0xbf));
     errorPen.setWidthF(3.5);
     m_errorLine->setPen(errorPen);
     m_seriesErrorLine = new QLineSeries;
-    m_seriesErrorLine->setName(tr("|S\u2099 \u2212 \u03c0|"));
+    m_seriesErrorLine->setName(tr("series error"));
     // Drawn over the error line, which it follows until the drift shows: a thin line inside it.
     QPen seriesPen(QColor(0x7c, 0xe0, 0x8c));
     seriesPen.setWidthF(1.2);
     m_seriesErrorLine->setPen(seriesPen);
     m_driftLine = new QLineSeries;
-    m_driftLine->setName(tr("|approximation \u2212 S\u2099|"));
+    m_driftLine->setName(tr("drift"));
     QPen driftPen(QColor(0x8e, 0x3c, 0xb0));
     driftPen.setWidthF(1.8);
     m_driftLine->setPen(driftPen);
@@ -343,66 +372,114 @@ void ConvergenceWindow::CreateControls()
     m_view->setObjectName(QStringLiteral("ConvergenceChart"));
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setAccessibleName(tr("Error of the approximation against the terms summed, both scales logarithmic"));
-    m_view->setMinimumSize(kPreferredChart);
-    row->addWidget(m_view, 1);
-    row->addWidget(sideArea);
+    // At least as wide as the legend whole, in whatever language it is: each entry a marker as
+    // high as its text and its text, with Qt's spacing around (the legend has no size of its own
+    // until it is laid out).
+    const QFontMetrics legendMetrics(m_chart->legend()->font());
+    int legend = 2 * kChartMargin + 40;
+    for (const QAbstractSeries *series : m_chart->series())
+        legend += legendMetrics.horizontalAdvance(series->name()) + legendMetrics.height() + 24;
+    m_smallestChart = kSmallestChart.expandedTo(QSize(legend, 0));
+    m_view->setMinimumSize(m_smallestChart);
+    m_row->addWidget(m_view, 1);
+    m_row->addWidget(m_side);
     followPalette(this, m_chart);
     redrawChart();
-    // The size it opens at where there is room; smaller where there is not.
-    m_preferred = sizeHint().expandedTo(QSize(sideArea->widget()->sizeHint().width() + kPreferredChart.width(), 0));
-    m_view->setMinimumSize(kSmallestChart);
+    // Its layout changes with its width; the smallest window is the one with the readouts under
+    // the chart.
+    setMinimumSize(sizes().minimum);
+    arrange(sizes().preferred);
 }
 
-QRect ConvergenceWindow::placement(const QRect &main, const QRect &screen, const QMargins &frame, QSize preferred,
-                                   QSize smallest)
+int ConvergenceWindow::besideWidth() const
 {
-    constexpr int kGap = 12;
-    const QSize framed = preferred.grownBy(frame);
-    const QSize framedSmallest = smallest.grownBy(frame);
-    // The free room on each side of the main window, in the order they are tried.
-    const QRect sides[] = {
-        QRect(QPoint(main.right() + 1 + kGap, screen.top()), screen.bottomRight()),
-        QRect(screen.topLeft(), QPoint(main.left() - 1 - kGap, screen.bottom())),
-        QRect(QPoint(screen.left(), main.bottom() + 1 + kGap), screen.bottomRight()),
-        QRect(screen.topLeft(), QPoint(screen.right(), main.top() - 1 - kGap)),
+    const QMargins m = m_row->contentsMargins();
+    return m.left() + m_smallestChart.width() + m_row->spacing() + m_panel->sizeHint().width() + m.right();
+}
+
+int ConvergenceWindow::stackedHeight(int width) const
+{
+    const QMargins m = m_row->contentsMargins();
+    const int inner = width - m.left() - m.right();
+    const int panel = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(inner) : m_panel->sizeHint().height();
+    return m.top() + kPreferredChart.height() + m_row->spacing() + panel + m.bottom();
+}
+
+WindowSizes ConvergenceWindow::sizes() const
+{
+    const QMargins m = m_row->contentsMargins();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_side);
+    WindowSizes s;
+    // Under the chart, as narrow as the readouts go with a scroll bar beside them.
+    s.minimum =
+        QSize(m.left() + std::max(m_smallestChart.width(), m_panel->minimumSizeHint().width() + scrollBar) + m.right(),
+              m.top() + m_smallestChart.height() + m_row->spacing() + kSmallestReadoutsHeight + m.bottom());
+    // Beside the chart, the chart at its preferred size.
+    const QSize panel = m_panel->sizeHint();
+    s.preferred = QSize(m.left() + kPreferredChart.width() + m_row->spacing() + panel.width() + m.right(),
+                        m.top() + std::max(kPreferredChart.height(), panel.height()) + m.bottom());
+    const int beside = besideWidth();
+    const int preferredHeight = s.preferred.height();
+    s.heightForWidth = [this, beside, preferredHeight](int width) {
+        return width >= beside ? preferredHeight : stackedHeight(width);
     };
-    // Beside the main window, level with its top (or its left edge above and below), moved
-    // along the side to stay on the screen.
-    auto at = [&](const QRect &side, int index, QSize size) {
-        QPoint p = index < 2 ? QPoint(index == 0 ? side.left() : side.right() + 1 - size.width(), main.top())
-                             : QPoint(main.left(), index == 2 ? side.top() : side.bottom() + 1 - size.height());
-        p.setX(std::clamp(p.x(), side.left(), std::max(side.left(), side.right() + 1 - size.width())));
-        p.setY(std::clamp(p.y(), side.top(), std::max(side.top(), side.bottom() + 1 - size.height())));
-        return QRect(p, size);
-    };
-    for (int i = 0; i < 4; ++i) {
-        if (sides[i].width() >= framed.width() && sides[i].height() >= framed.height())
-            return at(sides[i], i, framed).marginsRemoved(frame);
+    return s;
+}
+
+QSize ConvergenceWindow::minimumSizeHint() const
+{
+    return sizes().minimum;
+}
+
+bool ConvergenceWindow::readoutsBeside() const
+{
+    return m_row->direction() == QBoxLayout::LeftToRight;
+}
+
+void ConvergenceWindow::resizeEvent(QResizeEvent *event)
+{
+    arrange(event->size());
+    QWidget::resizeEvent(event);
+}
+
+void ConvergenceWindow::arrange(QSize size)
+{
+    const QMargins m = m_row->contentsMargins();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_side);
+    const int innerHeight = size.height() - m.top() - m.bottom();
+    const QSize panel = m_panel->sizeHint();
+    if (size.width() >= besideWidth()) {
+        m_row->setDirection(QBoxLayout::LeftToRight);
+        // Its whole width, and a scroll bar's more where it has to scroll.
+        const int width = panel.width() + (panel.height() > innerHeight ? scrollBar : 0);
+        m_side->setMinimumHeight(0);
+        m_side->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_side->setFixedWidth(
+            std::min(width, size.width() - m.left() - m.right() - m_smallestChart.width() - m_row->spacing()));
+    } else {
+        m_row->setDirection(QBoxLayout::TopToBottom);
+        const int width = size.width() - m.left() - m.right();
+        m_side->setMinimumWidth(0);
+        m_side->setMaximumWidth(QWIDGETSIZE_MAX);
+        // As high as the readouts at that width, as far as the chart's smallest leaves room.
+        const int wanted = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(width) : panel.height();
+        const int room = innerHeight - m_smallestChart.height() - m_row->spacing();
+        m_side->setFixedHeight(wanted <= room ? wanted : std::max(room, kSmallestReadoutsHeight));
     }
-    // No side has room for it whole: the side where it keeps the most of its size.
-    int best = -1;
-    qint64 bestArea = 0;
-    for (int i = 0; i < 4; ++i) {
-        const QSize size = framed.boundedTo(sides[i].size());
-        const qint64 area = qint64(size.width()) * size.height();
-        if (size.width() >= framedSmallest.width() && size.height() >= framedSmallest.height() && area > bestArea) {
-            best = i;
-            bestArea = area;
-        }
-    }
-    if (best >= 0)
-        return at(sides[best], best, framed.boundedTo(sides[best].size())).marginsRemoved(frame);
-    // Too small a screen to cover nothing: on the screen, as far right as it goes.
-    QRect r(QPoint(main.right() + 1 + kGap, main.top()), framed);
-    r.moveRight(std::min(r.right(), screen.right()));
-    r.moveLeft(std::max(r.left(), screen.left()));
-    r.moveBottom(std::min(r.bottom(), screen.bottom()));
-    r.moveTop(std::max(r.top(), screen.top()));
-    return r.marginsRemoved(frame);
 }
 
 void ConvergenceWindow::placeBesideMainWindow()
 {
+    // A Wayland compositor places windows itself: a program sees no global positions there.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        const QScreen *screen = m_main->screen();
+        const WindowSizes s = sizes();
+        QSize size = s.preferred;
+        if (screen)
+            size = size.boundedTo(screen->availableGeometry().size()).expandedTo(s.minimum);
+        resize(size);
+        return;
+    }
     // Before it is shown its own frame is unknown: the main window's is the best guess.
     const QMargins frame = frameMargins(m_main);
     placeWithFrame(frame);
@@ -414,11 +491,10 @@ void ConvergenceWindow::placeWithFrame(const QMargins &frame)
 {
     const QScreen *screen = m_main->screen();
     if (!screen) {
-        resize(m_preferred);
+        resize(sizes().preferred);
         return;
     }
-    const QRect r =
-        placement(m_main->frameGeometry(), screen->availableGeometry(), frame, m_preferred, minimumSizeHint());
+    const QRect r = placeBeside(screen->availableGeometry(), m_main->frameGeometry(), frame, sizes());
     resize(r.size());
     // A top-level's position is that of its frame.
     move(r.topLeft() - QPoint(frame.left(), frame.top()));
@@ -631,8 +707,16 @@ void ConvergenceWindow::redrawChart()
     yHigh = std::max(yHigh, 1.0 / x.from);
     const LogAxis y = logAxis(yLow, yHigh, kMostYLabels);
     // New labels lay the chart out again, which costs more than the lines: only when they change.
-    if (!sameAxis(x, m_xAxis) || !m_axesSet)
+    if (!sameAxis(x, m_xAxis) || !m_axesSet) {
         setLogAxis(m_x, x);
+        // The last label is centred on the axis's end: the chart leaves room for its right half
+        // inside its card.
+        const QFontMetrics fm(m_x->labelsFont());
+        const int half = x.ticks.empty() ? 0 : (fm.horizontalAdvance(x.ticks.back().label) + 1) / 2;
+        QMargins margins = m_chart->margins();
+        margins.setRight(std::max(kChartMargin, half + kChartMargin));
+        m_chart->setMargins(margins);
+    }
     if (!sameAxis(y, m_yAxis) || !m_axesSet)
         setLogAxis(m_y, y);
     m_xAxis = x;

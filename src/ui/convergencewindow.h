@@ -9,6 +9,7 @@
 
 #include "core/convergence.h"
 #include "core/logaxis.h"
+#include "ui/placement.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -19,7 +20,9 @@
 #include <vector>
 
 class QAction;
+class QBoxLayout;
 class QCategoryAxis;
+class QScrollArea;
 class QLabel;
 class QChart;
 class QChartView;
@@ -40,16 +43,17 @@ public:
     static constexpr int kMaxPoints = 2000;
     static constexpr QSize kPreferredChart{560, 420};
     static constexpr QSize kSmallestChart{320, 240};
-    static constexpr QSize kSmallestReadouts{150, 80};
+    // The readouts scroll under the chart only on a screen with no room for both whole.
+    static constexpr int kSmallestReadoutsHeight = 60;
     static constexpr int kSpokenInterval = 1000; // ms between announcements of the readouts
 
-    // Where a window of the preferred size goes beside the main window's frame `main` on the
-    // screen's free area, as a content rectangle: on the first side (right, left, below, above)
-    // with room for it whole; else made smaller on the side where it keeps the most, down to
-    // `smallest`; else over the main window as little as the screen allows. `frame` is the
-    // window manager's frame around the content.
-    static QRect placement(const QRect &main, const QRect &screen, const QMargins &frame, QSize preferred,
-                           QSize smallest);
+    // Its smallest and preferred content, and the height it wants when narrower than that (the
+    // readouts then go under the chart), for placing it.
+    WindowSizes sizes() const;
+    // Its smallest: the readouts under the chart, scrolled.
+    QSize minimumSizeHint() const override;
+    // True where the readouts are beside the chart, false where they are under it.
+    bool readoutsBeside() const;
 
     // The run's samples the chart draws: the main window's controller's.
     const std::vector<RunSample> &samples() const;
@@ -78,6 +82,7 @@ public slots:
 
 protected:
     bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -85,6 +90,10 @@ private:
     void CreateControls();
     void placeBesideMainWindow();
     void placeWithFrame(const QMargins &frame);
+    // Lays the chart and the readouts out for a window of that content size.
+    void arrange(QSize size);
+    int besideWidth() const;
+    int stackedHeight(int width) const;
     void updateSampling();
     void followDisplay();
     void redrawChart();
@@ -92,7 +101,7 @@ private:
     bool writeExport(const QString &path, QString *error) const;
 
     QPointer<Window1> m_main;
-    QSize m_preferred;
+    QSize m_smallestChart = kSmallestChart;
     // Until the window manager has framed it, its place was worked out with the main window's
     // frame; a resizable window's frame is often larger (a resize grip), so it is placed again
     // once its own is known.
@@ -118,6 +127,9 @@ private:
     QLabel *m_exactCorrectedDecimals = nullptr;
     std::vector<QLabel *> m_readouts;
     QPushButton *m_exportButton = nullptr;
+    QWidget *m_panel = nullptr;
+    QScrollArea *m_side = nullptr;
+    QBoxLayout *m_row = nullptr;
     QAction *m_export = nullptr;
 
     QChartView *m_view = nullptr;

@@ -27,14 +27,15 @@ def skip_unless_tools(extra=()):
 class Session:
     """An Xvfb of our own, a temporary home, and the program under test."""
 
-    def __init__(self, program, window_manager=False):
+    def __init__(self, program, window_manager=False, screen=(1280, 1024)):
         skip_unless_tools(("openbox", "xprop", "xclip") if window_manager else ())
         self.program = os.path.abspath(program)
+        self.screen = screen
         self.home = tempfile.mkdtemp(prefix="zirvo-e2e-")
         os.makedirs(os.path.join(self.home, "Documents"))
         rfd, wfd = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % screen, "-nolisten", "tcp"],
             pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(wfd)
         display = b""
@@ -202,9 +203,10 @@ def expect(condition, message):
         raise AssertionError(message)
 
 
-def run(test, window_manager=False):
-    """Runs test(session) with the program given on the command line; prints the closing line."""
-    session = Session(sys.argv[1], window_manager)
+def run(test, window_manager=False, screen=(1280, 1024)):
+    """Runs test(session) with the program given on the command line on a screen of that size;
+    prints the closing line."""
+    session = Session(sys.argv[1], window_manager, screen)
     try:
         test(session)
     except Exception as e:  # report and fail

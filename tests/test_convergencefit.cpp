@@ -1,0 +1,391 @@
+// The Convergence window on the screens people have: where it opens beside the main window, and
+// that at each size it opens at every readout, legend entry and button text is whole and the
+// chart keeps its smallest size. Screens are worked out in logical pixels (W x H at scale s is
+// W/s x H/s), so no real screen is needed.
+#include "support/zirvotest.h"
+
+#include "format/pifile.h"
+#include "ui/convergencewindow.h"
+#include "ui/placement.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <cmath>
+
+using namespace zirvo;
+
+namespace {
+
+// A window manager's frame: a title bar and thin borders.
+const QMargins kFrame(4, 30, 4, 4);
+
+// Where a person leaves the main window on the screen.
+enum class Where { Centred, Left, Right, Top, Bottom };
+
+QRect mainFrameAt(const QRect &screen, QSize frame, Where where)
+{
+    QRect r(QPoint(0, 0), frame);
+    r.moveCenter(screen.center());
+    switch (where) {
+    case Where::Centred:
+        break;
+    case Where::Left:
+        r.moveLeft(screen.left());
+        break;
+    case Where::Right:
+        r.moveRight(screen.right());
+        break;
+    case Where::Top:
+        r.moveTop(screen.top());
+        break;
+    case Where::Bottom:
+        r.moveBottom(screen.bottom());
+        break;
+    }
+    return r;
+}
+
+// Whether some side of the main window has room for the window's smallest framed size.
+bool roomBeside(const QRect &screen, const QRect &main, QSize smallest)
+{
+    const QSize framed = smallest.grownBy(kFrame);
+    return screen.right() - main.right() >= framed.width() || main.left() - screen.left() >= framed.width() ||
+           screen.bottom() - main.bottom() >= framed.height() || main.top() - screen.top() >= framed.height();
+}
+
+// The texts the chart's scene draws.
+QStringList drawnTexts(const QChartView *view)
+{
+    QStringList out;
+    for (QGraphicsItem *item : view->scene()->items()) {
+        if (auto *t = dynamic_cast<QGraphicsTextItem *>(item); t && t->isVisible())
+            out << t->toPlainText();
+    }
+    return out;
+}
+
+QString sizeText(QSize s)
+{
+    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+}
+
+} // namespace
+
+class TestConvergenceFit : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void placement_data();
+    void placement();
+    void fitsTheScreen_data();
+    void fitsTheScreen();
+    void lastXLabelInsideTheCard_data();
+    void lastXLabelInsideTheCard();
+    void exportCarriesTheWholeLegend();
+
+private:
+    void open(const QString &language);
+    void loadLongReadouts();
+
+    QTemporaryDir m_dir;
+    test::FakeDialogs m_dialogs;
+    Window1 *m_w = nullptr;
+    QPointer<ConvergenceWindow> m_c;
+    QTranslator *m_translator = nullptr;
+};
+
+void TestConvergenceFit::init()
+{
+    m_dialogs = test::FakeDialogs();
+    test::programDialogs().install(&m_dialogs);
+    m_w = test::freshMainWindow();
+}
+
+void TestConvergenceFit::cleanup()
+{
+    if (m_c)
+        m_c->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (m_translator) {
+        QCoreApplication::removeTranslator(m_translator);
+        delete m_translator;
+        m_translator = nullptr;
+    }
+    test::programDialogs().install(nullptr);
+}
+
+// Opens the Convergence window in that language ("en" the texts as written).
+void TestConvergenceFit::open(const QString &language)
+{
+    if (language != QLatin1String("en")) {
+        m_translator = new QTranslator;
+        QVERIFY2(m_translator->load(QStringLiteral("zirvo_") + language, QStringLiteral(ZIRVO_TRANSLATIONS_DIR)),
+                 qPrintable(language));
+        QCoreApplication::installTranslator(m_translator);
+    }
+    m_w->CalculateConvergence()->trigger();
+    m_c = m_w->convergenceWindow();
+    QVERIFY(m_c && m_c->isVisible());
+}
+
+// A state whose readouts are about as long as they get: many terms, 30-digit sums, a long value.
+void TestConvergenceFit::loadLongReadouts()
+{
+    SavedCalculation calc;
+    calc.pi = QStringLiteral("3.1415926535892931");
+    calc.tier = 2000000000001;
+    calc.caption = QStringLiteral("0:00:00:07");
+    calc.seconds = QStringLiteral("07");
+    calc.minutes = calc.hours = QStringLiteral("00");
+    calc.days = QStringLiteral("0");
+    const QString path = m_dir.filePath(QStringLiteral("long.pi"));
+    QString error;
+    QVERIFY2(writeSavedCalculationFile(path, calc, &error), qPrintable(error));
+    QVERIFY2(m_w->loadSavedCalculation(path, &error), qPrintable(error));
+    QCoreApplication::processEvents();
+}
+
+void TestConvergenceFit::placement_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("main"); // its frame
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("expected");
+    // Wide enough for the readouts beside the chart from 700 on; narrower, they go under it and
+    // the window wants to be 760 high.
+    const QSize preferred(900, 440);
+    const QMargins none;
+    const QMargins frame(4, 30, 4, 4);
+    QTest::newRow("room on the right") << QRect(0, 0, 1920, 1080) << QRect(100, 100, 300, 340) << none
+                                       << QRect(QPoint(412, 100), preferred);
+    QTest::newRow("with frames: the frames 12 apart")
+        << QRect(0, 0, 1920, 1080) << QRect(100, 100, 308, 370) << frame << QRect(QPoint(424, 130), preferred);
+    QTest::newRow("centred on 1920x1080: narrower, right")
+        << QRect(0, 0, 1920, 1080) << QRect(810, 370, 300, 340) << none << QRect(1122, 370, 798, 440);
+    QTest::newRow("a little narrower on the right before whole below")
+        << QRect(0, 0, 1280, 1024) << QRect(0, 0, 380, 340) << none << QRect(392, 0, 888, 440);
+    QTest::newRow("against the right edge: left")
+        << QRect(0, 0, 1280, 1024) << QRect(980, 0, 300, 340) << none << QRect(QPoint(980 - 12 - 900, 0), preferred);
+    QTest::newRow("at the top of 1280x1024: below")
+        << QRect(0, 0, 1280, 1024) << QRect(490, 0, 300, 340) << none << QRect(QPoint(1280 - 900, 352), preferred);
+    QTest::newRow("at the bottom of 1280x1024: above") << QRect(0, 0, 1280, 1024) << QRect(490, 684, 300, 340) << none
+                                                       << QRect(QPoint(380, 684 - 12 - 440), preferred);
+    // Above and below are too low for the readouts whole; on the right they go under the chart.
+    QTest::newRow("centred on 1280x1024: under the chart, right")
+        << QRect(0, 0, 1280, 1024) << QRect(490, 342, 300, 340) << none << QRect(802, 264, 478, 760);
+    QTest::newRow("centred on 1366x768: right, moved up to be whole")
+        << QRect(0, 0, 1366, 768) << QRect(533, 214, 300, 340) << none << QRect(845, 8, 521, 760);
+    QTest::newRow("a panel at the top: within the free area")
+        << QRect(0, 32, 1366, 736) << QRect(533, 214, 300, 340) << none << QRect(845, 32, 521, 736);
+    // 1366x768 at scale 1.5: no side has room for its smallest, so it covers as little as it can.
+    QTest::newRow("no room: over it, on the screen")
+        << QRect(0, 0, 910, 512) << QRect(305, 86, 300, 340) << frame << QRect(6, 68, 900, 440);
+}
+
+void TestConvergenceFit::placement()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QRect, main);
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, expected);
+    WindowSizes sizes;
+    sizes.minimum = QSize(400, 360);
+    sizes.preferred = QSize(900, 440);
+    sizes.heightForWidth = [](int width) { return width >= 700 ? 440 : 760; };
+    const QRect r = placeBeside(screen, main, frame, sizes);
+    QCOMPARE(r, expected);
+    QVERIFY2(screen.contains(r.marginsAdded(frame)), "it leaves the screen");
+    QVERIFY(r.width() >= sizes.minimum.width() && r.height() >= sizes.minimum.height());
+    if (QTest::currentDataTag() != QByteArray("no room: over it, on the screen"))
+        QVERIFY2(!r.marginsAdded(frame).intersects(main), "it covers the main window");
+}
+
+void TestConvergenceFit::fitsTheScreen_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("screen"); // in logical pixels
+    QTest::addColumn<int>("where");
+    const QSize screens[] = {{1366, 768}, {1280, 1024}, {1920, 1080}, {2560, 1440}};
+    const double scales[] = {1, 1.25, 1.5, 2};
+    const std::pair<Where, const char *> places[] = {{Where::Centred, "centred"},
+                                                     {Where::Left, "left"},
+                                                     {Where::Right, "right"},
+                                                     {Where::Top, "top"},
+                                                     {Where::Bottom, "bottom"}};
+    for (const char *language : {"en", "de"}) {
+        for (QSize s : screens) {
+            for (double scale : scales) {
+                const QSize logical(int(std::floor(s.width() / scale)), int(std::floor(s.height() / scale)));
+                for (const auto &[where, name] : places) {
+                    QTest::addRow("%s %dx%d at %g, %s", language, s.width(), s.height(), scale, name)
+                        << QString::fromLatin1(language) << logical << int(where);
+                }
+            }
+        }
+    }
+}
+
+void TestConvergenceFit::fitsTheScreen()
+{
+    QFETCH(QString, language);
+    QFETCH(QSize, screen);
+    QFETCH(int, where);
+    open(language);
+    loadLongReadouts();
+    const QRect available(QPoint(0, 0), screen);
+    const QRect main = mainFrameAt(available, m_w->frameGeometry().size().grownBy(kFrame), Where(where));
+    const WindowSizes sizes = m_c->sizes();
+    const QRect r = placeBeside(available, main, kFrame, sizes);
+    m_c->resize(r.size());
+    QCoreApplication::processEvents(); // the chart lays itself out when the event loop turns
+    m_c->grab();
+
+    const QString where_ = QStringLiteral(" (window %1, smallest %2)").arg(sizeText(r.size()), sizeText(sizes.minimum));
+    QCOMPARE(m_c->size(), r.size());
+    QVERIFY2(available.contains(r.marginsAdded(kFrame)), qPrintable(QStringLiteral("off the screen") + where_));
+    if (roomBeside(available, main, sizes.minimum))
+        QVERIFY2(!r.marginsAdded(kFrame).intersects(main),
+                 qPrintable(QStringLiteral("it covers the main window") + where_));
+
+    const auto *view = m_c->findChild<QChartView *>(QStringLiteral("ConvergenceChart"));
+    QVERIFY(view);
+    QVERIFY2(view->width() >= ConvergenceWindow::kSmallestChart.width() &&
+                 view->height() >= ConvergenceWindow::kSmallestChart.height(),
+             qPrintable(QStringLiteral("chart ") + sizeText(view->size()) + where_));
+
+    // Every readout, and the note and the button under them, whole in width; where the window had
+    // the room it wanted they are all in sight too, not scrolled away.
+    const auto *side = m_c->findChild<QScrollArea *>(QStringLiteral("Readouts"));
+    QVERIFY(side);
+    const QWidget *viewport = side->viewport();
+    const bool roomForAll = r.height() >= sizes.heightForWidth(r.width());
+    QList<QWidget *> shown;
+    for (QLabel *l : side->widget()->findChildren<QLabel *>()) {
+        QVERIFY2(!l->text().isEmpty(), qPrintable(l->objectName()));
+        const int needed = l->sizeHint().width();
+        QVERIFY2(l->width() >= needed,
+                 qPrintable(QStringLiteral("\"%1\" is %2 wide, needs %3").arg(l->text()).arg(l->width()).arg(needed) +
+                            where_));
+        shown << l;
+    }
+    auto *button = side->widget()->findChild<QPushButton *>(QStringLiteral("ExportButton"));
+    QVERIFY(button);
+    QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()) + 8,
+             qPrintable(QStringLiteral("the button is %1 wide").arg(button->width()) + where_));
+    QVERIFY2(button->width() >= button->minimumSizeHint().width(), qPrintable(where_));
+    shown << button;
+    for (QWidget *w : shown) {
+        const QRect inViewport(w->mapTo(viewport, QPoint(0, 0)), w->size());
+        QVERIFY2(inViewport.left() >= 0 && inViewport.right() <= viewport->width() - 1,
+                 qPrintable(w->objectName() + QStringLiteral(" cut at the side") + where_));
+        if (roomForAll)
+            QVERIFY2(viewport->rect().contains(inViewport),
+                     qPrintable(w->objectName() + QStringLiteral(" out of sight") + where_));
+    }
+    if (roomForAll)
+        QVERIFY2(!side->verticalScrollBar()->isVisible(), qPrintable(QStringLiteral("the readouts scroll") + where_));
+
+    // Each legend entry whole, and no two alike.
+    const QStringList drawn = drawnTexts(view);
+    QSet<QString> names;
+    for (QLegendMarker *marker : view->chart()->legend()->markers()) {
+        QVERIFY2(drawn.contains(marker->label()),
+                 qPrintable(marker->label() + QStringLiteral(" not drawn whole among: ") + drawn.join(u'|') + where_));
+        names << marker->label();
+    }
+    QCOMPARE(names.size(), 4);
+}
+
+void TestConvergenceFit::lastXLabelInsideTheCard_data()
+{
+    QTest::addColumn<qint64>("tier");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("one term, smallest") << qint64(1) << QSize();
+    QTest::newRow("a trillion terms, smallest") << qint64(2000000000001) << QSize();
+    QTest::newRow("a trillion terms, wide") << qint64(2000000000001) << QSize(1200, 600);
+    QTest::newRow("largest tier") << std::numeric_limits<qint64>::max() << QSize(900, 440);
+}
+
+void TestConvergenceFit::lastXLabelInsideTheCard()
+{
+    QFETCH(qint64, tier);
+    QFETCH(QSize, size);
+    open(QStringLiteral("en"));
+    SavedCalculation calc;
+    calc.pi = QStringLiteral("3.14159");
+    calc.tier = tier;
+    calc.caption = QStringLiteral("0:00:00:07");
+    calc.seconds = QStringLiteral("07");
+    calc.minutes = calc.hours = QStringLiteral("00");
+    calc.days = QStringLiteral("0");
+    const QString path = m_dir.filePath(QStringLiteral("x.pi"));
+    QString error;
+    QVERIFY2(writeSavedCalculationFile(path, calc, &error), qPrintable(error));
+    QVERIFY2(m_w->loadSavedCalculation(path, &error), qPrintable(error));
+    m_c->resize(size.isValid() ? size : m_c->minimumSize());
+    QCoreApplication::processEvents();
+    m_c->grab();
+    const auto *view = m_c->findChild<QChartView *>(QStringLiteral("ConvergenceChart"));
+    const QChart *chart = view->chart();
+    const QStringList labels = m_c->axisLabels(Qt::Horizontal);
+    QVERIFY(!labels.isEmpty());
+    // The card is the chart's background, inside the chart's own margins around it.
+    qreal left = 0, top = 0, right = 0, bottom = 0;
+    chart->layout()->getContentsMargins(&left, &top, &right, &bottom);
+    const QRectF card = chart->geometry().adjusted(left, top, -right, -bottom);
+    bool found = false;
+    for (QGraphicsItem *item : view->scene()->items()) {
+        auto *t = dynamic_cast<QGraphicsTextItem *>(item);
+        if (!t || t->toPlainText() != labels.last())
+            continue;
+        found = true;
+        const QRectF r = t->sceneBoundingRect();
+        QVERIFY2(card.contains(r), qPrintable(QStringLiteral("\"%1\" at %2..%3, the card ends at %4")
+                                                  .arg(labels.last())
+                                                  .arg(r.left())
+                                                  .arg(r.right())
+                                                  .arg(card.right())));
+    }
+    QVERIFY2(found, qPrintable(labels.last()));
+}
+
+void TestConvergenceFit::exportCarriesTheWholeLegend()
+{
+    // At its smallest, where the legend has the least room: the SVG's texts are the legend's
+    // names whole, in English and in German.
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("de")}) {
+        open(language);
+        m_c->resize(m_c->minimumSize());
+        QCoreApplication::processEvents();
+        const QString path = m_dir.filePath(language + QStringLiteral(".svg"));
+        m_dialogs.answers << path;
+        QVERIFY(m_c->exportRun());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString svg = QString::fromUtf8(file.readAll());
+        const auto *view = m_c->findChild<QChartView *>(QStringLiteral("ConvergenceChart"));
+        for (QLegendMarker *marker : view->chart()->legend()->markers())
+            QVERIFY2(svg.contains(QStringLiteral(">") + marker->label().toHtmlEscaped() + QStringLiteral("<")),
+                     qPrintable(language + QStringLiteral(": ") + marker->label()));
+        QVERIFY2(!svg.contains(QChar(0x2026)), "a cut text in the SVG");
+        cleanup();
+        init();
+    }
+}
+
+ZIRVO_TEST_MAIN(TestConvergenceFit)
+#include "test_convergencefit.moc"
