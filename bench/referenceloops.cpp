@@ -63,7 +63,7 @@ void addChainLimit(benchmark::State &state)
 void fastLoop(benchmark::State &state, FastLoopPath path)
 {
     constexpr std::int64_t kBatch = 4096;
-    FastLoop f{1, 4.0, 0, 4.0, false};
+    FastLoop f{1, 4.0, 0, 4.0, 1, false};
     std::int64_t made = 0;
     for (auto _ : state) {
         for (int i = 0; i < kChunk / kBatch; ++i) {

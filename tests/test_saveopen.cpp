@@ -65,6 +65,8 @@ private slots:
     void saveFreshWindow();
     void saveAfterStartOver();
     void menuAndButtonDifferWhenDisplayLags();
+    void savedFileResumesTheSeries_data();
+    void savedFileResumesTheSeries();
     void saveAsWritesWhatTheFieldShows_data();
     void saveAsWritesWhatTheFieldShows();
     void cancelChangesNothing_data();
@@ -296,8 +298,11 @@ void TestSaveOpen::menuAndButtonDifferWhenDisplayLags()
     QCOMPARE(menu[0], QByteArray("4"));
     QCOMPARE(QString::fromUtf8(button[0]), m_w->ActualPi());
     QCOMPARE(QString::fromUtf8(button[0]), seriesFrom("4", 1, 13));
-    QCOMPARE(menu.mid(1), button.mid(1));
-    QCOMPARE(menu.mid(1), (QList<QByteArray>{"13", "0:00:00:01", "01", "00", "00", "0"}));
+    // Each value with the denominator it belongs to: the shown "4" with the opening 1.
+    QCOMPARE(menu[1], QByteArray("1"));
+    QCOMPARE(button[1], QByteArray("13"));
+    QCOMPARE(menu.mid(2), button.mid(2));
+    QCOMPARE(menu.mid(2), (QList<QByteArray>{"0:00:00:01", "01", "00", "00", "0"}));
 
     // Once the display catches up, both write the same.
     step(2);
@@ -306,6 +311,59 @@ void TestSaveOpen::menuAndButtonDifferWhenDisplayLags()
     saveBy(SaveBy::Menu);
     saveBy(SaveBy::Button);
     QCOMPARE(fileBytes(path("menu.pi")), fileBytes(path("button.pi")));
+}
+
+void TestSaveOpen::savedFileResumesTheSeries_data()
+{
+    QTest::addColumn<bool>("fastest");
+    QTest::addColumn<SaveBy>("how");
+    QTest::newRow("paced, Save As") << false << SaveBy::Menu;
+    QTest::newRow("paced, Save") << false << SaveBy::Button;
+    QTest::newRow("fastest, Save As") << true << SaveBy::Menu;
+    QTest::newRow("fastest, Save") << true << SaveBy::Button;
+}
+
+void TestSaveOpen::savedFileResumesTheSeries()
+{
+    QFETCH(bool, fastest);
+    QFETCH(SaveBy, how);
+    // Saved while the display lags, opened again and run on: every later value is the series
+    // from a fresh start, bit for bit.
+    m_w->control<QLineEdit>("EditField2")->setText(QStringLiteral("100"));
+    auto *fastestBox = m_w->control<QCheckBox>("CheckBox1");
+    if (fastest) {
+        m_w->controller().thread()->setPassBudget(12345); // ends 45 passes after a refresh
+        fastestBox->click();
+        QTest::mouseClick(m_w->control<QPushButton>("PushButton1"), Qt::LeftButton);
+        QVERIFY(m_w->controller().thread()->wait(10000));
+        QCoreApplication::sendPostedEvents(&m_w->controller());
+    } else {
+        QTest::mouseClick(m_w->control<QPushButton>("PushButton1"), Qt::LeftButton);
+        step(123); // 23 steps after the last refresh
+    }
+    QVERIFY(text("EditField1") != m_w->ActualPi());
+    m_fake.answers << path("lag.pi");
+    saveBy(how);
+    if (m_w->isRunning())
+        QTest::mouseClick(m_w->control<QPushButton>("PushButton2"), Qt::LeftButton);
+    if (fastestBox->isChecked())
+        fastestBox->click();
+    m_w->control<QLineEdit>("EditField2")->setText(QStringLiteral("2"));
+
+    const QList<QByteArray> lines = fileLines(path("lag.pi"));
+    QCOMPARE(lines.size(), 7);
+    const qint64 savedTier = lines[1].toLongLong();
+    QCOMPARE(QString::fromUtf8(lines[0]), seriesFrom("4", 1, savedTier));
+
+    QTest::mouseClick(m_w->control<QPushButton>("PushButton3"), Qt::LeftButton); // Start Over
+    openBy(OpenBy::Menu, path("lag.pi"));
+    QCOMPARE(m_w->tier(), savedTier);
+    QTest::mouseClick(m_w->control<QPushButton>("PushButton1"), Qt::LeftButton);
+    for (int i = 1; i <= 30; ++i) {
+        m_w->Timer1_Action();
+        QCOMPARE(m_w->ActualPi(), seriesFrom("4", 1, savedTier + 4 * i));
+    }
+    QCOMPARE(text("EditField1"), m_w->ActualPi());
 }
 
 void TestSaveOpen::saveAsWritesWhatTheFieldShows_data()

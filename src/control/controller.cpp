@@ -45,8 +45,8 @@ Controller::~Controller()
 Controller::Snapshot Controller::snapshot() const
 {
     CalculationState::ReadSection s(m_state);
-    return Snapshot{s->tier, s->pi,     s->calculationNum, s->shown, s->shownSerial,
-                    m_clock, m_elapsed, m_running,         m_fastest};
+    return Snapshot{s->tier,        s->pi,   s->calculationNum, s->shown,  s->shownTier,
+                    s->shownSerial, m_clock, m_elapsed,         m_running, m_fastest};
 }
 
 std::int64_t Controller::tier() const
@@ -72,7 +72,7 @@ void Controller::open()
     {
         CalculationState::Section s(m_state);
         s.edit().tier = 1;
-        s.setShown(PiValue::fromText(QStringLiteral("4")));
+        s.setShown(PiValue::fromText(QStringLiteral("4")), 1);
         s.edit().pi = PiValue::fromText(QStringLiteral("4"));
     }
     restartSamples(true);
@@ -111,7 +111,7 @@ void Controller::startOver()
 {
     {
         CalculationState::Section s(m_state);
-        s.setShown(PiValue::fromText(QStringLiteral("4")));
+        s.setShown(PiValue::fromText(QStringLiteral("4")), 1);
         s.edit().tier = 1;
         m_clock = ClockFields::zero();
         m_elapsed = kZeroCaption;
@@ -128,7 +128,7 @@ void Controller::pacedStep(double frequency)
     CalculationState::Section s(m_state);
     auto &d = s.edit();
     if (seriesPass(d.tier, d.pi, d.calculationNum, frequency))
-        s.setShown(d.pi);
+        s.setShown(d.pi, d.tier);
     if (m_sampleNext) {
         m_sampleNext = false;
         sample();
@@ -190,8 +190,8 @@ void Controller::load(const SavedCalculation &calc)
         CalculationState::Section s(m_state);
         auto &d = s.edit();
         d.pi = PiValue::fromText(calc.pi);
-        s.setShown(d.pi);
         d.tier = calc.tier;
+        s.setShown(d.pi, d.tier);
         m_elapsed = calc.caption;
         m_clock = ClockFields{calc.seconds, calc.minutes, calc.hours, calc.days};
         fromStart = reachedFromStart(d.tier, d.pi.value);

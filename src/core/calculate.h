@@ -59,6 +59,7 @@ private:
         PiValue pi;
         std::int64_t calculationNum = 0;
         PiValue shown;
+        std::int64_t shownTier = 0;
         bool shownChanged = false;
     };
     static void pass(Local &l);

@@ -23,8 +23,6 @@ namespace {
 constexpr std::int64_t kExactIntegers = std::int64_t(1) << 53;
 // Well below the largest double, so that no value taken is near where times 4 would overflow.
 constexpr double kLargestValue = 0x1p1020;
-// The refresh countdown of a count that never reaches 100 (odd, or past it).
-constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 // Two steps share one turn of the loops, and their four reciprocals are divided together.
 constexpr int kStepsPerTurn = 2;
 
@@ -40,13 +38,13 @@ std::int64_t shortcutReach(const FastLoop &f, std::int64_t n)
     return std::min(n, (kExactIntegers - 1 - f.tier) / 4);
 }
 
-// Passes until the count reaches exactly 100, or kNever.
+// Passes until the count, raised by 2 a pass, reaches or passes 100: at least one.
 std::int64_t passesToRefresh(std::int64_t count)
 {
-    if (count % 2 != 0 || count >= kFastestFrequency)
-        return kNever;
+    if (count >= kFastestFrequency - 2)
+        return 1;
     // Unsigned: from the lowest counts the distance does not fit a signed number.
-    return static_cast<std::int64_t>((std::uint64_t(kFastestFrequency) - std::uint64_t(count)) / 2);
+    return static_cast<std::int64_t>((std::uint64_t(kFastestFrequency) - std::uint64_t(count) + 1) / 2);
 }
 
 // The additions in order, on the quarter sum, and the count as a countdown to the next refresh.
@@ -56,15 +54,10 @@ std::int64_t passesToRefresh(std::int64_t count)
 struct Chain {
     double quarter;
     std::int64_t untilRefresh;
-    const bool refreshes; // the count reaches 100, and goes round from 0 ever after
     double shown;
-    bool refreshed;
+    bool refreshed = false; // here, since the chain began
 
-    explicit Chain(const FastLoop &f)
-        : quarter(f.value / 4), untilRefresh(passesToRefresh(f.count)), refreshes(untilRefresh != kNever),
-          shown(f.shown), refreshed(f.refreshed)
-    {
-    }
+    explicit Chain(const FastLoop &f) : quarter(f.value / 4), untilRefresh(passesToRefresh(f.count)), shown(f.shown) {}
 
     // One step; false, changing nothing, when its value would have no exact text.
     bool step(double ra, double rb)
@@ -104,12 +97,16 @@ struct Chain {
     {
         f.tier += 4 * made;
         f.value = quarter * 4;
-        if (refreshes) // 100 - 2 * untilRefresh, unsigned for the same reason as above
-            f.count = static_cast<std::int64_t>(std::uint64_t(kFastestFrequency) - 2 * std::uint64_t(untilRefresh));
-        else // saturating, as each pass's addition does
-            f.count = f.count > kNever - 2 * made ? kNever : f.count + 2 * made;
-        f.shown = shown;
-        f.refreshed = refreshed;
+        if (refreshed) {
+            // Counted from 0 at the last refresh: 100 - 2 * untilRefresh, and each pass since then
+            // raised the tier by 4 and the count by 2.
+            f.count = kFastestFrequency - 2 * untilRefresh;
+            f.shown = shown;
+            f.shownTier = f.tier - 2 * f.count;
+            f.refreshed = true;
+        } else { // no refresh yet: the count only grew
+            f.count = saturatingAdd(f.count, 2 * made);
+        }
         return made;
     }
 };

@@ -21,9 +21,10 @@ namespace zirvo {
 struct FastLoop {
     std::int64_t tier = 0;
     double value = 0;
-    std::int64_t count = 0; // calculations since the display was refreshed
-    double shown = 0;       // the value at the last refresh, when refreshed is set
-    bool refreshed = false; // set at a refresh, never cleared here
+    std::int64_t count = 0;     // calculations since the display was refreshed
+    double shown = 0;           // the value at the last refresh, when refreshed is set
+    std::int64_t shownTier = 0; // the tier at the last refresh, when refreshed is set
+    bool refreshed = false;     // set at a refresh, never cleared here
 };
 
 enum class FastLoopPath {
@@ -34,7 +35,7 @@ enum class FastLoopPath {
 };
 
 // Up to n passes on the current path, each exactly the plain pass (the series step, the count
-// raised by 2 and the display refreshed when it reaches kFastestFrequency, then counted from 0). Returns how
+// raised by 2 and the display refreshed when it reaches or passes kFastestFrequency, then counted from 0). Returns how
 // many it made: fewer than n where the shortcut stops holding, or before a value whose text
 // would not read back.
 std::int64_t fastLoopPasses(FastLoop &loop, std::int64_t n);

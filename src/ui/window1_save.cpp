@@ -1,5 +1,6 @@
-// Save: the Save button writes the approximation as last computed, the Save As menu command the
-// one on display; everything else is the same.
+// Save: the Save button writes the approximation as last computed with its denominator, the Save
+// As menu command the one on display with the denominator it was shown at, so either file resumes
+// the series exactly; the elapsed time is the same in both.
 #include "ui/window1.h"
 
 #include "files/dialogs.h"
@@ -29,7 +30,9 @@ void Window1::save(bool shownApproximation)
     const Controller::Snapshot s = m_controller->snapshot();
     SavedCalculation calc;
     calc.pi = shownApproximation ? s.shown.text() : s.pi.text();
-    calc.tier = s.tier;
+    // The display lags the calculation by up to the display frequency: the value shown belongs
+    // to the tier of its refresh, and paired with the current one it would resume off the series.
+    calc.tier = shownApproximation ? s.shownTier : s.tier;
     calc.caption = s.elapsed;
     calc.seconds = s.clock.seconds;
     calc.minutes = s.clock.minutes;
