@@ -285,6 +285,10 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
 <context>
     <name>zirvo::SavedCalculation</name>
     <message>
+        <source>It is not a saved calculation: its line %1 is not a number</source>
+        <translation>Sie ist keine gespeicherte Berechnung: ihre Zeile %1 ist keine Zahl</translation>
+    </message>
+    <message>
         <source>Its first seven lines are longer than %1 MiB</source>
         <translation>Ihre ersten sieben Zeilen sind länger als %1 MiB</translation>
     </message>

@@ -577,10 +577,20 @@ void TestSaveOpen::opening_data()
           "StaticText7=1/9007199254740993", "StaticText10=0:00:00:00",
           // Too long for its rectangle whole: the compact form (the whole number is in its tag).
           "StaticText12=4.503e15", "clock=00|00|00|0"}},
-        {"wrong but small content",
-         "hello\nabc\n\xEF\xBB\xBFx\n",
-         {"ActualPi=hello", "EditField1=hello", "tier=0", "StaticText7=1/0", "StaticText10=\xEF\xBB\xBFx",
-          "StaticText12=0.5", "clock=|||"}},
+        // Numbers the window takes as they read, though no run of the series makes them.
+        {"a denominator of 12.9",
+         "3.14\n12.9\n0:00:00:05\n05\n00\n00\n0\n",
+         {"ActualPi=3.14", "EditField1=3.14", "tier=12", "StaticText7=1/12", "StaticText10=0:00:00:05",
+          "StaticText12=6.5", "clock=05|00|00|0"}},
+        {"text after the numbers",
+         "3.14abc\n21 terms\n0:00:00:05\n05\n00\n00\n0\n",
+         {"ActualPi=3.14abc", "EditField1=3.14abc", "tier=21", "StaticText7=1/21", "StaticText10=0:00:00:05",
+          "StaticText12=11", "clock=05|00|00|0"}},
+        // What a save writes for a value beyond every double.
+        {"infinite value, negative denominator",
+         "-INF\n-3\n0:00:00:00\n\n\n\n\n",
+         {"ActualPi=-INF", "EditField1=-INF", "tier=-3", "StaticText7=1/-3", "StaticText10=0:00:00:00",
+          "StaticText12=-1", "clock=|||"}},
     };
     const struct {
         const char *name;
@@ -670,8 +680,17 @@ void TestSaveOpen::openFailuresTellAndChangeNothing_data()
     const struct {
         const char *name;
         OpenBy how;
-    } ways[] = {{"button", OpenBy::Button}, {"drop", OpenBy::Drop}, {"desktop", OpenBy::Desktop}};
+    } ways[] = {
+        {"menu", OpenBy::Menu}, {"button", OpenBy::Button}, {"drop", OpenBy::Drop}, {"desktop", OpenBy::Desktop}};
+    // A text that is not a calculation would replace the run with a value and a denominator of 0.
+    const QString line1 = QStringLiteral("It is not a saved calculation: its line 1 is not a number");
+    const QString line2 = QStringLiteral("It is not a saved calculation: its line 2 is not a number");
     for (const auto &w : ways) {
+        QTest::addRow("hello world by %s", w.name) << w.how << "hello.pi" << line1;
+        QTest::addRow("empty file by %s", w.name) << w.how << "empty.pi" << line1;
+        QTest::addRow("random bytes by %s", w.name) << w.how << "random.pi" << line1;
+        QTest::addRow("line 2 letters by %s", w.name) << w.how << "letters.pi" << line2;
+        QTest::addRow("no line 2 by %s", w.name) << w.how << "oneline.pi" << line2;
         QTest::addRow("missing by %s", w.name) << w.how << "missing.pi"
                                                << "No such file or directory";
         QTest::addRow("folder by %s", w.name) << w.how << "folder.pi"
@@ -688,6 +707,11 @@ void TestSaveOpen::openFailuresTellAndChangeNothing()
     QFETCH(QString, reason);
     QVERIFY(QDir(m_dir.path()).mkdir("folder.pi"));
     putFile(path("huge.pi"), QByteArray(2 * 1024 * 1024, '3'));
+    putFile(path("hello.pi"), "hello world\n");
+    putFile(path("empty.pi"), "");
+    putFile(path("random.pi"), QByteArray::fromHex("9c1ff0e2a7004b8d3e61ffd2c0178e5a"));
+    putFile(path("letters.pi"), "3.14\nabc\n0:00:00:05\n05\n00\n00\n0\n");
+    putFile(path("oneline.pi"), "3.14\n");
     step(3);
     const QStringList before = snapshot();
     m_fake.messagesAllowed = 1;
