@@ -72,7 +72,8 @@ private slots:
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void saveReplacesExistingFile();
-    void saveTakesTheNameAsGiven();
+    void saveAddsTheExtensionWhereNoneIsGiven_data();
+    void saveAddsTheExtensionWhereNoneIsGiven();
     void failedSaveTellsAndKeepsTheOldFile_data();
     void failedSaveTellsAndKeepsTheOldFile();
     void saveWhileRunningReadsOneMoment();
@@ -447,11 +448,34 @@ void TestSaveOpen::saveReplacesExistingFile()
     QCOMPARE(fileBytes(path("old.pi")), QByteArray("4\n1\n0:00:00:00\n\n\n\n\n"));
 }
 
-void TestSaveOpen::saveTakesTheNameAsGiven()
+void TestSaveOpen::saveAddsTheExtensionWhereNoneIsGiven_data()
 {
-    m_fake.answers << path("My Pi");
-    saveBy(SaveBy::Button);
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"My Pi"});
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<SaveBy>("how");
+    // clang-format off
+    QTest::newRow("no extension, Save") << "My Pi" << "My Pi.pi" << SaveBy::Button;
+    QTest::newRow("no extension, Save As") << "run1" << "run1.pi" << SaveBy::Menu;
+    QTest::newRow("another extension") << "run1.txt" << "run1.txt" << SaveBy::Button;
+    QTest::newRow("the extension in capitals") << "Run.PI" << "Run.PI" << SaveBy::Button;
+    QTest::newRow("a dot in the folder's name only") << "v1.2/run" << "v1.2/run.pi" << SaveBy::Button;
+    // clang-format on
+}
+
+void TestSaveOpen::saveAddsTheExtensionWhereNoneIsGiven()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(SaveBy, how);
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("v1.2")));
+    m_fake.answers << path(typed);
+    saveBy(how);
+    QVERIFY2(QFileInfo::exists(path(written)), qPrintable(written));
+    QCOMPARE(fileLines(path(written)).size(), 7);
+    if (typed != written)
+        QVERIFY(!QFileInfo::exists(path(typed)));
+    // The dialog is told too, so that it asks about replacing the real name.
+    QCOMPARE(m_fake.calls.last().settings.defaultSuffix, QStringLiteral("pi"));
 }
 
 void TestSaveOpen::failedSaveTellsAndKeepsTheOldFile_data()

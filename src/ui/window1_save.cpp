@@ -8,6 +8,7 @@
 #include "format/pifile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -20,11 +21,16 @@ void Window1::save(bool shownApproximation)
     settings.prompt = tr("Enter a filename");
     settings.suggestedName = tr("My Pi.pi");
     settings.filter = QString(kPiDocument.filter);
+    settings.defaultSuffix = QString(kPiDocument.extension).mid(1);
     settings.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QPointer<Window1> self(this);
-    const QString path = dialogs().getSaveFileName(this, settings);
+    QString path = dialogs().getSaveFileName(this, settings);
     if (!self || path.isEmpty())
         return;
+    // A name without an extension would never show in the Open dialog, which lists the document
+    // type only; a dialog that does not add it (a desktop's own) leaves it to us.
+    if (QFileInfo(path).suffix().isEmpty() && !path.endsWith(u'/'))
+        path += QString(kPiDocument.extension);
 
     // Taken together after the dialog, so the file holds one moment even while the thread runs.
     const Controller::Snapshot s = m_controller->snapshot();
