@@ -593,8 +593,8 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
         <translation>Berechnung Nr.: Wie viele Berechnungen ausgeführt wurden. </translation>
     </message>
     <message>
-        <source>I used the formula 4(1-1/3+1/5-1/7...+1/(2n-1)-1/(2n-1)) to calculate pi. </source>
-        <translation>Ich berechne Pi mit der Formel 4(1-1/3+1/5-1/7...+1/(2n-1)-1/(2n-1)). </translation>
+        <source>I used the formula 4(1-1/3+1/5-1/7...+1/(4n-3)-1/(4n-1)) to calculate pi. </source>
+        <translation>Ich berechne Pi mit der Formel 4(1-1/3+1/5-1/7...+1/(4n-3)-1/(4n-1)). </translation>
     </message>
     <message>
         <source>Thank you for using Zirvo! </source>
