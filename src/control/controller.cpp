@@ -1,5 +1,7 @@
 #include "control/controller.h"
 
+#include "core/integersums.h"
+
 #include "core/numtext.h"
 #include "format/pifile.h"
 
@@ -294,8 +296,14 @@ bool Controller::reachedFromStart(qint64 tier, double value)
         return false;
     std::int64_t t = 1;
     double v = 4;
-    while (t < tier)
+    // The first pass by hand (4 is outside the integer sums' range), the rest at once: a load,
+    // or a thousand handed over, does not hold up the window for a replay.
+    if (t < tier)
         seriesStep(t, v);
+    if (!jumpPasses(t, v, (tier - t) / 4)) {
+        while (t < tier)
+            seriesStep(t, v);
+    }
     return std::memcmp(&v, &value, sizeof v) == 0;
 }
 

@@ -1,6 +1,7 @@
 #include "core/fastloop.h"
 
 #include "core/calculation.h"
+#include "core/integersums.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -190,6 +191,72 @@ __attribute__((target("avx2"))) std::int64_t avx2Passes(FastLoop &f, std::int64_
 }
 #endif
 
+// Passes as integer sums from a state where they are proven (core/integersums.h), up to the pass
+// that holds the next halfway denominator; the count and the refresh as the plain pass keeps them.
+std::int64_t integerPasses(FastLoop &f, std::int64_t n, bool avx2)
+{
+    if (n <= 0 || !integerSumsHold(f.tier, f.value))
+        return 0;
+    n = std::min(n, (kExactIntegers - 1 - f.tier) / 4);
+    const std::int64_t halfway = nextHalfwayDenominator(f.tier + 2);
+    if (halfway <= f.tier + 4 * n)
+        n = (halfway - f.tier - 2) / 4; // the passes wholly before it
+    if (n == 0)
+        return 0;
+    // Q: the quarter sum in units of 2^-53, an integer here; times 4 and back is exact.
+    auto q = static_cast<std::int64_t>(f.value / 4 * 0x1p53);
+    const std::int64_t first = passesToRefresh(f.count);
+    if (first <= n) {
+        // Only the last refresh of the run is seen: sum up to it, then the rest.
+        constexpr std::int64_t every = kFastestFrequency / 2;
+        const std::int64_t last = first + every * ((n - first) / every);
+        q -= passUnits(f.tier, last, avx2);
+        f.shown = static_cast<double>(q) * 0x1p-53 * 4;
+        f.shownTier = f.tier + 4 * last;
+        f.refreshed = true;
+        q -= passUnits(f.tier + 4 * last, n - last, avx2);
+        f.count = 2 * (n - last);
+    } else {
+        q -= passUnits(f.tier, n, avx2);
+        f.count = saturatingAdd(f.count, 2 * n);
+    }
+    f.tier += 4 * n;
+    f.value = static_cast<double>(q) * 0x1p-53 * 4;
+    return n;
+}
+
+std::int64_t chainPasses(FastLoop &f, std::int64_t n, bool avx2)
+{
+#if defined(__x86_64__)
+    if (avx2)
+        return avx2Passes(f, n);
+#else
+    (void)avx2;
+#endif
+    return scalarPasses(f, n);
+}
+
+// The integer sums where they hold, the chain for the rest: the first passes of a fresh start
+// (its value 4 is outside their range), the pass of each halfway denominator, loaded values
+// outside the range.
+std::int64_t summedPasses(FastLoop &f, std::int64_t n, bool avx2)
+{
+    // The chain's stretch before the sums are asked again, where they did not take the state.
+    constexpr std::int64_t kChainStretch = 64;
+    std::int64_t made = 0;
+    while (made < n) {
+        std::int64_t m = integerPasses(f, n - made, avx2);
+        if (m == 0) {
+            const std::int64_t stretch = integerSumsHold(f.tier, f.value) ? 1 : std::min(n - made, kChainStretch);
+            m = chainPasses(f, stretch, avx2);
+            if (m == 0)
+                break;
+        }
+        made += m;
+    }
+    return made;
+}
+
 FastLoopPath available(FastLoopPath path)
 {
     return path == FastLoopPath::Avx2 && !cpuHasAvx2() ? FastLoopPath::Scalar : path;
@@ -205,7 +272,7 @@ FastLoopPath fromEnvironment()
     const QByteArray name = qgetenv("ZIRVO_FASTLOOP");
     if (name.isEmpty())
         return fastest();
-    for (FastLoopPath path : {FastLoopPath::Plain, FastLoopPath::Scalar, FastLoopPath::Avx2}) {
+    for (FastLoopPath path : {FastLoopPath::Plain, FastLoopPath::Chain, FastLoopPath::Scalar, FastLoopPath::Avx2}) {
         if (name == fastLoopPathName(path)) {
             const FastLoopPath runs = available(path);
             if (runs != path)
@@ -215,7 +282,7 @@ FastLoopPath fromEnvironment()
         }
     }
     // Not echoed: it is whatever the environment holds, control characters and all.
-    qWarning("ZIRVO_FASTLOOP is not plain, scalar or avx2; the %s loop runs", fastLoopPathName(fastest()));
+    qWarning("ZIRVO_FASTLOOP is not plain, chain, scalar or avx2; the %s loop runs", fastLoopPathName(fastest()));
     return fastest();
 }
 
@@ -245,6 +312,8 @@ const char *fastLoopPathName(FastLoopPath path)
     switch (path) {
     case FastLoopPath::Plain:
         return "plain";
+    case FastLoopPath::Chain:
+        return "chain";
     case FastLoopPath::Scalar:
         return "scalar";
     case FastLoopPath::Avx2:
@@ -275,14 +344,12 @@ std::int64_t fastLoopPasses(FastLoop &loop, std::int64_t n, FastLoopPath path)
     switch (available(path)) {
     case FastLoopPath::Plain:
         return 0;
-    case FastLoopPath::Avx2:
-#if defined(__x86_64__)
-        return avx2Passes(loop, n);
-#else
-        [[fallthrough]];
-#endif
-    case FastLoopPath::Scalar:
+    case FastLoopPath::Chain:
         return scalarPasses(loop, n);
+    case FastLoopPath::Scalar:
+        return summedPasses(loop, n, false);
+    case FastLoopPath::Avx2:
+        return summedPasses(loop, n, true);
     }
     return 0;
 }

@@ -29,9 +29,11 @@ struct FastLoop {
 
 enum class FastLoopPath {
     Plain,  // no shortcut: the caller's plain pass makes every pass
-    Scalar, // the kept sum and reciprocals divided ahead, in portable code (compilers pair
-            // its divisions where they can: SSE2 on x86-64)
-    Avx2,   // the same with four reciprocals to an AVX2 division
+    Chain,  // the kept sum and reciprocals divided ahead, in portable code (compilers pair its
+            // divisions where they can: SSE2 on x86-64), the additions one after the other
+    Scalar, // passes as integer sums (core/integersums.h) wherever they are proven, in portable
+            // code; the chain elsewhere
+    Avx2,   // the same with four divisions to an AVX2 instruction, in the sums and the chain
 };
 
 // Up to n passes on the current path, each exactly the plain pass (the series step, the count
@@ -42,8 +44,8 @@ std::int64_t fastLoopPasses(FastLoop &loop, std::int64_t n);
 // The same on the given path; Avx2 on a CPU without it runs the scalar path.
 std::int64_t fastLoopPasses(FastLoop &loop, std::int64_t n, FastLoopPath path);
 
-// The path fastLoopPasses takes: ZIRVO_FASTLOOP=plain, scalar or avx2, read at the first call,
-// or the fastest this CPU has.
+// The path fastLoopPasses takes: ZIRVO_FASTLOOP=plain, chain, scalar or avx2, read at the first
+// call, or the fastest this CPU has.
 FastLoopPath fastLoopPath();
 // Sets the path and returns the one that now runs: Scalar when Avx2 is asked on a CPU without it.
 FastLoopPath setFastLoopPath(FastLoopPath path);

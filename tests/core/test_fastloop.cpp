@@ -142,7 +142,7 @@ QString differenceFromPlain(const CalculationState::Data &d, const Expected &e)
     return QString();
 }
 
-const FastLoopPath kPaths[] = {FastLoopPath::Plain, FastLoopPath::Scalar, FastLoopPath::Avx2};
+const FastLoopPath kPaths[] = {FastLoopPath::Plain, FastLoopPath::Chain, FastLoopPath::Scalar, FastLoopPath::Avx2};
 
 // A path a test is about runs here, or the test fails: the AVX2 rows must not pass on the
 // scalar loop unnoticed.
@@ -225,7 +225,7 @@ void TestFastLoop::shortcutMatchesPlainPasses_data()
     QTest::addColumn<qint64>("firstCall");  // what the shortcut must make when first asked
     QTest::addColumn<qint64>("byShortcut"); // and in all, asked again after each plain pass
 
-    for (const FastLoopPath path : {FastLoopPath::Scalar, FastLoopPath::Avx2}) {
+    for (const FastLoopPath path : {FastLoopPath::Chain, FastLoopPath::Scalar, FastLoopPath::Avx2}) {
         auto row = [&](const char *name, qint64 tier, double value, qint64 count, qint64 passes, qint64 firstCall,
                        qint64 byShortcut, bool refreshed = false) {
             QTest::addRow("%s: %s", fastLoopPathName(path), name)
