@@ -1,11 +1,13 @@
 #include "referenceloops.h"
 
+#include "core/calculate.h"
 #include "core/calculation.h"
 #include "core/fastloop.h"
 #include "core/integersums.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <cstdint>
@@ -130,11 +132,13 @@ void printReferenceLoops(const ReferenceRates &rates, double fastestStepsPerSeco
     print("plain_steps_per_s", rates.plain);
     print("fastest_vs_plain", rates.plain > 0 ? fastestStepsPerSecond / rates.plain : 0);
     print("add_chain_limit_steps_per_s", rates.addChainLimit);
-    // The fastest-mode thread runs on one core.
-    const double vsChain = rates.addChainLimit > 0 ? fastestStepsPerSecond / rates.addChainLimit : 0;
-    print("fastest_vs_chain", vsChain);
-    print("fastest_single_core_vs_chain", vsChain);
-    print("threads_used", 1);
+    // The window's thread with its helpers; the pass loop alone on one core (its batches are too
+    // short to share).
+    const double chain = rates.addChainLimit;
+    const double oneCore = std::max(rates.fastLoopScalar, rates.fastLoopAvx2);
+    print("fastest_vs_chain", chain > 0 ? fastestStepsPerSecond / chain : 0);
+    print("fastest_single_core_vs_chain", chain > 0 ? oneCore / chain : 0);
+    print("threads_used", std::min<double>(passUnitHelpers() + 1, double(Calculate::kSumsBatch / kSharedPart)));
     print("fastloop_chain_steps_per_s", rates.fastLoopChain);
     print("fastloop_scalar_steps_per_s", rates.fastLoopScalar);
     print("fastloop_avx2_steps_per_s", rates.fastLoopAvx2);

@@ -166,8 +166,14 @@ void Calculate::run()
     for (;;) {
         if (!keepGoing())
             return end();
-        std::int64_t n = std::min<std::int64_t>(kBatch, warmUp);
-        warmUp = std::min<std::int64_t>(warmUp * 2, kBatch);
+        // As long a batch as keeps it well under a millisecond: the integer sums, shared among
+        // the other cores, make many times the passes of the chain in that time. Not longer
+        // than the room between two marks, so the run's early part keeps its marks.
+        const std::int64_t most = l.pi.verbatim.isNull() && fastLoopSums(l.tier, l.pi.value)
+                                      ? std::clamp<std::int64_t>(l.tier / (4 * kMarkSpacing), kBatch, kSumsBatch)
+                                      : kBatch;
+        std::int64_t n = std::min<std::int64_t>(most, warmUp);
+        warmUp = std::min<std::int64_t>(warmUp * 2, most);
         const std::int64_t budget = m_budget.load();
         if (budget >= 0)
             n = std::clamp<std::int64_t>(budget - m_published.load(), 0, n);

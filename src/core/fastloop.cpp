@@ -210,14 +210,14 @@ std::int64_t integerPasses(FastLoop &f, std::int64_t n, bool avx2)
         // Only the last refresh of the run is seen: sum up to it, then the rest.
         constexpr std::int64_t every = kFastestFrequency / 2;
         const std::int64_t last = first + every * ((n - first) / every);
-        q -= passUnits(f.tier, last, avx2);
+        q -= sharedPassUnits(f.tier, last, avx2);
         f.shown = static_cast<double>(q) * 0x1p-53 * 4;
         f.shownTier = f.tier + 4 * last;
         f.refreshed = true;
-        q -= passUnits(f.tier + 4 * last, n - last, avx2);
+        q -= sharedPassUnits(f.tier + 4 * last, n - last, avx2);
         f.count = 2 * (n - last);
     } else {
-        q -= passUnits(f.tier, n, avx2);
+        q -= sharedPassUnits(f.tier, n, avx2);
         f.count = saturatingAdd(f.count, 2 * n);
     }
     f.tier += 4 * n;
@@ -332,6 +332,12 @@ FastLoopPath setFastLoopPath(FastLoopPath path)
     const FastLoopPath runs = available(path);
     currentPath().store(runs, std::memory_order_relaxed);
     return runs;
+}
+
+bool fastLoopSums(std::int64_t tier, double value)
+{
+    const FastLoopPath path = fastLoopPath();
+    return (path == FastLoopPath::Scalar || path == FastLoopPath::Avx2) && integerSumsHold(tier, value);
 }
 
 std::int64_t fastLoopPasses(FastLoop &loop, std::int64_t n)

@@ -44,6 +44,10 @@ std::int64_t fastLoopPasses(FastLoop &loop, std::int64_t n);
 // The same on the given path; Avx2 on a CPU without it runs the scalar path.
 std::int64_t fastLoopPasses(FastLoop &loop, std::int64_t n, FastLoopPath path);
 
+// Whether fastLoopPasses makes the passes from this state as integer sums, at a small fraction
+// of the chain's time a pass, which longer batches are worth.
+bool fastLoopSums(std::int64_t tier, double value);
+
 // The path fastLoopPasses takes: ZIRVO_FASTLOOP=plain, chain, scalar or avx2, read at the first
 // call, or the fastest this CPU has.
 FastLoopPath fastLoopPath();

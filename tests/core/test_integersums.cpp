@@ -57,6 +57,8 @@ private slots:
     void threadPathsThroughEveryHalfwayBelow1e7();
     void jumpRefuses_data();
     void jumpRefuses();
+    void sharedSumsAreTheOneCoreSums_data();
+    void sharedSumsAreTheOneCoreSums();
 };
 
 void TestIntegerSums::halfwayDenominators()
@@ -139,9 +141,8 @@ void TestIntegerSums::jumpMatchesPlainPasses_data()
         QTest::addRow("around 2^29, %lld", n) << qint64(runs.tier) << runs.value << n;
     // Near 2^53: the last passes whose denominators are doubles exactly.
     QTest::newRow("to the last pass below 2^53") << qint64(kLimit - 1 - 4 * 1000) << 3.14159 << qint64(1000);
-    QTest::newRow("edge of the binade, low") << qint64(9)
-                                             << double((std::int64_t(1) << 52) + 1 + termUnits(11)) * 0x1p-53 * 4
-                                             << qint64(100000);
+    QTest::newRow("edge of the binade, low")
+        << qint64(9) << double((std::int64_t(1) << 52) + 1 + termUnits(11)) * 0x1p-53 * 4 << qint64(100000);
     QTest::newRow("edge of the binade, high") << qint64(1001) << std::nextafter(4.0, 0.0) << qint64(100000);
 }
 
@@ -187,7 +188,8 @@ void TestIntegerSums::jumpAtRandom()
         State got{tier, value};
         QVERIFY(jumpPasses(got.tier, got.value, n));
         const QString d = differs(got, plain({tier, value}, n));
-        QVERIFY2(d.isEmpty(), qPrintable(QStringLiteral("tier %1 value %2 n %3: %4").arg(tier).arg(value).arg(n).arg(d)));
+        QVERIFY2(d.isEmpty(),
+                 qPrintable(QStringLiteral("tier %1 value %2 n %3: %4").arg(tier).arg(value).arg(n).arg(d)));
     }
 }
 
@@ -257,6 +259,35 @@ void TestIntegerSums::jumpRefuses()
     QVERIFY(!jumpPasses(t, v, passes));
     QCOMPARE(t, std::int64_t(tier));
     QCOMPARE(v, value);
+}
+
+void TestIntegerSums::sharedSumsAreTheOneCoreSums_data()
+{
+    QTest::addColumn<int>("helpers");
+    QTest::addColumn<qint64>("passes");
+    for (int helpers : {0, 1, 2, 7, 15})
+        for (qint64 passes : {kSharedPart - 1, 2 * kSharedPart, 5 * kSharedPart + 3, 40 * kSharedPart})
+            QTest::addRow("%d helpers, %lld passes", helpers, passes) << helpers << passes;
+}
+
+void TestIntegerSums::sharedSumsAreTheOneCoreSums()
+{
+    // Parts added in order give the one-core integer, and through the fast loop the plain passes.
+    QFETCH(int, helpers);
+    QFETCH(qint64, passes);
+    const int before = passUnitHelpers();
+    setPassUnitHelpers(helpers);
+    const std::int64_t tier = 1000000001;
+    const std::int64_t shared = sharedPassUnits(tier, passes, cpuHasAvx2());
+    const std::int64_t alone = passUnits(tier, passes, false);
+    const State start = plain(kAfterFirst, 250000);
+    FastLoop f{start.tier, start.value, 0, 0, 0, false};
+    const std::int64_t made = fastLoopPasses(f, passes, FastLoopPath::Scalar);
+    setPassUnitHelpers(before);
+    QCOMPARE(shared, alone);
+    QCOMPARE(made, std::int64_t(passes));
+    const QString d = differs({f.tier, f.value}, plain(start, passes));
+    QVERIFY2(d.isEmpty(), qPrintable(d));
 }
 
 QTEST_APPLESS_MAIN(TestIntegerSums)
