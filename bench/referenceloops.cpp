@@ -1,14 +1,20 @@
 #include "referenceloops.h"
 
+#include "core/calculate.h"
 #include "core/calculation.h"
 #include "core/fastloop.h"
+#include "core/integersums.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zirvo::bench {
@@ -63,7 +69,7 @@ void addChainLimit(benchmark::State &state)
 void fastLoop(benchmark::State &state, FastLoopPath path)
 {
     constexpr std::int64_t kBatch = 4096;
-    FastLoop f{1, 4.0, 0, 4.0, false};
+    FastLoop f{1, 4.0, 0, 4.0, 1, false};
     std::int64_t made = 0;
     for (auto _ : state) {
         for (int i = 0; i < kChunk / kBatch; ++i) {
@@ -115,6 +121,7 @@ ReferenceRates measureReferenceLoops()
 {
     benchmark::RegisterBenchmark("plain_steps", plainSteps)->MinTime(1.0)->UseRealTime();
     benchmark::RegisterBenchmark("add_chain_limit", addChainLimit)->MinTime(1.0)->UseRealTime();
+    benchmark::RegisterBenchmark("fastloop_chain", fastLoop, FastLoopPath::Chain)->MinTime(1.0)->UseRealTime();
     benchmark::RegisterBenchmark("fastloop_scalar", fastLoop, FastLoopPath::Scalar)->MinTime(1.0)->UseRealTime();
     if (cpuHasAvx2())
         benchmark::RegisterBenchmark("fastloop_avx2", fastLoop, FastLoopPath::Avx2)->MinTime(1.0)->UseRealTime();
@@ -123,6 +130,7 @@ ReferenceRates measureReferenceLoops()
     ReferenceRates r;
     r.plain = rates.byName["plain_steps"];
     r.addChainLimit = rates.byName["add_chain_limit"];
+    r.fastLoopChain = rates.byName["fastloop_chain"];
     r.fastLoopScalar = rates.byName["fastloop_scalar"];
     r.fastLoopAvx2 = rates.byName["fastloop_avx2"];
     return r;
@@ -133,8 +141,28 @@ void printReferenceLoops(const ReferenceRates &rates, double fastestStepsPerSeco
     print("plain_steps_per_s", rates.plain);
     print("fastest_vs_plain", rates.plain > 0 ? fastestStepsPerSecond / rates.plain : 0);
     print("add_chain_limit_steps_per_s", rates.addChainLimit);
+    // The window's thread with its helpers; the pass loop alone on one core (its batches are too
+    // short to share).
+    const double chain = rates.addChainLimit;
+    const double oneCore = std::max(rates.fastLoopScalar, rates.fastLoopAvx2);
+    print("fastest_vs_chain", chain > 0 ? fastestStepsPerSecond / chain : 0);
+    print("fastest_single_core_vs_chain", chain > 0 ? oneCore / chain : 0);
+    print("threads_used", std::min<double>(passUnitHelpers() + 1, double(Calculate::kSumsBatch / kSharedPart)));
+    print("fastloop_chain_steps_per_s", rates.fastLoopChain);
     print("fastloop_scalar_steps_per_s", rates.fastLoopScalar);
     print("fastloop_avx2_steps_per_s", rates.fastLoopAvx2);
+    // The state at a count, at once, from the first state the sums take.
+    for (const auto &[name, passes] : {std::pair{"jump_seconds_1e9", std::int64_t(1000000000)},
+                                       std::pair{"jump_seconds_1e10", std::int64_t(10000000000)},
+                                       std::pair{"jump_seconds_1e11", std::int64_t(100000000000)}}) {
+        std::int64_t tier = 1;
+        double value = seriesStepValue(tier, 4.0);
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = jumpPasses(tier, value, passes);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
+        benchmark::DoNotOptimize(value);
+        print(name, ok ? took.count() : -1);
+    }
 }
 
 } // namespace zirvo::bench

@@ -8,6 +8,7 @@ namespace zirvo::bench {
 struct ReferenceRates {
     double plain = 0;
     double addChainLimit = 0;
+    double fastLoopChain = 0; // the additions in order, without the integer sums
     double fastLoopScalar = 0;
     double fastLoopAvx2 = 0; // 0: this CPU has no AVX2
 };

@@ -289,6 +289,10 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
 <context>
     <name>zirvo::SavedCalculation</name>
     <message>
+        <source>It is not a saved calculation: its line %1 is not a number</source>
+        <translation>Sie ist keine gespeicherte Berechnung: ihre Zeile %1 ist keine Zahl</translation>
+    </message>
+    <message>
         <source>Its first seven lines are longer than %1 MiB</source>
         <translation>Ihre ersten sieben Zeilen sind länger als %1 MiB</translation>
     </message>
@@ -593,8 +597,8 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
         <translation>Berechnung Nr.: Wie viele Berechnungen ausgeführt wurden. </translation>
     </message>
     <message>
-        <source>I used the formula 4(1-1/3+1/5-1/7...+1/(2n-1)-1/(2n-1)) to calculate pi. </source>
-        <translation>Ich berechne Pi mit der Formel 4(1-1/3+1/5-1/7...+1/(2n-1)-1/(2n-1)). </translation>
+        <source>I used the formula 4(1-1/3+1/5-1/7...+1/(4n-3)-1/(4n-1)) to calculate pi. </source>
+        <translation>Ich berechne Pi mit der Formel 4(1-1/3+1/5-1/7...+1/(4n-3)-1/(4n-1)). </translation>
     </message>
     <message>
         <source>Thank you for using Zirvo! </source>

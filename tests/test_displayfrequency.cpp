@@ -133,12 +133,13 @@ void TestDisplayFrequency::arrows()
 
 void TestDisplayFrequency::countRestartsFromTheChange()
 {
-    // A frequency below the count so far is still met, counted from the change.
+    // A frequency typed mid-run counts from the change. An odd one refreshes at the next even
+    // count: 5 at 6, after the third firing.
     field()->setText(QStringLiteral("5"));
     QTest::mouseClick(m_w->control<QWidget>(QStringLiteral("PushButton1")), Qt::LeftButton);
     for (int i = 0; i < 4; ++i)
         m_w->Timer1_Action();
-    QCOMPARE(m_w->CalculationNum(), qint64(8));
+    QCOMPARE(m_w->CalculationNum(), qint64(2));
     const QString shown = m_w->control<QLineEdit>(QStringLiteral("EditField1"))->text();
     QTest::mouseClick(m_w->control<LittleArrows>(QStringLiteral("LittleArrows1"))->upButton(), Qt::LeftButton);
     QCOMPARE(field()->text(), QStringLiteral("7"));

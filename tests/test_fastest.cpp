@@ -165,9 +165,9 @@ void TestFastest::countStaysEvenAndBelow100_data()
 void TestFastest::countStaysEvenAndBelow100()
 {
     QFETCH(int, how);
-    // A display frequency that is never met leaves a count that fastest mode must not keep.
+    // A display frequency not reached yet leaves a count that fastest mode must not keep.
     auto *frequency = m_w->control<QLineEdit>(QStringLiteral("EditField2"));
-    frequency->setText(QStringLiteral("5"));
+    frequency->setText(QStringLiteral("9"));
     QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
     for (int i = 0; i < 3; ++i)
         m_w->Timer1_Action();

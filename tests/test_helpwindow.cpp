@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRect>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace zirvo;
@@ -23,6 +24,7 @@ private slots:
     void helpTextLines_data();
     void helpTextLines();
     void helpTextForm();
+    void helpFormulaIsTheSeries();
     void helpTextIsShownLineByLine();
     void helpTextFitsItsLabel();
 };
@@ -133,7 +135,7 @@ void TestHelpWindow::helpTextLines_data()
         "     Accuracy: This is the last calculation that was computed. ",
         "     Calculation #: How many calculations have been done. ",
         "",
-        "I used the formula 4(1-1/3+1/5-1/7...+1/(2n-1)-1/(2n-1)) to calculate pi. ",
+        "I used the formula 4(1-1/3+1/5-1/7...+1/(4n-3)-1/(4n-1)) to calculate pi. ",
         "",
         "Thank you for using Zirvo! ",
     };
@@ -170,6 +172,21 @@ void TestHelpWindow::helpTextForm()
                  qPrintable(QStringLiteral("line %1").arg(n)));
     for (int n : {17, 19})
         QVERIFY(!lines.at(n - 1).startsWith(QLatin1Char(' ')));
+}
+
+void TestHelpWindow::helpFormulaIsTheSeries()
+{
+    // The general pair of terms must give the terms written out before it: 1 and 3 for n = 1,
+    // 5 and 7 for n = 2. A pair whose terms cancel (the same denominator twice) sums to 4.
+    const QRegularExpression formula(
+        QStringLiteral(R"(4\(1-1/3\+1/5-1/7\.\.\.\+1/\((\d+)n-(\d+)\)-1/\((\d+)n-(\d+)\)\))"));
+    const QRegularExpressionMatch m = formula.match(helpText());
+    QVERIFY2(m.hasMatch(), "no formula of that form in the help text");
+    const auto term = [&](int group, int n) { return m.captured(group).toInt() * n - m.captured(group + 1).toInt(); };
+    for (int n = 1; n <= 2; ++n) {
+        QCOMPARE(term(1, n), 4 * n - 3);
+        QCOMPARE(term(3, n), 4 * n - 1);
+    }
 }
 
 void TestHelpWindow::helpTextIsShownLineByLine()

@@ -279,6 +279,7 @@ void TestHostileFiles::opening_data()
     const QByteArray atTheLineLimit = repeated(kMixedDirections, kLongestLine / kMixedDirectionsChars) +
                                       repeated("a", kLongestLine % kMixedDirectionsChars);
     const QString atTheLineLimitText = QString::fromUtf8(atTheLineLimit);
+    const QByteArray numberAtTheLineLimit = "3." + repeated("1", kLongestLine - 2);
 
     const struct {
         const char *name;
@@ -330,10 +331,11 @@ void TestHostileFiles::opening_data()
          {},
          "Its line 7 is longer than 4096 characters"},
         {"every shown line at the line limit, after a tick",
-         atTheLineLimit + "\n21\n" + atTheLineLimit + "\n" + atTheLineLimit + "\n" + atTheLineLimit + "\n" +
+         numberAtTheLineLimit + "\n21\n" + atTheLineLimit + "\n" + atTheLineLimit + "\n" + atTheLineLimit + "\n" +
              atTheLineLimit + "\n" + atTheLineLimit + "\n",
          true,
-         {atTheLineLimitText, QStringList{atTheLineLimitText, atTheLineLimitText, atTheLineLimitText, "01"}.join(':')},
+         {QString::fromLatin1(numberAtTheLineLimit),
+          QStringList{atTheLineLimitText, atTheLineLimitText, atTheLineLimitText, "01"}.join(':')},
          {}},
         {"control characters",
          "3.1\x01\x7f\n21\n\x1b[31m0:00\t:00:05\x08\n05\n00\n00\n0\n",
@@ -341,10 +343,16 @@ void TestHostileFiles::opening_data()
          {"3.1\x01\x7f", "\x1b[31m0:00\t:00:05\x08"},
          {}},
         {"bidi overrides",
-         "\u202E3.14\n21\n\u202E50:00:00:0\u202C\n05\n00\n00\n0\n",
+         "3.14\n21\n\u202E50:00:00:0\u202C\n05\n00\n00\n0\n",
          false,
-         {"\u202E3.14", "\u202E50:00:00:0\u202C"},
+         {"3.14", "\u202E50:00:00:0\u202C"},
          {}},
+        // Line 1 does not start with the number it shows.
+        {"a bidi override in front of the value",
+         "\u202E3.14\n21\n0:00:00:05\n05\n00\n00\n0\n",
+         false,
+         {},
+         "It is not a saved calculation: its line 1 is not a number"},
         {"NUL bytes",
          bytes("3.1\0\n21\n0:00\0<b>x</b>\n05\n00\n00\n0\n"),
          false,

@@ -166,10 +166,14 @@ void TestRunCommands::displayRefresh_data()
     QTest::newRow("4: every second firing") << "4" << L{0, 2, 2, 4, 4, 6} << L{2, 0, 2, 0, 2, 0};
     QTest::newRow("6: every third firing") << "6" << L{0, 0, 3, 3, 3, 6} << L{2, 4, 0, 2, 4, 0};
     QTest::newRow("06 reads as 6") << "06" << L{0, 0, 3, 3, 3, 6} << L{2, 4, 0, 2, 4, 0};
-    QTest::newRow("5: odd, never met") << "5" << L{0, 0, 0, 0, 0, 0} << L{2, 4, 6, 8, 10, 12};
-    QTest::newRow("0: never met") << "0" << L{0, 0, 0, 0, 0, 0} << L{2, 4, 6, 8, 10, 12};
-    QTest::newRow("empty: never met") << "" << L{0, 0, 0, 0, 0, 0} << L{2, 4, 6, 8, 10, 12};
-    QTest::newRow("8: a count past 4 does not refresh at 4") << "8" << L{0, 0, 0, 4, 4, 4} << L{2, 4, 6, 0, 2, 4};
+    QTest::newRow("100: every 50th firing, none of the first six")
+        << "100" << L{0, 0, 0, 0, 0, 0} << L{2, 4, 6, 8, 10, 12};
+    // The count grows by 2: a frequency it steps over refreshes at the next even count.
+    QTest::newRow("5: at the count of 6") << "5" << L{0, 0, 3, 3, 3, 6} << L{2, 4, 0, 2, 4, 0};
+    QTest::newRow("1: every firing") << "1" << L{1, 2, 3, 4, 5, 6} << L{0, 0, 0, 0, 0, 0};
+    QTest::newRow("0: every firing") << "0" << L{1, 2, 3, 4, 5, 6} << L{0, 0, 0, 0, 0, 0};
+    QTest::newRow("empty: every firing") << "" << L{1, 2, 3, 4, 5, 6} << L{0, 0, 0, 0, 0, 0};
+    QTest::newRow("8: every fourth firing") << "8" << L{0, 0, 0, 4, 4, 4} << L{2, 4, 6, 0, 2, 4};
 }
 
 void TestRunCommands::displayRefresh()
@@ -225,7 +229,8 @@ void TestRunCommands::catchUpFiringsAreWholeSteps()
     // each of them is one whole step with its count.
     c<QSlider>("Slider1")->setValue(1);
     QCOMPARE(m_w->controller().pacedTimer()->interval(), 1);
-    c<QLineEdit>("EditField2")->setText(QStringLiteral("5"));
+    // Far above the count of the firings, so the count is the firings' own.
+    c<QLineEdit>("EditField2")->setText(QStringLiteral("9999"));
     QSignalSpy firings(m_w->controller().pacedTimer(), &PacedTimer::timeout);
     QTest::mouseClick(c<QPushButton>("PushButton1"), Qt::LeftButton);
     QTest::qSleep(20);

@@ -65,12 +65,15 @@ private slots:
     void saveFreshWindow();
     void saveAfterStartOver();
     void menuAndButtonDifferWhenDisplayLags();
+    void savedFileResumesTheSeries_data();
+    void savedFileResumesTheSeries();
     void saveAsWritesWhatTheFieldShows_data();
     void saveAsWritesWhatTheFieldShows();
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void saveReplacesExistingFile();
-    void saveTakesTheNameAsGiven();
+    void saveAddsTheExtensionWhereNoneIsGiven_data();
+    void saveAddsTheExtensionWhereNoneIsGiven();
     void failedSaveTellsAndKeepsTheOldFile_data();
     void failedSaveTellsAndKeepsTheOldFile();
     void saveWhileRunningReadsOneMoment();
@@ -296,8 +299,11 @@ void TestSaveOpen::menuAndButtonDifferWhenDisplayLags()
     QCOMPARE(menu[0], QByteArray("4"));
     QCOMPARE(QString::fromUtf8(button[0]), m_w->ActualPi());
     QCOMPARE(QString::fromUtf8(button[0]), seriesFrom("4", 1, 13));
-    QCOMPARE(menu.mid(1), button.mid(1));
-    QCOMPARE(menu.mid(1), (QList<QByteArray>{"13", "0:00:00:01", "01", "00", "00", "0"}));
+    // Each value with the denominator it belongs to: the shown "4" with the opening 1.
+    QCOMPARE(menu[1], QByteArray("1"));
+    QCOMPARE(button[1], QByteArray("13"));
+    QCOMPARE(menu.mid(2), button.mid(2));
+    QCOMPARE(menu.mid(2), (QList<QByteArray>{"0:00:00:01", "01", "00", "00", "0"}));
 
     // Once the display catches up, both write the same.
     step(2);
@@ -306,6 +312,59 @@ void TestSaveOpen::menuAndButtonDifferWhenDisplayLags()
     saveBy(SaveBy::Menu);
     saveBy(SaveBy::Button);
     QCOMPARE(fileBytes(path("menu.pi")), fileBytes(path("button.pi")));
+}
+
+void TestSaveOpen::savedFileResumesTheSeries_data()
+{
+    QTest::addColumn<bool>("fastest");
+    QTest::addColumn<SaveBy>("how");
+    QTest::newRow("paced, Save As") << false << SaveBy::Menu;
+    QTest::newRow("paced, Save") << false << SaveBy::Button;
+    QTest::newRow("fastest, Save As") << true << SaveBy::Menu;
+    QTest::newRow("fastest, Save") << true << SaveBy::Button;
+}
+
+void TestSaveOpen::savedFileResumesTheSeries()
+{
+    QFETCH(bool, fastest);
+    QFETCH(SaveBy, how);
+    // Saved while the display lags, opened again and run on: every later value is the series
+    // from a fresh start, bit for bit.
+    m_w->control<QLineEdit>("EditField2")->setText(QStringLiteral("100"));
+    auto *fastestBox = m_w->control<QCheckBox>("CheckBox1");
+    if (fastest) {
+        m_w->controller().thread()->setPassBudget(12345); // ends 45 passes after a refresh
+        fastestBox->click();
+        QTest::mouseClick(m_w->control<QPushButton>("PushButton1"), Qt::LeftButton);
+        QVERIFY(m_w->controller().thread()->wait(10000));
+        QCoreApplication::sendPostedEvents(&m_w->controller());
+    } else {
+        QTest::mouseClick(m_w->control<QPushButton>("PushButton1"), Qt::LeftButton);
+        step(123); // 23 steps after the last refresh
+    }
+    QVERIFY(text("EditField1") != m_w->ActualPi());
+    m_fake.answers << path("lag.pi");
+    saveBy(how);
+    if (m_w->isRunning())
+        QTest::mouseClick(m_w->control<QPushButton>("PushButton2"), Qt::LeftButton);
+    if (fastestBox->isChecked())
+        fastestBox->click();
+    m_w->control<QLineEdit>("EditField2")->setText(QStringLiteral("2"));
+
+    const QList<QByteArray> lines = fileLines(path("lag.pi"));
+    QCOMPARE(lines.size(), 7);
+    const qint64 savedTier = lines[1].toLongLong();
+    QCOMPARE(QString::fromUtf8(lines[0]), seriesFrom("4", 1, savedTier));
+
+    QTest::mouseClick(m_w->control<QPushButton>("PushButton3"), Qt::LeftButton); // Start Over
+    openBy(OpenBy::Menu, path("lag.pi"));
+    QCOMPARE(m_w->tier(), savedTier);
+    QTest::mouseClick(m_w->control<QPushButton>("PushButton1"), Qt::LeftButton);
+    for (int i = 1; i <= 30; ++i) {
+        m_w->Timer1_Action();
+        QCOMPARE(m_w->ActualPi(), seriesFrom("4", 1, savedTier + 4 * i));
+    }
+    QCOMPARE(text("EditField1"), m_w->ActualPi());
 }
 
 void TestSaveOpen::saveAsWritesWhatTheFieldShows_data()
@@ -389,11 +448,34 @@ void TestSaveOpen::saveReplacesExistingFile()
     QCOMPARE(fileBytes(path("old.pi")), QByteArray("4\n1\n0:00:00:00\n\n\n\n\n"));
 }
 
-void TestSaveOpen::saveTakesTheNameAsGiven()
+void TestSaveOpen::saveAddsTheExtensionWhereNoneIsGiven_data()
 {
-    m_fake.answers << path("My Pi");
-    saveBy(SaveBy::Button);
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"My Pi"});
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<SaveBy>("how");
+    // clang-format off
+    QTest::newRow("no extension, Save") << "My Pi" << "My Pi.pi" << SaveBy::Button;
+    QTest::newRow("no extension, Save As") << "run1" << "run1.pi" << SaveBy::Menu;
+    QTest::newRow("another extension") << "run1.txt" << "run1.txt" << SaveBy::Button;
+    QTest::newRow("the extension in capitals") << "Run.PI" << "Run.PI" << SaveBy::Button;
+    QTest::newRow("a dot in the folder's name only") << "v1.2/run" << "v1.2/run.pi" << SaveBy::Button;
+    // clang-format on
+}
+
+void TestSaveOpen::saveAddsTheExtensionWhereNoneIsGiven()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(SaveBy, how);
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("v1.2")));
+    m_fake.answers << path(typed);
+    saveBy(how);
+    QVERIFY2(QFileInfo::exists(path(written)), qPrintable(written));
+    QCOMPARE(fileLines(path(written)).size(), 7);
+    if (typed != written)
+        QVERIFY(!QFileInfo::exists(path(typed)));
+    // The dialog is told too, so that it asks about replacing the real name.
+    QCOMPARE(m_fake.calls.last().settings.defaultSuffix, QStringLiteral("pi"));
 }
 
 void TestSaveOpen::failedSaveTellsAndKeepsTheOldFile_data()
@@ -519,10 +601,20 @@ void TestSaveOpen::opening_data()
           "StaticText7=1/9007199254740993", "StaticText10=0:00:00:00",
           // Too long for its rectangle whole: the compact form (the whole number is in its tag).
           "StaticText12=4.503e15", "clock=00|00|00|0"}},
-        {"wrong but small content",
-         "hello\nabc\n\xEF\xBB\xBFx\n",
-         {"ActualPi=hello", "EditField1=hello", "tier=0", "StaticText7=1/0", "StaticText10=\xEF\xBB\xBFx",
-          "StaticText12=0.5", "clock=|||"}},
+        // Numbers the window takes as they read, though no run of the series makes them.
+        {"a denominator of 12.9",
+         "3.14\n12.9\n0:00:00:05\n05\n00\n00\n0\n",
+         {"ActualPi=3.14", "EditField1=3.14", "tier=12", "StaticText7=1/12", "StaticText10=0:00:00:05",
+          "StaticText12=6.5", "clock=05|00|00|0"}},
+        {"text after the numbers",
+         "3.14abc\n21 terms\n0:00:00:05\n05\n00\n00\n0\n",
+         {"ActualPi=3.14abc", "EditField1=3.14abc", "tier=21", "StaticText7=1/21", "StaticText10=0:00:00:05",
+          "StaticText12=11", "clock=05|00|00|0"}},
+        // What a save writes for a value beyond every double.
+        {"infinite value, negative denominator",
+         "-INF\n-3\n0:00:00:00\n\n\n\n\n",
+         {"ActualPi=-INF", "EditField1=-INF", "tier=-3", "StaticText7=1/-3", "StaticText10=0:00:00:00",
+          "StaticText12=-1", "clock=|||"}},
     };
     const struct {
         const char *name;
@@ -612,8 +704,17 @@ void TestSaveOpen::openFailuresTellAndChangeNothing_data()
     const struct {
         const char *name;
         OpenBy how;
-    } ways[] = {{"button", OpenBy::Button}, {"drop", OpenBy::Drop}, {"desktop", OpenBy::Desktop}};
+    } ways[] = {
+        {"menu", OpenBy::Menu}, {"button", OpenBy::Button}, {"drop", OpenBy::Drop}, {"desktop", OpenBy::Desktop}};
+    // A text that is not a calculation would replace the run with a value and a denominator of 0.
+    const QString line1 = QStringLiteral("It is not a saved calculation: its line 1 is not a number");
+    const QString line2 = QStringLiteral("It is not a saved calculation: its line 2 is not a number");
     for (const auto &w : ways) {
+        QTest::addRow("hello world by %s", w.name) << w.how << "hello.pi" << line1;
+        QTest::addRow("empty file by %s", w.name) << w.how << "empty.pi" << line1;
+        QTest::addRow("random bytes by %s", w.name) << w.how << "random.pi" << line1;
+        QTest::addRow("line 2 letters by %s", w.name) << w.how << "letters.pi" << line2;
+        QTest::addRow("no line 2 by %s", w.name) << w.how << "oneline.pi" << line2;
         QTest::addRow("missing by %s", w.name) << w.how << "missing.pi"
                                                << "No such file or directory";
         QTest::addRow("folder by %s", w.name) << w.how << "folder.pi"
@@ -630,6 +731,11 @@ void TestSaveOpen::openFailuresTellAndChangeNothing()
     QFETCH(QString, reason);
     QVERIFY(QDir(m_dir.path()).mkdir("folder.pi"));
     putFile(path("huge.pi"), QByteArray(2 * 1024 * 1024, '3'));
+    putFile(path("hello.pi"), "hello world\n");
+    putFile(path("empty.pi"), "");
+    putFile(path("random.pi"), QByteArray::fromHex("9c1ff0e2a7004b8d3e61ffd2c0178e5a"));
+    putFile(path("letters.pi"), "3.14\nabc\n0:00:00:05\n05\n00\n00\n0\n");
+    putFile(path("oneline.pi"), "3.14\n");
     step(3);
     const QStringList before = snapshot();
     m_fake.messagesAllowed = 1;

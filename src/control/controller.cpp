@@ -1,5 +1,7 @@
 #include "control/controller.h"
 
+#include "core/integersums.h"
+
 #include "core/numtext.h"
 #include "format/pifile.h"
 
@@ -45,8 +47,8 @@ Controller::~Controller()
 Controller::Snapshot Controller::snapshot() const
 {
     CalculationState::ReadSection s(m_state);
-    return Snapshot{s->tier, s->pi,     s->calculationNum, s->shown, s->shownSerial,
-                    m_clock, m_elapsed, m_running,         m_fastest};
+    return Snapshot{s->tier,        s->pi,   s->calculationNum, s->shown,  s->shownTier,
+                    s->shownSerial, m_clock, m_elapsed,         m_running, m_fastest};
 }
 
 std::int64_t Controller::tier() const
@@ -72,7 +74,7 @@ void Controller::open()
     {
         CalculationState::Section s(m_state);
         s.edit().tier = 1;
-        s.setShown(PiValue::fromText(QStringLiteral("4")));
+        s.setShown(PiValue::fromText(QStringLiteral("4")), 1);
         s.edit().pi = PiValue::fromText(QStringLiteral("4"));
     }
     restartSamples(true);
@@ -111,7 +113,7 @@ void Controller::startOver()
 {
     {
         CalculationState::Section s(m_state);
-        s.setShown(PiValue::fromText(QStringLiteral("4")));
+        s.setShown(PiValue::fromText(QStringLiteral("4")), 1);
         s.edit().tier = 1;
         m_clock = ClockFields::zero();
         m_elapsed = kZeroCaption;
@@ -128,7 +130,7 @@ void Controller::pacedStep(double frequency)
     CalculationState::Section s(m_state);
     auto &d = s.edit();
     if (seriesPass(d.tier, d.pi, d.calculationNum, frequency))
-        s.setShown(d.pi);
+        s.setShown(d.pi, d.tier);
     if (m_sampleNext) {
         m_sampleNext = false;
         sample();
@@ -190,8 +192,8 @@ void Controller::load(const SavedCalculation &calc)
         CalculationState::Section s(m_state);
         auto &d = s.edit();
         d.pi = PiValue::fromText(calc.pi);
-        s.setShown(d.pi);
         d.tier = calc.tier;
+        s.setShown(d.pi, d.tier);
         m_elapsed = calc.caption;
         m_clock = ClockFields{calc.seconds, calc.minutes, calc.hours, calc.days};
         fromStart = reachedFromStart(d.tier, d.pi.value);
@@ -294,8 +296,14 @@ bool Controller::reachedFromStart(qint64 tier, double value)
         return false;
     std::int64_t t = 1;
     double v = 4;
-    while (t < tier)
+    // The first pass by hand (4 is outside the integer sums' range), the rest at once: a load,
+    // or a thousand handed over, does not hold up the window for a replay.
+    if (t < tier)
         seriesStep(t, v);
+    if (!jumpPasses(t, v, (tier - t) / 4)) {
+        while (t < tier)
+            seriesStep(t, v);
+    }
     return std::memcmp(&v, &value, sizeof v) == 0;
 }
 

@@ -37,7 +37,8 @@ public:
         std::int64_t tier = 0;
         PiValue pi; // ActualPi
         std::int64_t calculationNum = 0;
-        PiValue shown; // what the display shows
+        PiValue shown;              // what the display shows
+        std::int64_t shownTier = 0; // the tier at which it was shown
         std::uint64_t shownSerial = 0;
         ClockFields clock;
         QString elapsed; // the elapsed-time caption

@@ -46,6 +46,7 @@ void Calculate::pass(Local &l)
 {
     if (seriesPass(l.tier, l.pi, l.calculationNum, kFastestFrequency)) {
         l.shown = l.pi;
+        l.shownTier = l.tier;
         l.shownChanged = true;
     }
 }
@@ -69,16 +70,18 @@ void Calculate::passes(Local &l, std::int64_t n)
         double value = l.pi.value;
         std::int64_t count = l.calculationNum;
         double shown = 0;
+        std::int64_t shownTier = 0;
         bool refreshed = false;
         std::int64_t plainLeft = 0;
         for (; n > 0; --n) {
             if (plainLeft == 0) {
-                FastLoop f{tier, value, count, shown, refreshed};
+                FastLoop f{tier, value, count, shown, shownTier, refreshed};
                 n -= fastLoopPasses(f, n);
                 tier = f.tier;
                 value = f.value;
                 count = f.count;
                 shown = f.shown;
+                shownTier = f.shownTier;
                 refreshed = f.refreshed;
                 if (n == 0)
                     break;
@@ -97,6 +100,7 @@ void Calculate::passes(Local &l, std::int64_t n)
             count = c;
             if (refresh) {
                 shown = value;
+                shownTier = tier;
                 refreshed = true;
             }
         }
@@ -105,6 +109,7 @@ void Calculate::passes(Local &l, std::int64_t n)
         l.calculationNum = count;
         if (refreshed) {
             l.shown = PiValue{shown, QString()};
+            l.shownTier = shownTier;
             l.shownChanged = true;
         }
         if (n > 0) {
@@ -122,6 +127,7 @@ void Calculate::publish(Local &l)
     d.calculationNum = l.calculationNum;
     if (l.shownChanged) {
         d.shown = l.shown;
+        d.shownTier = l.shownTier;
         ++d.shownSerial;
         l.shownChanged = false;
     }
@@ -160,8 +166,14 @@ void Calculate::run()
     for (;;) {
         if (!keepGoing())
             return end();
-        std::int64_t n = std::min<std::int64_t>(kBatch, warmUp);
-        warmUp = std::min<std::int64_t>(warmUp * 2, kBatch);
+        // As long a batch as keeps it well under a millisecond: the integer sums, shared among
+        // the other cores, make many times the passes of the chain in that time. Not longer
+        // than the room between two marks, so the run's early part keeps its marks.
+        const std::int64_t most = l.pi.verbatim.isNull() && fastLoopSums(l.tier, l.pi.value)
+                                      ? std::clamp<std::int64_t>(l.tier / (4 * kMarkSpacing), kBatch, kSumsBatch)
+                                      : kBatch;
+        std::int64_t n = std::min<std::int64_t>(most, warmUp);
+        warmUp = std::min<std::int64_t>(warmUp * 2, most);
         const std::int64_t budget = m_budget.load();
         if (budget >= 0)
             n = std::clamp<std::int64_t>(budget - m_published.load(), 0, n);

@@ -47,8 +47,11 @@ public:
     static constexpr std::int64_t kMarkSpacing = 64;
 
     // Passes per batch: at most about 15 µs of work (8 with the fast loop), so a handler waits at
-    // most that long for the lock.
+    // most that long for the lock. Where the integer sums make the passes, a batch is about
+    // 0.45 ms on one core and a fraction of it shared among several: a pause still ends well
+    // within a millisecond.
     static constexpr int kBatch = 4096;
+    static constexpr int kSumsBatch = 1 << 19;
 
 protected:
     void run() override;
@@ -59,6 +62,7 @@ private:
         PiValue pi;
         std::int64_t calculationNum = 0;
         PiValue shown;
+        std::int64_t shownTier = 0;
         bool shownChanged = false;
     };
     static void pass(Local &l);

@@ -66,15 +66,17 @@ inline void seriesStep(std::int64_t &tier, double &value)
 inline constexpr int kFastestFrequency = 100;
 
 // One pass of a run, paced or fastest: the series step, two calculations counted, and true when
-// the count equals the display frequency exactly, which starts the count again from 0 and asks
-// for the new value to be shown. A count past the frequency (or an odd one) never refreshes.
+// the count reaches or passes the display frequency, which starts the count again from 0 and asks
+// for the new value to be shown. The count grows by 2, so an odd frequency refreshes at the next
+// even count and 0 (an empty field) at every pass; a frequency lowered below the count refreshes
+// at once. Compared for equality, those would never refresh and the display would freeze.
 // Value is a PiValue (its text kept exact) or a plain double.
 template <typename Value>
 inline bool seriesPass(std::int64_t &tier, Value &value, std::int64_t &count, double frequency)
 {
     seriesStep(tier, value);
     count = saturatingAdd(count, 2);
-    if (static_cast<double>(count) != frequency)
+    if (!(static_cast<double>(count) >= frequency))
         return false;
     count = 0;
     return true;

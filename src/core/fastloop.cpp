@@ -1,6 +1,7 @@
 #include "core/fastloop.h"
 
 #include "core/calculation.h"
+#include "core/integersums.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -23,8 +24,6 @@ namespace {
 constexpr std::int64_t kExactIntegers = std::int64_t(1) << 53;
 // Well below the largest double, so that no value taken is near where times 4 would overflow.
 constexpr double kLargestValue = 0x1p1020;
-// The refresh countdown of a count that never reaches 100 (odd, or past it).
-constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 // Two steps share one turn of the loops, and their four reciprocals are divided together.
 constexpr int kStepsPerTurn = 2;
 
@@ -40,13 +39,13 @@ std::int64_t shortcutReach(const FastLoop &f, std::int64_t n)
     return std::min(n, (kExactIntegers - 1 - f.tier) / 4);
 }
 
-// Passes until the count reaches exactly 100, or kNever.
+// Passes until the count, raised by 2 a pass, reaches or passes 100: at least one.
 std::int64_t passesToRefresh(std::int64_t count)
 {
-    if (count % 2 != 0 || count >= kFastestFrequency)
-        return kNever;
+    if (count >= kFastestFrequency - 2)
+        return 1;
     // Unsigned: from the lowest counts the distance does not fit a signed number.
-    return static_cast<std::int64_t>((std::uint64_t(kFastestFrequency) - std::uint64_t(count)) / 2);
+    return static_cast<std::int64_t>((std::uint64_t(kFastestFrequency) - std::uint64_t(count) + 1) / 2);
 }
 
 // The additions in order, on the quarter sum, and the count as a countdown to the next refresh.
@@ -56,15 +55,10 @@ std::int64_t passesToRefresh(std::int64_t count)
 struct Chain {
     double quarter;
     std::int64_t untilRefresh;
-    const bool refreshes; // the count reaches 100, and goes round from 0 ever after
     double shown;
-    bool refreshed;
+    bool refreshed = false; // here, since the chain began
 
-    explicit Chain(const FastLoop &f)
-        : quarter(f.value / 4), untilRefresh(passesToRefresh(f.count)), refreshes(untilRefresh != kNever),
-          shown(f.shown), refreshed(f.refreshed)
-    {
-    }
+    explicit Chain(const FastLoop &f) : quarter(f.value / 4), untilRefresh(passesToRefresh(f.count)), shown(f.shown) {}
 
     // One step; false, changing nothing, when its value would have no exact text.
     bool step(double ra, double rb)
@@ -104,12 +98,16 @@ struct Chain {
     {
         f.tier += 4 * made;
         f.value = quarter * 4;
-        if (refreshes) // 100 - 2 * untilRefresh, unsigned for the same reason as above
-            f.count = static_cast<std::int64_t>(std::uint64_t(kFastestFrequency) - 2 * std::uint64_t(untilRefresh));
-        else // saturating, as each pass's addition does
-            f.count = f.count > kNever - 2 * made ? kNever : f.count + 2 * made;
-        f.shown = shown;
-        f.refreshed = refreshed;
+        if (refreshed) {
+            // Counted from 0 at the last refresh: 100 - 2 * untilRefresh, and each pass since then
+            // raised the tier by 4 and the count by 2.
+            f.count = kFastestFrequency - 2 * untilRefresh;
+            f.shown = shown;
+            f.shownTier = f.tier - 2 * f.count;
+            f.refreshed = true;
+        } else { // no refresh yet: the count only grew
+            f.count = saturatingAdd(f.count, 2 * made);
+        }
         return made;
     }
 };
@@ -193,6 +191,72 @@ __attribute__((target("avx2"))) std::int64_t avx2Passes(FastLoop &f, std::int64_
 }
 #endif
 
+// Passes as integer sums from a state where they are proven (core/integersums.h), up to the pass
+// that holds the next halfway denominator; the count and the refresh as the plain pass keeps them.
+std::int64_t integerPasses(FastLoop &f, std::int64_t n, bool avx2)
+{
+    if (n <= 0 || !integerSumsHold(f.tier, f.value))
+        return 0;
+    n = std::min(n, (kExactIntegers - 1 - f.tier) / 4);
+    const std::int64_t halfway = nextHalfwayDenominator(f.tier + 2);
+    if (halfway <= f.tier + 4 * n)
+        n = (halfway - f.tier - 2) / 4; // the passes wholly before it
+    if (n == 0)
+        return 0;
+    // Q: the quarter sum in units of 2^-53, an integer here; times 4 and back is exact.
+    auto q = static_cast<std::int64_t>(f.value / 4 * 0x1p53);
+    const std::int64_t first = passesToRefresh(f.count);
+    if (first <= n) {
+        // Only the last refresh of the run is seen: sum up to it, then the rest.
+        constexpr std::int64_t every = kFastestFrequency / 2;
+        const std::int64_t last = first + every * ((n - first) / every);
+        q -= sharedPassUnits(f.tier, last, avx2);
+        f.shown = static_cast<double>(q) * 0x1p-53 * 4;
+        f.shownTier = f.tier + 4 * last;
+        f.refreshed = true;
+        q -= sharedPassUnits(f.tier + 4 * last, n - last, avx2);
+        f.count = 2 * (n - last);
+    } else {
+        q -= sharedPassUnits(f.tier, n, avx2);
+        f.count = saturatingAdd(f.count, 2 * n);
+    }
+    f.tier += 4 * n;
+    f.value = static_cast<double>(q) * 0x1p-53 * 4;
+    return n;
+}
+
+std::int64_t chainPasses(FastLoop &f, std::int64_t n, bool avx2)
+{
+#if defined(__x86_64__)
+    if (avx2)
+        return avx2Passes(f, n);
+#else
+    (void)avx2;
+#endif
+    return scalarPasses(f, n);
+}
+
+// The integer sums where they hold, the chain for the rest: the first passes of a fresh start
+// (its value 4 is outside their range), the pass of each halfway denominator, loaded values
+// outside the range.
+std::int64_t summedPasses(FastLoop &f, std::int64_t n, bool avx2)
+{
+    // The chain's stretch before the sums are asked again, where they did not take the state.
+    constexpr std::int64_t kChainStretch = 64;
+    std::int64_t made = 0;
+    while (made < n) {
+        std::int64_t m = integerPasses(f, n - made, avx2);
+        if (m == 0) {
+            const std::int64_t stretch = integerSumsHold(f.tier, f.value) ? 1 : std::min(n - made, kChainStretch);
+            m = chainPasses(f, stretch, avx2);
+            if (m == 0)
+                break;
+        }
+        made += m;
+    }
+    return made;
+}
+
 FastLoopPath available(FastLoopPath path)
 {
     return path == FastLoopPath::Avx2 && !cpuHasAvx2() ? FastLoopPath::Scalar : path;
@@ -208,7 +272,7 @@ FastLoopPath fromEnvironment()
     const QByteArray name = qgetenv("ZIRVO_FASTLOOP");
     if (name.isEmpty())
         return fastest();
-    for (FastLoopPath path : {FastLoopPath::Plain, FastLoopPath::Scalar, FastLoopPath::Avx2}) {
+    for (FastLoopPath path : {FastLoopPath::Plain, FastLoopPath::Chain, FastLoopPath::Scalar, FastLoopPath::Avx2}) {
         if (name == fastLoopPathName(path)) {
             const FastLoopPath runs = available(path);
             if (runs != path)
@@ -218,7 +282,7 @@ FastLoopPath fromEnvironment()
         }
     }
     // Not echoed: it is whatever the environment holds, control characters and all.
-    qWarning("ZIRVO_FASTLOOP is not plain, scalar or avx2; the %s loop runs", fastLoopPathName(fastest()));
+    qWarning("ZIRVO_FASTLOOP is not plain, chain, scalar or avx2; the %s loop runs", fastLoopPathName(fastest()));
     return fastest();
 }
 
@@ -248,6 +312,8 @@ const char *fastLoopPathName(FastLoopPath path)
     switch (path) {
     case FastLoopPath::Plain:
         return "plain";
+    case FastLoopPath::Chain:
+        return "chain";
     case FastLoopPath::Scalar:
         return "scalar";
     case FastLoopPath::Avx2:
@@ -268,6 +334,12 @@ FastLoopPath setFastLoopPath(FastLoopPath path)
     return runs;
 }
 
+bool fastLoopSums(std::int64_t tier, double value)
+{
+    const FastLoopPath path = fastLoopPath();
+    return (path == FastLoopPath::Scalar || path == FastLoopPath::Avx2) && integerSumsHold(tier, value);
+}
+
 std::int64_t fastLoopPasses(FastLoop &loop, std::int64_t n)
 {
     return fastLoopPasses(loop, n, fastLoopPath());
@@ -278,14 +350,12 @@ std::int64_t fastLoopPasses(FastLoop &loop, std::int64_t n, FastLoopPath path)
     switch (available(path)) {
     case FastLoopPath::Plain:
         return 0;
-    case FastLoopPath::Avx2:
-#if defined(__x86_64__)
-        return avx2Passes(loop, n);
-#else
-        [[fallthrough]];
-#endif
-    case FastLoopPath::Scalar:
+    case FastLoopPath::Chain:
         return scalarPasses(loop, n);
+    case FastLoopPath::Scalar:
+        return summedPasses(loop, n, false);
+    case FastLoopPath::Avx2:
+        return summedPasses(loop, n, true);
     }
     return 0;
 }

@@ -21,28 +21,35 @@ namespace zirvo {
 struct FastLoop {
     std::int64_t tier = 0;
     double value = 0;
-    std::int64_t count = 0; // calculations since the display was refreshed
-    double shown = 0;       // the value at the last refresh, when refreshed is set
-    bool refreshed = false; // set at a refresh, never cleared here
+    std::int64_t count = 0;     // calculations since the display was refreshed
+    double shown = 0;           // the value at the last refresh, when refreshed is set
+    std::int64_t shownTier = 0; // the tier at the last refresh, when refreshed is set
+    bool refreshed = false;     // set at a refresh, never cleared here
 };
 
 enum class FastLoopPath {
     Plain,  // no shortcut: the caller's plain pass makes every pass
-    Scalar, // the kept sum and reciprocals divided ahead, in portable code (compilers pair
-            // its divisions where they can: SSE2 on x86-64)
-    Avx2,   // the same with four reciprocals to an AVX2 division
+    Chain,  // the kept sum and reciprocals divided ahead, in portable code (compilers pair its
+            // divisions where they can: SSE2 on x86-64), the additions one after the other
+    Scalar, // passes as integer sums (core/integersums.h) wherever they are proven, in portable
+            // code; the chain elsewhere
+    Avx2,   // the same with four divisions to an AVX2 instruction, in the sums and the chain
 };
 
 // Up to n passes on the current path, each exactly the plain pass (the series step, the count
-// raised by 2 and the display refreshed when it reaches kFastestFrequency, then counted from 0). Returns how
+// raised by 2 and the display refreshed when it reaches or passes kFastestFrequency, then counted from 0). Returns how
 // many it made: fewer than n where the shortcut stops holding, or before a value whose text
 // would not read back.
 std::int64_t fastLoopPasses(FastLoop &loop, std::int64_t n);
 // The same on the given path; Avx2 on a CPU without it runs the scalar path.
 std::int64_t fastLoopPasses(FastLoop &loop, std::int64_t n, FastLoopPath path);
 
-// The path fastLoopPasses takes: ZIRVO_FASTLOOP=plain, scalar or avx2, read at the first call,
-// or the fastest this CPU has.
+// Whether fastLoopPasses makes the passes from this state as integer sums, at a small fraction
+// of the chain's time a pass, which longer batches are worth.
+bool fastLoopSums(std::int64_t tier, double value);
+
+// The path fastLoopPasses takes: ZIRVO_FASTLOOP=plain, chain, scalar or avx2, read at the first
+// call, or the fastest this CPU has.
 FastLoopPath fastLoopPath();
 // Sets the path and returns the one that now runs: Scalar when Avx2 is asked on a CPU without it.
 FastLoopPath setFastLoopPath(FastLoopPath path);

@@ -123,6 +123,11 @@ template <typename... Args> QString charsText(Args... args)
 
 } // namespace
 
+bool startsWithNumber(QStringView text)
+{
+    return leadingNumber(text).found;
+}
+
 double textToNumber(QStringView text)
 {
     const LeadingNumber number = leadingNumber(text);

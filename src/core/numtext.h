@@ -13,6 +13,8 @@ namespace zirvo {
 // double ±inf, below half the smallest 0 with the sign kept (so "-1e-999" and "-0" give -0.0).
 // Never NaN, never throws.
 double textToNumber(QStringView text);
+// Whether the text starts with a number that textToNumber reads (at least one digit).
+bool startsWithNumber(QStringView text);
 
 // Plain digits for whole numbers ("1", "60", "-3"), the shortest round-trip form otherwise ("5.5").
 QString numberToText(double value);

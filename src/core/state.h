@@ -24,6 +24,7 @@ public:
         PiValue pi; // ActualPi
         std::int64_t calculationNum = 0;
         PiValue shown;                 // what EditField1 shows
+        std::int64_t shownTier = 0;    // the tier at which shown was the approximation
         std::uint64_t shownSerial = 0; // bumped at every write of shown
         bool fastest = false;          // CheckBox1 is checked
         bool pauseEnabled = false;     // PushButton2 is enabled (the calculation runs)
@@ -53,10 +54,13 @@ public:
             m_state.m_written = true;
             return m_state.m_data;
         }
-        void setShown(const PiValue &shown)
+        // What is shown goes with the denominator it belongs to, so that saving what is shown
+        // never pairs a lagging value with a later tier.
+        void setShown(const PiValue &shown, std::int64_t tier)
         {
             Data &d = edit();
             d.shown = shown;
+            d.shownTier = tier;
             ++d.shownSerial;
         }
         // The marks left since the last call, oldest first. They are not part of what the thread

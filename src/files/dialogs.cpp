@@ -16,6 +16,9 @@ QString runFileDialog(QWidget *parent, const FileDialogSettings &settings, QFile
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!settings.filter.isEmpty())
         dialog.setNameFilter(settings.filter);
+    // Given to the dialog, so that its question about replacing a file asks about the real name.
+    if (mode == QFileDialog::AcceptSave && !settings.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(settings.defaultSuffix);
     if (!settings.prompt.isEmpty())
         dialog.setLabelText(QFileDialog::FileName, settings.prompt);
     if (!settings.suggestedName.isEmpty())

@@ -13,6 +13,7 @@ struct FileDialogSettings {
     QString prompt;        // the label of the file-name field; empty: the dialog's own
     QString suggestedName; // empty: none
     QString filter;        // a name filter, "pi (*.pi)"
+    QString defaultSuffix; // added to a name typed without an extension (saving only), "pi"
     QString folder;        // where the dialog starts
 };
 

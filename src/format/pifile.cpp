@@ -167,6 +167,12 @@ QString tooLongReason(qint64 maxBytes)
         .arg(maxBytes);
 }
 
+// A number, or the text piText gives a value beyond every double.
+bool isApproximationText(const QString &text)
+{
+    return startsWithNumber(text) || text == u"INF" || text == u"-INF" || text == u"NAN";
+}
+
 } // namespace
 
 #ifdef Q_OS_UNIX
@@ -459,7 +465,10 @@ QByteArray savedCalculationBytes(const SavedCalculation &calc)
     return bytes;
 }
 
-bool readSavedCalculation(QIODevice &device, SavedCalculation &out, QString *error, qint64 maxBytes)
+namespace {
+
+// The seven lines; when onlyCalculations, a text whose line 1 or line 2 is not a number is refused.
+bool readLines(QIODevice &device, SavedCalculation &out, QString *error, qint64 maxBytes, bool onlyCalculations)
 {
     constexpr qint64 kChunk = 64 * 1024;
     QByteArray buffer;
@@ -518,7 +527,20 @@ bool readSavedCalculation(QIODevice &device, SavedCalculation &out, QString *err
 
     SavedCalculation calc;
     calc.pi = units.text(firstStart, firstLength);
-    calc.tier = textToInteger(line(1));
+    // Any other text would replace the run with a value and a denominator of 0, and lose it.
+    const QString tierLine = line(1);
+    const int notANumber = !onlyCalculations               ? 0
+                           : !isApproximationText(calc.pi) ? 1
+                           : !startsWithNumber(tierLine)   ? 2
+                                                           : 0;
+    if (notANumber != 0) {
+        if (error)
+            *error = QCoreApplication::translate("zirvo::SavedCalculation",
+                                                 "It is not a saved calculation: its line %1 is not a number")
+                         .arg(notANumber);
+        return false;
+    }
+    calc.tier = textToInteger(tierLine);
     calc.caption = line(2);
     calc.seconds = line(3);
     calc.minutes = line(4);
@@ -526,6 +548,18 @@ bool readSavedCalculation(QIODevice &device, SavedCalculation &out, QString *err
     calc.days = line(6);
     out = calc;
     return true;
+}
+
+} // namespace
+
+bool readSavedCalculation(QIODevice &device, SavedCalculation &out, QString *error, qint64 maxBytes)
+{
+    return readLines(device, out, error, maxBytes, false);
+}
+
+bool readCalculation(QIODevice &device, SavedCalculation &out, QString *error, qint64 maxBytes)
+{
+    return readLines(device, out, error, maxBytes, true);
 }
 
 bool readSavedCalculationFile(const QString &path, SavedCalculation &out, QString *error)
@@ -571,7 +605,7 @@ bool readSavedCalculationFile(const QString &path, SavedCalculation &out, QStrin
         return false;
     }
 #endif
-    return readSavedCalculation(file, out, error);
+    return readCalculation(file, out, error);
 }
 
 bool writeSavedCalculationFile(const QString &path, const SavedCalculation &calc, QString *error)

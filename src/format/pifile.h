@@ -8,7 +8,8 @@
 //
 // There is no header or signature, so any text file reads by the same rules: exactly seven lines
 // are taken (missing ones are empty, later ones are never read), line 2 is converted to an
-// integer and the other lines are kept as they are.
+// integer and the other lines are kept as they are. Opening a file also asks that lines 1 and 2
+// are numbers, so that a text that is not a calculation cannot replace one.
 
 #include <QByteArray>
 #include <QString>
@@ -50,8 +51,13 @@ QByteArray savedCalculationBytes(const SavedCalculation &calc);
 bool readSavedCalculation(QIODevice &device, SavedCalculation &out, QString *error,
                           qint64 maxBytes = kMaxSavedCalculationBytes);
 
-// The same for a file by its path. Only regular files are read (a folder, a pipe or a device
-// is refused rather than waited on).
+// The same, refusing a text that is not a calculation: line 1 must start with a number (or be the
+// "INF", "-INF" or "NAN" a value beyond every double is saved as) and line 2 with a number.
+bool readCalculation(QIODevice &device, SavedCalculation &out, QString *error,
+                     qint64 maxBytes = kMaxSavedCalculationBytes);
+
+// readCalculation for a file by its path, the way every kind of opening reads. Only regular files
+// are read (a folder, a pipe or a device is refused rather than waited on).
 bool readSavedCalculationFile(const QString &path, SavedCalculation &out, QString *error);
 
 // Writes the file atomically and durably: an existing file is replaced whole, keeping its

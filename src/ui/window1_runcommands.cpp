@@ -89,7 +89,7 @@ bool Window1::CalculateStartOver_Action()
 
 void Window1::Timer1_Action()
 {
-    // Equality only: a count past the display frequency never refreshes.
+    // The field is read at every step: a frequency typed mid-run counts from the next step.
     m_controller->pacedStep(textToNumber(m_frequency->text()));
 }
 

@@ -40,7 +40,7 @@ QString helpText()
         line(5, Window2::tr("Accuracy: This is the last calculation that was computed. ")),
         line(5, Window2::tr("Calculation #: How many calculations have been done. ")),
         QString(),
-        line(0, Window2::tr("I used the formula 4(1-1/3+1/5-1/7...+1/(2n-1)-1/(2n-1)) to calculate pi. ")),
+        line(0, Window2::tr("I used the formula 4(1-1/3+1/5-1/7...+1/(4n-3)-1/(4n-1)) to calculate pi. ")),
         QString(),
         line(0, Window2::tr("Thank you for using Zirvo! ")),
     };

@@ -24,6 +24,7 @@ struct PlainRun {
     double value = 4;
     std::int64_t count = 0;
     double shown = 4;
+    std::int64_t shownTier = 1;
     bool refreshed = false; // shown is a pass's value, not the opening "4"
 
     void passes(std::int64_t n, double frequency)
@@ -32,8 +33,9 @@ struct PlainRun {
             value = ((value / 4 - 1.0 / double(tier + 2)) + 1.0 / double(tier + 4)) * 4;
             tier += 4;
             count += 2;
-            if (double(count) == frequency) {
+            if (double(count) >= frequency) {
                 shown = value;
+                shownTier = tier;
                 refreshed = true;
                 count = 0;
             }
@@ -65,6 +67,8 @@ QString differences(const Controller::Snapshot &s, const PlainRun &p)
     const QString shown = p.refreshed ? piText(p.shown) : QStringLiteral("4");
     if (s.shown.text() != shown || (p.refreshed && !sameBits(s.shown.value, p.shown)))
         d << QStringLiteral("shown %1, not %2").arg(s.shown.text(), shown);
+    if (s.shownTier != p.shownTier)
+        d << QStringLiteral("shown at tier %1, not %2").arg(s.shownTier).arg(p.shownTier);
     return d.join(QStringLiteral("; "));
 }
 
@@ -187,10 +191,12 @@ void TestController::pacedSteps_data()
     QTest::newRow("4: every second step") << 4.0 << 6 << 2;
     QTest::newRow("6: every third step") << 6.0 << 9 << 3;
     QTest::newRow("100: every fiftieth step") << 100.0 << 120 << 50;
-    QTest::newRow("7: odd, never met") << 7.0 << 10 << 0;
-    QTest::newRow("0: never met") << 0.0 << 10 << 0;
-    QTest::newRow("101: passed over, never met") << 101.0 << 120 << 0;
-    QTest::newRow("2.5: no count is it") << 2.5 << 6 << 0;
+    // The count grows by 2: a frequency it steps over refreshes at the next even count.
+    QTest::newRow("7: odd, every fourth step") << 7.0 << 10 << 4;
+    QTest::newRow("1: every step") << 1.0 << 6 << 1;
+    QTest::newRow("0 (an empty field): every step") << 0.0 << 6 << 1;
+    QTest::newRow("101: every 51st step") << 101.0 << 120 << 51;
+    QTest::newRow("2.5: every second step") << 2.5 << 6 << 2;
 }
 
 void TestController::pacedSteps()

@@ -65,8 +65,8 @@ void TestCalculate::passBudget_data()
                                                          << qint64(Calculate::kBatch + 1);
     QTest::newRow("fresh, 100000 passes") << qint64(1) << "4" << qint64(0) << qint64(100000);
     QTest::newRow("loaded even tier and text") << qint64(4) << "3.1x" << qint64(0) << qint64(5000);
-    QTest::newRow("odd count never refreshes") << qint64(1) << "4" << qint64(7) << qint64(300);
-    QTest::newRow("count past 100 never refreshes") << qint64(1) << "4" << qint64(102) << qint64(300);
+    QTest::newRow("odd count refreshes at the next even one") << qint64(1) << "4" << qint64(7) << qint64(300);
+    QTest::newRow("count past 100 refreshes at once") << qint64(1) << "4" << qint64(102) << qint64(300);
     // clang-format on
     // 1/0 on the way: the value has no exact text, and the loop goes on from what the text reads.
     QTest::newRow("denominator 0") << qint64(-6) << "4" << qint64(0) << qint64(200);
@@ -95,6 +95,7 @@ void TestCalculate::passBudget()
     QCOMPARE(d.pi.value, e.pi.value);
     QCOMPARE(d.calculationNum, e.count);
     QCOMPARE(d.shown.text(), e.shown.text());
+    QCOMPARE(d.shownTier, e.shownTier);
 }
 
 void TestCalculate::firstPassAlwaysMade_data()
@@ -176,7 +177,7 @@ void TestCalculate::handlerChangeDropsTheBatch()
         d.tier = 1;
         d.pi = PiValue::fromText(QStringLiteral("4"));
         d.calculationNum = 0;
-        s.setShown(PiValue::fromText(QStringLiteral("4")));
+        s.setShown(PiValue::fromText(QStringLiteral("4")), 1);
     }
     QVERIFY(loop.thread.wait(10000));
     const Expected e = after(1, QStringLiteral("4"), 0, 7);

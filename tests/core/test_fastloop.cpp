@@ -61,6 +61,8 @@ QString difference(const FastLoop &got, const FastLoop &want)
         return QStringLiteral("refreshed %1, plain %2").arg(got.refreshed).arg(want.refreshed);
     if (!sameBits(got.shown, want.shown))
         return QStringLiteral("shown %1, plain %2").arg(describe(got.shown), describe(want.shown));
+    if (got.refreshed && got.shownTier != want.shownTier)
+        return QStringLiteral("shown at tier %1, plain %2").arg(got.shownTier).arg(want.shownTier);
     return QString();
 }
 
@@ -75,8 +77,9 @@ bool plainPass(FastLoop &f)
     f.tier = tier;
     f.value = next;
     f.count = saturatingAdd(f.count, 2);
-    if (f.count == 100) {
+    if (f.count >= 100) {
         f.shown = next;
+        f.shownTier = tier;
         f.refreshed = true;
         f.count = 0;
     }
@@ -134,10 +137,12 @@ QString differenceFromPlain(const CalculationState::Data &d, const Expected &e)
     if (!sameBits(d.shown.value, e.shown.value) || d.shown.text() != e.shown.text())
         return QStringLiteral("shown %1 \"%2\", plain %3 \"%4\"")
             .arg(describe(d.shown.value), d.shown.text(), describe(e.shown.value), e.shown.text());
+    if (d.shownTier != e.shownTier)
+        return QStringLiteral("shown at tier %1, plain %2").arg(d.shownTier).arg(e.shownTier);
     return QString();
 }
 
-const FastLoopPath kPaths[] = {FastLoopPath::Plain, FastLoopPath::Scalar, FastLoopPath::Avx2};
+const FastLoopPath kPaths[] = {FastLoopPath::Plain, FastLoopPath::Chain, FastLoopPath::Scalar, FastLoopPath::Avx2};
 
 // A path a test is about runs here, or the test fails: the AVX2 rows must not pass on the
 // scalar loop unnoticed.
@@ -220,7 +225,7 @@ void TestFastLoop::shortcutMatchesPlainPasses_data()
     QTest::addColumn<qint64>("firstCall");  // what the shortcut must make when first asked
     QTest::addColumn<qint64>("byShortcut"); // and in all, asked again after each plain pass
 
-    for (const FastLoopPath path : {FastLoopPath::Scalar, FastLoopPath::Avx2}) {
+    for (const FastLoopPath path : {FastLoopPath::Chain, FastLoopPath::Scalar, FastLoopPath::Avx2}) {
         auto row = [&](const char *name, qint64 tier, double value, qint64 count, qint64 passes, qint64 firstCall,
                        qint64 byShortcut, bool refreshed = false) {
             QTest::addRow("%s: %s", fastLoopPathName(path), name)
@@ -240,7 +245,8 @@ void TestFastLoop::shortcutMatchesPlainPasses_data()
         row("tiny normal value", 1, 0x1p-1000, 0, 300, 300, 300);
         row("value 2^1020", 1, 0x1p1020, 0, 300, 300, 300);
         row("value -2^1020", 1, -0x1p1020, 0, 300, 300, 300);
-        // Counts that never reach 100, or reach it from below zero; those beyond it saturate.
+        // Counts that pass 100 (odd ones, or those already past it), or reach it from below zero;
+        // those at the limit saturate.
         row("odd count", 1, 4.0, 7, 300, 300, 300);
         row("odd count, a refresh already made stays", 1, 4.0, 7, 300, 300, 300, true);
         row("count 100", 1, 4.0, 100, 300, 300, 300);
@@ -290,7 +296,7 @@ void TestFastLoop::shortcutMatchesPlainPasses()
     QFETCH(qint64, byShortcut);
     QVERIFY2(pathRuns(path), "this CPU has no AVX2: the AVX2 loop cannot be tested here");
 
-    const FastLoop start{tier, value, count, kNotShown, refreshed};
+    const FastLoop start{tier, value, count, kNotShown, 0, refreshed};
     FastLoop plain = start;
     const std::int64_t plainMade = plainPasses(plain, passes);
     FastLoop fast = start;
@@ -413,7 +419,7 @@ void TestFastLoop::pathCanBeForced()
         QCOMPARE(fastLoopPath(), path);
     }
     // The plain path leaves every pass to the caller; the others take a fresh start whole.
-    FastLoop f{1, 4.0, 0, kNotShown, false};
+    FastLoop f{1, 4.0, 0, kNotShown, 0, false};
     QCOMPARE(fastLoopPasses(f, 1000), path == FastLoopPath::Plain ? qint64(0) : qint64(1000));
 }
 

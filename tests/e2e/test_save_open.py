@@ -1,8 +1,9 @@
 """Saving through the real dialog and opening from the desktop, under X.
 
 Calculate, Pause, Ctrl+S, a path typed into the dialog and Return give a file of seven lines
-that agree with each other and with the series; "zirvo saved.pi" opens it, and a second
-"zirvo other.pi" while it runs loads into the same window and ends.
+that agree with each other and with the series; a name typed without an extension is saved
+with ".pi"; "zirvo saved.pi" opens it, and a second "zirvo other.pi" while it runs loads into the
+same window and ends.
 """
 import os
 import time
@@ -27,10 +28,10 @@ def series(upto):
     return value, tier
 
 
-def save_as(s, window, path):
+def save_as(s, window, path, written=None):
     """Ctrl+S in the main window, the path typed over the suggested name, Return."""
     s.key(window, "ctrl+s")
-    return s.save_through_dialog("^Save your Pi$", path)
+    return s.save_through_dialog("^Save your Pi$", path, written=written)
 
 
 def zirvo_windows(s):
@@ -61,6 +62,11 @@ def test(s):
     e2e.expect(float(pi) == value and pi == repr(value), "line 1 %r is not the series at %s (%r)" % (pi, tier, value))
     e2e.expect(caption == "%s:%s:%s:%s" % (day, hour, minute, sec), "line 3 %r disagrees with %r" % (caption, lines[3:]))
     e2e.expect(int(sec) >= 1 and (minute, hour, day) == ("00", "00", "0"), "clock fields %r" % lines[3:])
+
+    # A name without an extension gets the document type's, so the Open dialog shows it again.
+    bare = os.path.join(docs, "run1")
+    e2e.expect(save_as(s, w, bare, written=bare + ".pi") == data, "run1.pi holds other lines than saved.pi")
+    e2e.expect(not os.path.exists(bare), "a file named run1 was written beside run1.pi")
     s.quit(w, first)
 
     # Opened from the desktop: the window shows the file, as saving it again proves.

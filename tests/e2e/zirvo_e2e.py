@@ -153,13 +153,14 @@ class Session:
         self.xdo("click", "1")
         time.sleep(0.2)
 
-    def save_through_dialog(self, title, path, timeout=15):
-        """In the file dialog of that title: the path typed over its name field, Return; the file's
-        bytes once it is written."""
+    def save_through_dialog(self, title, path, timeout=15, written=None):
+        """In the file dialog of that title: the path typed over its name field, Return; the bytes
+        of the file written (path, or the written one where the dialog names it otherwise)."""
         self.focus(self.find_window(title))
         self.xdo("key", "--clearmodifiers", "ctrl+a")
         self.type_text(path)
         self.xdo("key", "Return")
+        path = written or path
         deadline = time.time() + timeout
         while time.time() < deadline:
             if os.path.exists(path):

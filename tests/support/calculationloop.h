@@ -25,7 +25,7 @@ struct Loop {
         d.tier = tier;
         d.pi = PiValue::fromText(pi);
         d.calculationNum = count;
-        s.setShown(PiValue::fromText(pi));
+        s.setShown(PiValue::fromText(pi), tier);
         d.fastest = true;
         d.pauseEnabled = true;
     }
@@ -47,16 +47,20 @@ struct Expected {
     PiValue pi;
     std::int64_t count;
     PiValue shown;
+    std::int64_t shownTier;
 };
 
+// Written out apart from the core's pass: the step, the count raised by 2, and a refresh once the
+// count reaches or passes the frequency.
 inline Expected after(std::int64_t tier, const QString &piText, std::int64_t count, std::int64_t n)
 {
-    Expected e{tier, PiValue::fromText(piText), count, PiValue::fromText(piText)};
+    Expected e{tier, PiValue::fromText(piText), count, PiValue::fromText(piText), tier};
     for (std::int64_t i = 0; i < n; ++i) {
         seriesStep(e.tier, e.pi);
         e.count = saturatingAdd(e.count, 2);
-        if (e.count == kFastestFrequency) {
+        if (e.count >= kFastestFrequency) {
             e.shown = e.pi;
+            e.shownTier = e.tier;
             e.count = 0;
         }
     }
