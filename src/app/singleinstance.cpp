@@ -180,14 +180,20 @@ bool SingleInstance::isListening() const
     return m_server && m_server->isListening();
 }
 
-SingleInstance::Role SingleInstance::claim(const QStringList &documents)
+SingleInstance::Role SingleInstance::claim(const QStringList &documents, const QByteArray &activationToken)
 {
     if (m_name.isEmpty()) {
         qWarning("zirvo: %s; running alone, without handing documents to or from other launches",
                  qPrintable(m_problem));
         return Role::Alone;
     }
-    const QByteArray message = handover::encode(documents);
+    // Never shown: it is the desktop's, and whatever it holds stays out of the terminal.
+    QByteArray token = activationToken;
+    if (!token.isEmpty() && !handover::isSendableToken(token)) {
+        qWarning("zirvo: the launch's activation token is not one that can be passed on; leaving it out");
+        token.clear();
+    }
+    const QByteArray message = handover::encode(documents, token);
     if (message.isEmpty())
         qWarning("zirvo: too many documents, or too long a path, to hand over; opening them here");
 
@@ -316,7 +322,9 @@ void SingleInstance::receive(QLocalSocket *socket)
         socket->putChar(handover::kAck);
         socket->disconnectFromServer();
         // Opening may show a message box: not inside this socket's signal.
-        QTimer::singleShot(0, this, [this, documents = message.documents] { emit documentsReceived(documents); });
+        QTimer::singleShot(0, this, [this, documents = message.documents, token = message.activationToken] {
+            emit documentsReceived(documents, token);
+        });
     };
     connect(socket, &QLocalSocket::readyRead, this, read);
     // What arrived while it waited its turn raised no signal that is still to come.
