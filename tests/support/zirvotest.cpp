@@ -91,6 +91,11 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
     QWidget *target = QApplication::focusWidget();
     if (!target)
         target = QApplication::activeWindow();
+    // A failure of the test that pressed it, not an abort of the whole program in QTest.
+    if (!target) {
+        QTest::qFail("no window is active to take the key", __FILE__, __LINE__);
+        return;
+    }
     QTest::keyClick(target, key, modifiers);
 }
 
