@@ -158,6 +158,8 @@ private slots:
     void laterLaunchesHandTheirDocumentsOver();
     void theLaunchsActivationTokenGoesAlong_data();
     void theLaunchsActivationTokenGoesAlong();
+    void aRunningEarlierBuildGetsTheDocumentsWithoutTheToken_data();
+    void aRunningEarlierBuildGetsTheDocumentsWithoutTheToken();
     void leftoverSocketOfACrashIsReplaced();
     void garbageIsIgnored();
     void hostileMessagesAreRefused_data();
@@ -254,6 +256,44 @@ void TestSingleInstance::theLaunchsActivationTokenGoesAlong()
     QTRY_COMPARE(received.size(), 1);
     QCOMPARE(received.first().at(0).toStringList(), QStringList{"/a.pi"});
     QCOMPARE(received.first().at(1).toByteArray(), passedOn ? token : QByteArray());
+}
+
+void TestSingleInstance::aRunningEarlierBuildGetsTheDocumentsWithoutTheToken_data()
+{
+    QTest::addColumn<QByteArray>("token");
+    QTest::newRow("with a token: sent again without it") << QByteArray("kwin-5d1b-4c0e");
+    QTest::newRow("without one: sent once") << QByteArray();
+}
+
+void TestSingleInstance::aRunningEarlierBuildGetsTheDocumentsWithoutTheToken()
+{
+    QFETCH(QByteArray, token);
+    // As a running Zirvo of an earlier build reads: the first form only, anything else closed
+    // on the sender before it is answered.
+    QLocalServer earlier;
+    QVERIFY(earlier.listen(m_name));
+    QList<QByteArray> taken;
+    int refused = 0;
+    connect(&earlier, &QLocalServer::newConnection, this, [&] {
+        QLocalSocket *s = earlier.nextPendingConnection();
+        auto received = std::make_shared<QByteArray>();
+        connect(s, &QLocalSocket::readyRead, s, [&, s, received] {
+            *received += s->readAll();
+            if (received->size() >= 8 && received->mid(4, 4) != "ZIRV") {
+                ++refused;
+                s->abort();
+                s->deleteLater();
+            } else if (handover::decode(*received).status == handover::Status::Complete) {
+                taken << *received;
+                s->putChar(handover::kAck);
+                s->disconnectFromServer();
+            }
+        });
+    });
+
+    QCOMPARE(launchElsewhere(m_name, {"/a.pi"}, std::nullopt, token), Role::HandedOver);
+    QCOMPARE(refused, token.isEmpty() ? 0 : 1);
+    QCOMPARE(taken, QList<QByteArray>{handover::encode({"/a.pi"})});
 }
 
 void TestSingleInstance::leftoverSocketOfACrashIsReplaced()

@@ -193,7 +193,11 @@ SingleInstance::Role SingleInstance::claim(const QStringList &documents, const Q
         qWarning("zirvo: the launch's activation token is not one that can be passed on; leaving it out");
         token.clear();
     }
-    const QByteArray message = handover::encode(documents, token);
+    // Without the token, what a running Zirvo of an earlier build understands.
+    const QByteArray plain = handover::encode(documents);
+    QByteArray message = token.isEmpty() ? plain : handover::encode(documents, token);
+    if (message.isEmpty())
+        message = plain; // the token did not fit beside the documents
     if (message.isEmpty())
         qWarning("zirvo: too many documents, or too long a path, to hand over; opening them here");
 
@@ -202,10 +206,15 @@ SingleInstance::Role SingleInstance::claim(const QStringList &documents, const Q
     QLockFile lock(lockPath());
     const bool locked = lock.tryLock(kAnswerMs);
 
-    switch (handOver(message)) {
+    HandOver result = handOver(message);
+    // It took nothing, so the documents go once: again in the form it knows.
+    if (result == HandOver::Refused && message != plain)
+        result = handOver(plain);
+    switch (result) {
     case HandOver::Delivered:
         return Role::HandedOver;
     case HandOver::NoAnswer:
+    case HandOver::Refused:
     case HandOver::Listening:
         return Role::Alone;
     case HandOver::OtherUser:
@@ -259,12 +268,16 @@ SingleInstance::HandOver SingleInstance::handOver(const QByteArray &message)
     if (message.isEmpty())
         return HandOver::Listening;
 
+    // A receiver answers only once it has taken the documents; one that closes first took none.
+    const auto failed = [&socket] {
+        return socket.error() == QLocalSocket::PeerClosedError ? HandOver::Refused : HandOver::NoAnswer;
+    };
     socket.write(message);
     if (!socket.waitForBytesWritten(kAnswerMs))
-        return HandOver::NoAnswer;
+        return failed();
     while (socket.bytesAvailable() == 0)
         if (!socket.waitForReadyRead(kAnswerMs))
-            return HandOver::NoAnswer;
+            return failed();
     char answer = 0;
     return socket.getChar(&answer) && answer == handover::kAck ? HandOver::Delivered : HandOver::NoAnswer;
 }
@@ -365,6 +378,7 @@ void SingleInstance::listenAgain()
             return;
         case HandOver::Delivered:
         case HandOver::NoAnswer:
+        case HandOver::Refused:
             break;
         }
     }

@@ -66,6 +66,7 @@ private:
         NoOneListens,
         Delivered,
         NoAnswer,
+        Refused,   // closed without taking it: an earlier build that does not know the message
         OtherUser, // nothing was sent
         Listening, // a Zirvo of this user answers; nothing was sent
     };
