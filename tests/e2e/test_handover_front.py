@@ -1,6 +1,6 @@
 """A second launch while Zirvo is minimized, under a window manager (openbox): `zirvo file.pi`
 hands the file over and ends with status 0, and the running window comes back from minimized,
-showing the file's value, active. The launch carries a startup id, as a desktop's launcher gives it."""
+holding the file, active. The launch carries a startup id, as a desktop's launcher gives it."""
 import os
 import subprocess
 import time
@@ -25,8 +25,9 @@ def test(s):
     e2e.expect("Iconic" in window_state(s, w), "the window did not minimize: %s" % window_state(s, w))
 
     path = os.path.join(s.home, "Documents", "saved.pi")
+    content = "3.1415916535897743\n2000001\n0:00:00:05\n05\n00\n00\n0\n"
     with open(path, "w") as f:
-        f.write("3.1415916535897743\n2000001\n0:00:00:05\n05\n00\n00\n0\n")
+        f.write(content)
     env = dict(s.env, DESKTOP_STARTUP_ID="e2e-launcher-1_TIME0")
     second = subprocess.run([s.program, path], env=env, capture_output=True, text=True, timeout=30)
     e2e.expect(second.returncode == 0, "the second launch ended with %d: %s" % (second.returncode, second.stderr))
@@ -42,13 +43,10 @@ def test(s):
         time.sleep(0.1)
     e2e.expect(s.xdo("getactivewindow", check=False) == w, "the window is not the active one")
 
-    # The file's value is in the field: select it and copy it.
-    s.click_content(w, 313, 150, 64)
-    s.key(w, "ctrl+a", "ctrl+c")
-    time.sleep(0.3)
-    text = s.clipboard()
-    e2e.expect(text == "3.1415916535897743", "the field holds %r, not the handed-over file's value" % text)
-
+    # The window holds the file: saved again, it is the same seven lines.
+    s.key(w, "ctrl+s")
+    saved = s.save_through_dialog("^Save your Pi$", os.path.join(s.home, "Documents", "again.pi"))
+    e2e.expect(saved == content.encode(), "after the hand-over the window holds %r" % saved)
 
 if __name__ == "__main__":
     e2e.run(test, window_manager=True)
