@@ -1,6 +1,6 @@
 // libFuzzer target for the hand-over message decoder: any bytes a peer sends must decode without
 // a crash or a sanitizer report, within the message's bounds, and whatever decodes must be
-// exactly what encoding its documents gives.
+// exactly what encoding its documents and activation token gives.
 // fuzz-sources: src/app/handovermessage.cpp
 
 #include "app/handovermessage.h"
@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const handover::Decoded d = handover::decode(bytes);
     if (d.status != handover::Status::Complete) {
-        if (!d.documents.isEmpty())
-            std::abort(); // documents only with a whole message
+        if (!d.documents.isEmpty() || !d.activationToken.isEmpty())
+            std::abort(); // documents and token only with a whole message
         // Nothing longer than the largest message is ever worth waiting on.
         if (d.status == handover::Status::Incomplete && bytes.size() >= handover::kMaxFrameBytes)
             std::abort();
@@ -31,8 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const QString &document : d.documents)
         if (!handover::isSendable(document))
             std::abort();
+    // A token goes to the desktop: only a short printable word, never anything else.
+    if (!d.activationToken.isEmpty() && !handover::isSendableToken(d.activationToken))
+        std::abort();
     // One message has one encoding.
-    if (handover::encode(d.documents) != bytes)
+    if (handover::encode(d.documents, d.activationToken) != bytes)
         std::abort();
     // Cut short, it is still on its way; with a byte more, it is no message.
     if (handover::decode(bytes.first(bytes.size() - 1)).status != handover::Status::Incomplete)

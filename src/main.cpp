@@ -10,13 +10,15 @@ int main(int argc, char **argv)
     if (const std::optional<int> status = zirvo::answerCommandLine(argc, argv, &noDisplay))
         return *status;
 
+    // Before the application object, which on X11 takes the startup id out of the environment.
+    const QByteArray activationToken = zirvo::App::launchActivationToken();
     zirvo::DisplayGuard guard(noDisplay);
     zirvo::App app(argc, argv);
     guard.release();
     zirvo::installTranslations(app, zirvo::translationFolders());
 
     // Saved calculations: a launch while Zirvo runs hands its documents over and ends.
-    if (app.startSingleInstance())
+    if (app.startSingleInstance(activationToken))
         return 0;
     return zirvo::startUp(app);
 }

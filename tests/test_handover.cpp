@@ -5,6 +5,7 @@
 #include "support/launch.h"
 #include "support/zirvotest.h"
 
+#include "app/handovermessage.h"
 #include "app/singleinstance.h"
 #include "files/openfailures.h"
 
@@ -29,6 +30,8 @@ private slots:
     void badFilesGiveOneMessage_data();
     void badFilesGiveOneMessage();
     void withoutAPrivateFolderTheLaunchOpensItsOwnWindow();
+    void aLaterLaunchBringsTheWindowForward_data();
+    void aLaterLaunchBringsTheWindowForward();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -48,6 +51,7 @@ void TestHandover::init()
     QVERIFY(m_dir->isValid());
     m_env = std::make_unique<test::ScopedEnvironment>();
     m_env->set("XDG_RUNTIME_DIR", QFile::encodeName(m_dir->path()));
+    m_env->set("XDG_ACTIVATION_TOKEN", std::nullopt); // this test's own launch's, if any
     m_w = test::freshMainWindow();
 }
 
@@ -92,7 +96,7 @@ void TestHandover::badFilesGiveOneMessage()
 
     m_fake.messagesAllowed = 1;
     if (handedOver) {
-        QVERIFY(!App::instance()->startSingleInstance({}));
+        QVERIFY(!App::instance()->startSingleInstance(QStringList()));
         QCOMPARE(test::launchElsewhere(SingleInstance::defaultName(), documents), SingleInstance::Role::HandedOver);
     } else {
         App::instance()->openDocuments(documents);
@@ -135,6 +139,52 @@ void TestHandover::withoutAPrivateFolderTheLaunchOpensItsOwnWindow()
     m_w = app->existingMainWindow();
     QVERIFY(m_w->isVisible());
     QCOMPARE(m_w->tier(), qint64(21));
+}
+
+void TestHandover::aLaterLaunchBringsTheWindowForward_data()
+{
+    QTest::addColumn<bool>("minimized");
+    QTest::addColumn<QByteArray>("token");
+    QTest::addColumn<bool>("withDocument");
+    QTest::newRow("minimized, a token, a document") << true << QByteArray("kwin-5d1b-4c0e") << true;
+    QTest::newRow("minimized, no token: as an earlier build's launch") << true << QByteArray() << true;
+    QTest::newRow("minimized, nothing to open") << true << QByteArray("t-1") << false;
+    QTest::newRow("behind another window") << false << QByteArray("t-3") << false;
+    QTest::newRow("minimized, a token left out") << true << QByteArray("a b\x1b[2J") << true;
+}
+
+void TestHandover::aLaterLaunchBringsTheWindowForward()
+{
+    QFETCH(bool, minimized);
+    QFETCH(QByteArray, token);
+    QFETCH(bool, withDocument);
+    QVERIFY(!App::instance()->startSingleInstance(QStringList()));
+    // Another of the program's windows in front, the main one out of the way.
+    App::instance()->AppleAboutZirvo_Action();
+    QVERIFY(test::waitForActive(App::instance()->aboutWindow()));
+    if (minimized) {
+        m_w->showMinimized();
+        QTRY_VERIFY(m_w->isMinimized());
+    }
+
+    QStringList documents;
+    if (withDocument) {
+        test::putFile(path(QStringLiteral("saved.pi")), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
+        documents << path(QStringLiteral("saved.pi"));
+    }
+    if (!handover::isSendableToken(token) && !token.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^zirvo: the launch's activation token is not one"));
+    QCOMPARE(test::launchElsewhere(SingleInstance::defaultName(), documents, std::nullopt, token),
+             SingleInstance::Role::HandedOver);
+    QTRY_VERIFY(!m_w->isMinimized());
+    QVERIFY(m_w->isVisible());
+    QCOMPARE(m_w->tier(), withDocument ? qint64(21) : qint64(1));
+    // Where the desktop leaves activation to the program; elsewhere the token is the desktop's.
+    if (test::programActivatesWindows())
+        QVERIFY(QTest::qWaitForWindowActive(m_w));
+    // Handed to Qt for the one request, never left for a later window to take.
+    QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+    App::instance()->aboutWindow()->close();
 }
 
 ZIRVO_TEST_MAIN(TestHandover)

@@ -23,16 +23,20 @@ QByteArray document(const QString &path)
 }
 
 const QByteArray kMagic = word(0x5a495256);
+const QByteArray kMagicWithToken = word(0x5a495241);
 
-// What launches of earlier builds sent: the data stream of a byte array holding the magic and
-// the list.
-QByteArray asEarlierBuildsWrote(const QStringList &documents)
+// What Qt's data stream writes for a byte array holding the magic and the list, and the token
+// after them when there is one. Without a token, it is what launches of earlier builds sent.
+QByteArray asDataStreamWrites(const QStringList &documents, const QByteArray &token = {})
 {
     QByteArray message;
     {
         QDataStream out(&message, QIODevice::WriteOnly);
         out.setVersion(QDataStream::Qt_6_4);
-        out << quint32(0x5a495256) << documents;
+        if (token.isEmpty())
+            out << quint32(0x5a495256) << documents;
+        else
+            out << quint32(0x5a495241) << documents << token;
     }
     QByteArray frame;
     QDataStream out(&frame, QIODevice::WriteOnly);
@@ -67,26 +71,44 @@ private slots:
 void TestHandoverMessage::roundTrip_data()
 {
     QTest::addColumn<QStringList>("documents");
-    QTest::newRow("none") << QStringList();
+    QTest::addColumn<QByteArray>("token");
+    const QStringList one{"/home/u/run.pi"};
+    QTest::newRow("none") << QStringList() << QByteArray();
     QTest::newRow("two, one with a space and one beyond ASCII")
-        << QStringList{"/home/u/My Pi.pi", "/tmp/\u00fcber \U0001F967.pi"};
-    QTest::newRow("a lone surrogate, as a file name may hold") << QStringList{QStringLiteral("/x") + QChar(0xd800)};
+        << QStringList{"/home/u/My Pi.pi", "/tmp/\u00fcber \U0001F967.pi"} << QByteArray();
+    QTest::newRow("a lone surrogate, as a file name may hold")
+        << QStringList{QStringLiteral("/x") + QChar(0xd800)} << QByteArray();
     QTest::newRow("the longest path") << QStringList{QStringLiteral("/") +
-                                                     QString(handover::kMaxPathLength - 1, QLatin1Char('p'))};
-    QTest::newRow("the most documents") << manyDocuments(handover::kMaxDocuments);
+                                                     QString(handover::kMaxPathLength - 1, QLatin1Char('p'))}
+                                      << QByteArray();
+    QTest::newRow("the most documents") << manyDocuments(handover::kMaxDocuments) << QByteArray();
+    QTest::newRow("a Wayland token") << one << QByteArray("kwin-1f0c6a8e-5d1b-4c0e-9b7e-2a6f3d9c8b41");
+    QTest::newRow("an X11 startup id") << one << QByteArray("konsole-4242-host-zirvo-0_TIME123456789");
+    QTest::newRow("a token and no documents") << QStringList() << QByteArray("!");
+    QTest::newRow("the longest token, every character allowed")
+        << one << QByteArray(handover::kMaxTokenBytes - 94, 'x') + [] {
+               QByteArray all;
+               for (char c = '!'; c <= '~'; ++c)
+                   all += c;
+               return all;
+           }();
+    QTest::newRow("a token with the most documents") << manyDocuments(handover::kMaxDocuments) << QByteArray("t");
 }
 
 void TestHandoverMessage::roundTrip()
 {
     QFETCH(QStringList, documents);
-    const QByteArray bytes = handover::encode(documents);
+    QFETCH(QByteArray, token);
+    const QByteArray bytes = handover::encode(documents, token);
     QVERIFY(!bytes.isEmpty());
-    // Earlier builds and this one understand each other.
-    QCOMPARE(bytes, asEarlierBuildsWrote(documents));
+    // Without a token, earlier builds and this one understand each other; with one, it is still
+    // the data stream's layout.
+    QCOMPARE(bytes, asDataStreamWrites(documents, token));
 
     const handover::Decoded whole = handover::decode(bytes);
     QCOMPARE(whole.status, Status::Complete);
     QCOMPARE(whole.documents, documents);
+    QCOMPARE(whole.activationToken, token);
     // Every part of it that has arrived so far is worth waiting on.
     for (qsizetype n = 0; n < qMin<qsizetype>(bytes.size(), 200); ++n)
         QVERIFY2(handover::decode(QByteArrayView(bytes).first(n)).status == Status::Incomplete,
@@ -97,20 +119,37 @@ void TestHandoverMessage::roundTrip()
 void TestHandoverMessage::unsendable_data()
 {
     QTest::addColumn<QStringList>("documents");
-    QTest::newRow("an empty path") << QStringList{"/a.pi", ""};
-    QTest::newRow("a relative path") << QStringList{"a.pi"};
-    QTest::newRow("a NUL in a path") << QStringList{QStringLiteral("/a") + QChar(0) + QStringLiteral(".pi")};
+    QTest::addColumn<QByteArray>("token");
+    const QStringList one{"/a.pi"};
+    QTest::newRow("an empty path") << QStringList{"/a.pi", ""} << QByteArray();
+    QTest::newRow("a relative path") << QStringList{"a.pi"} << QByteArray();
+    QTest::newRow("a NUL in a path") << QStringList{QStringLiteral("/a") + QChar(0) + QStringLiteral(".pi")}
+                                     << QByteArray();
     QTest::newRow("a path too long") << QStringList{QStringLiteral("/") +
-                                                    QString(handover::kMaxPathLength, QLatin1Char('p'))};
-    QTest::newRow("too many") << manyDocuments(handover::kMaxDocuments + 1);
+                                                    QString(handover::kMaxPathLength, QLatin1Char('p'))}
+                                     << QByteArray();
+    QTest::newRow("too many") << manyDocuments(handover::kMaxDocuments + 1) << QByteArray();
     QTest::newRow("too many bytes") << QStringList(300, QStringLiteral("/") +
-                                                            QString(handover::kMaxPathLength - 1, QLatin1Char('p')));
+                                                            QString(handover::kMaxPathLength - 1, QLatin1Char('p')))
+                                    << QByteArray();
+    // Tokens as a hostile environment may hold them.
+    QTest::newRow("a token with a space") << one << QByteArray("abc def");
+    QTest::newRow("a token with a line feed") << one << QByteArray("abc\n");
+    QTest::newRow("a token with an escape") << one << QByteArray("\x1b]0;title\x07");
+    QTest::newRow("a token with a NUL") << one << QByteArray("ab\0cd", 5);
+    QTest::newRow("a token with DEL") << one << QByteArray("ab\x7f");
+    QTest::newRow("a token beyond ASCII") << one << QByteArray("t\xc3\xbcken");
+    QTest::newRow("a token too long") << one << QByteArray(handover::kMaxTokenBytes + 1, 'x');
 }
 
 void TestHandoverMessage::unsendable()
 {
     QFETCH(QStringList, documents);
-    QCOMPARE(handover::encode(documents), QByteArray());
+    QFETCH(QByteArray, token);
+    QCOMPARE(handover::encode(documents, token), QByteArray());
+    // The launch leaves such a token out rather than sending it (test_singleinstance).
+    if (!token.isEmpty())
+        QVERIFY(!handover::isSendableToken(token));
 }
 
 void TestHandoverMessage::refused_data()
@@ -134,6 +173,20 @@ void TestHandoverMessage::refused_data()
     QTest::newRow("a NUL in a path") << framed(kMagic + word(1) + document(QStringLiteral("/a") + QChar(0)));
     QTest::newRow("bytes after the message") << framed(kMagic + word(1) + a) + "x";
     QTest::newRow("a second message") << framed(kMagic + word(1) + a) + framed(kMagic + word(1) + a);
+    QTest::newRow("a token under the first magic") << framed(kMagic + word(1) + a + word(3) + "abc");
+    QTest::newRow("the second magic without a token") << framed(kMagicWithToken + word(1) + a);
+    QTest::newRow("an empty token") << framed(kMagicWithToken + word(1) + a + word(0));
+    QTest::newRow("a null token") << framed(kMagicWithToken + word(1) + a + word(0xffffffff));
+    QTest::newRow("a token past the body") << framed(kMagicWithToken + word(1) + a + word(4) + "abc");
+    QTest::newRow("a token with a space") << framed(kMagicWithToken + word(0) + word(3) + "a b");
+    QTest::newRow("a token with a control byte") << framed(kMagicWithToken + word(0) + word(3) +
+                                                           "a\x1b"
+                                                           "b");
+    QTest::newRow("a token beyond ASCII") << framed(kMagicWithToken + word(0) + word(2) + "\xc3\xbc");
+    QTest::newRow("a token too long") << framed(kMagicWithToken + word(0) +
+                                                word(quint32(handover::kMaxTokenBytes + 1)) +
+                                                QByteArray(handover::kMaxTokenBytes + 1, 'x'));
+    QTest::newRow("bytes after the token") << framed(kMagicWithToken + word(0) + word(1) + "t" + "u");
 }
 
 void TestHandoverMessage::refused()

@@ -76,6 +76,7 @@ void TestKeyboard::spaceThenSpacePauses()
 
 void TestKeyboard::editCopyFromTheMenuKeys()
 {
+    ZIRVO_REQUIRE_CLIPBOARD();
     auto *edit = m_w->control<QLineEdit>(QStringLiteral("EditField2"));
     edit->setText(QStringLiteral("1234"));
     edit->setFocus();
@@ -188,16 +189,19 @@ void TestKeyboard::cutAndUndoWorkInOtherWindows()
     (new QVBoxLayout(&dialog))->addWidget(name);
     dialog.show();
     dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(test::waitForActive(&dialog));
     name->setFocus();
     name->selectAll();
     test::pressKey(Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(name->text(), QString());
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("run.pi"));
     test::pressKey(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(name->text(), QStringLiteral("run.pi"));
     QVERIFY(!m_w->isRunning());
     QCOMPARE(m_w->tier(), qint64(1));
+    // Cut went to the clipboard, and undo left it there.
+    const QString cut = QGuiApplication::clipboard()->text(); // before a probe of the clipboard
+    ZIRVO_REQUIRE_CLIPBOARD();
+    QCOMPARE(cut, QStringLiteral("run.pi"));
 }
 
 void TestKeyboard::openResetsTheSharedMenu()
@@ -215,17 +219,20 @@ void TestKeyboard::openResetsTheSharedMenu()
 void TestKeyboard::f1OpensHelp()
 {
     test::pressKey(Qt::Key_F1);
-    QTRY_VERIFY(qobject_cast<Window2 *>(QApplication::activeWindow()));
+    Window2 *help = App::instance()->helpWindow(); // the open one
+    QVERIFY(help->isVisible());
+    QVERIFY(test::waitForActive(help));
+    QCOMPARE(QApplication::activeWindow(), help);
     // The menu names the first key.
     QCOMPARE(m_w->HelpZirvoHelp()->shortcut(), QKeySequence(QStringLiteral("Ctrl+?")));
-    QApplication::activeWindow()->close();
+    help->close();
 }
 
 void TestKeyboard::runKeysWorkFromTheConvergenceWindow()
 {
     m_w->CalculateConvergence_Action();
     auto *c = m_w->convergenceWindow();
-    QVERIFY(QTest::qWaitForWindowActive(c));
+    QVERIFY(test::waitForActive(c));
     QCOMPARE(QApplication::activeWindow(), c);
     test::pressKey(Qt::Key_X, Qt::ControlModifier);
     QVERIFY(m_w->isRunning());

@@ -407,6 +407,7 @@ void TestMainWindow::ctrlXAndZReachTheMenuFromAField()
 
 void TestMainWindow::ctrlCCopiesTheSelection()
 {
+    ZIRVO_REQUIRE_CLIPBOARD();
     auto *edit = m_w->control<QLineEdit>(QStringLiteral("EditField2"));
     edit->setFocus();
     edit->selectAll();
@@ -417,6 +418,7 @@ void TestMainWindow::ctrlCCopiesTheSelection()
 
 void TestMainWindow::editCopyCopiesTheFocusedField()
 {
+    ZIRVO_REQUIRE_CLIPBOARD();
     auto *edit = m_w->control<QLineEdit>(QStringLiteral("EditField1"));
     edit->setFocus();
     edit->selectAll();

@@ -472,7 +472,10 @@ void TestRunCommands::pausedWindowWakesNoTimer()
     }
     QVERIFY2(active.isEmpty(), qPrintable(active.join(QStringLiteral(", "))));
 
-    // And none wakes up, including those no object of the window owns.
+    // And none wakes up, including those no object of the window owns. The last frame drawn may
+    // still be followed once by the platform's own check of it (Qt's Wayland client looks a tenth
+    // of a second on whether the compositor took it): that passes first.
+    QTest::qWait(300);
     TimerEventCounter counter;
     QTest::qWait(300);
     QVERIFY2(counter.receivers.isEmpty(), qPrintable(counter.receivers.join(QStringLiteral(", "))));

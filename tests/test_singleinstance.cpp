@@ -156,6 +156,10 @@ private slots:
     void firstIsPrimaryAndOnlyItsUserMayConnect();
     void laterLaunchesHandTheirDocumentsOver_data();
     void laterLaunchesHandTheirDocumentsOver();
+    void theLaunchsActivationTokenGoesAlong_data();
+    void theLaunchsActivationTokenGoesAlong();
+    void aRunningEarlierBuildGetsTheDocumentsWithoutTheToken_data();
+    void aRunningEarlierBuildGetsTheDocumentsWithoutTheToken();
     void leftoverSocketOfACrashIsReplaced();
     void garbageIsIgnored();
     void hostileMessagesAreRefused_data();
@@ -223,6 +227,75 @@ void TestSingleInstance::laterLaunchesHandTheirDocumentsOver()
     QCOMPARE(received.last().first().toStringList(), QStringList{"/x.pi"});
 }
 
+void TestSingleInstance::theLaunchsActivationTokenGoesAlong_data()
+{
+    QTest::addColumn<QByteArray>("token");
+    QTest::addColumn<bool>("passedOn");
+    QTest::newRow("a Wayland token") << QByteArray("kwin-1f0c6a8e-5d1b-4c0e-9b7e") << true;
+    QTest::newRow("an X11 startup id") << QByteArray("konsole-4242-host_TIME123456789") << true;
+    QTest::newRow("the longest") << QByteArray(handover::kMaxTokenBytes, '~') << true;
+    QTest::newRow("none") << QByteArray() << false;
+    // From a hostile environment: left out, unseen, and the documents still go.
+    QTest::newRow("with a space") << QByteArray("a b") << false;
+    QTest::newRow("a terminal's escape") << QByteArray("\x1b]0;owned\x07") << false;
+    QTest::newRow("beyond ASCII") << QByteArray("t\xc3\xbcken") << false;
+    QTest::newRow("too long") << QByteArray(handover::kMaxTokenBytes + 1, 'x') << false;
+}
+
+void TestSingleInstance::theLaunchsActivationTokenGoesAlong()
+{
+    QFETCH(QByteArray, token);
+    QFETCH(bool, passedOn);
+    SingleInstance first(m_name);
+    QCOMPARE(first.claim({}), Role::Primary);
+    QSignalSpy received(&first, &SingleInstance::documentsReceived);
+    if (!token.isEmpty() && !passedOn) // the exact text: the token is not in it
+        QTest::ignoreMessage(QtWarningMsg,
+                             "zirvo: the launch's activation token is not one that can be passed on; leaving it out");
+    QCOMPARE(launchElsewhere(m_name, {"/a.pi"}, std::nullopt, token), Role::HandedOver);
+    QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received.first().at(0).toStringList(), QStringList{"/a.pi"});
+    QCOMPARE(received.first().at(1).toByteArray(), passedOn ? token : QByteArray());
+}
+
+void TestSingleInstance::aRunningEarlierBuildGetsTheDocumentsWithoutTheToken_data()
+{
+    QTest::addColumn<QByteArray>("token");
+    QTest::newRow("with a token: sent again without it") << QByteArray("kwin-5d1b-4c0e");
+    QTest::newRow("without one: sent once") << QByteArray();
+}
+
+void TestSingleInstance::aRunningEarlierBuildGetsTheDocumentsWithoutTheToken()
+{
+    QFETCH(QByteArray, token);
+    // As a running Zirvo of an earlier build reads: the first form only, anything else closed
+    // on the sender before it is answered.
+    QLocalServer earlier;
+    QVERIFY(earlier.listen(m_name));
+    QList<QByteArray> taken;
+    int refused = 0;
+    connect(&earlier, &QLocalServer::newConnection, this, [&] {
+        QLocalSocket *s = earlier.nextPendingConnection();
+        auto received = std::make_shared<QByteArray>();
+        connect(s, &QLocalSocket::readyRead, s, [&, s, received] {
+            *received += s->readAll();
+            if (received->size() >= 8 && received->mid(4, 4) != "ZIRV") {
+                ++refused;
+                s->abort();
+                s->deleteLater();
+            } else if (handover::decode(*received).status == handover::Status::Complete) {
+                taken << *received;
+                s->putChar(handover::kAck);
+                s->disconnectFromServer();
+            }
+        });
+    });
+
+    QCOMPARE(launchElsewhere(m_name, {"/a.pi"}, std::nullopt, token), Role::HandedOver);
+    QCOMPARE(refused, token.isEmpty() ? 0 : 1);
+    QCOMPARE(taken, QList<QByteArray>{handover::encode({"/a.pi"})});
+}
+
 void TestSingleInstance::leftoverSocketOfACrashIsReplaced()
 {
     // A bound socket whose owner is gone: nobody answers on it.
@@ -284,6 +357,12 @@ void TestSingleInstance::hostileMessagesAreRefused_data()
     QTest::newRow("a relative path") << framed(magic + word(1) + word(quint32(relative.size())) + relative);
     QTest::newRow("a path longer than its bytes") << framed(magic + word(1) + word(quint32(path.size() + 2)) + path);
     QTest::newRow("bytes after the message") << framed(magic + word(1) + word(quint32(path.size())) + path) + "x";
+    // A peer's token goes to the desktop: one that is not a plain short word is never taken.
+    const QByteArray withToken = word(0x5a495241) + word(1) + word(quint32(path.size())) + path;
+    QTest::newRow("a token with a terminal's escape") << framed(withToken + word(5) + "\x1b]0;x");
+    QTest::newRow("a token with a space") << framed(withToken + word(3) + "a b");
+    QTest::newRow("a token too long") << framed(withToken + word(quint32(handover::kMaxTokenBytes + 1)) +
+                                                QByteArray(handover::kMaxTokenBytes + 1, 'x'));
 }
 
 void TestSingleInstance::hostileMessagesAreRefused()

@@ -61,13 +61,13 @@ void TestWindowRouting::oneWindowEach()
     m_w->menuItem(item)->trigger();
     QCOMPARE(windowsOf(c.constData()).size(), 1);
     QWidget *first = windowsOf(c.constData()).first();
-    QVERIFY(QTest::qWaitForWindowActive(first));
+    QVERIFY(test::waitForActive(first));
     m_w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_w));
+    QVERIFY(test::waitForActive(m_w));
     m_w->menuItem(item)->trigger();
     QCOMPARE(windowsOf(c.constData()).size(), 1);
     QCOMPARE(windowsOf(c.constData()).first(), first);
-    QVERIFY(QTest::qWaitForWindowActive(first)); // brought to the front
+    QVERIFY(test::waitForActive(first)); // brought to the front
     QCOMPARE(App::instance()->NumWindows, 1);
 }
 
@@ -92,7 +92,7 @@ void TestWindowRouting::closeActsOnTheFrontWindow()
     QSignalSpy quits(App::instance(), &QCoreApplication::aboutToQuit);
     m_w->menuItem(item)->trigger();
     QWidget *other = windowsOf(c.constData()).first();
-    QVERIFY(QTest::qWaitForWindowActive(other));
+    QVERIFY(test::waitForActive(other));
     // Ctrl+W in the front window closes only it: the program keeps running.
     test::pressKey(Qt::Key_W, Qt::ControlModifier);
     QVERIFY(windowsOf(c.constData()).isEmpty());
@@ -102,10 +102,10 @@ void TestWindowRouting::closeActsOnTheFrontWindow()
     QCOMPARE(quits.size(), 0);
     // The shortcuts open the windows too.
     m_w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_w));
+    QVERIFY(test::waitForActive(m_w));
     test::pressKey(Qt::Key(key), Qt::ControlModifier);
     QCOMPARE(windowsOf(c.constData()).size(), 1);
-    QVERIFY(QTest::qWaitForWindowActive(windowsOf(c.constData()).first()));
+    QVERIFY(test::waitForActive(windowsOf(c.constData()).first()));
 }
 
 void TestWindowRouting::bothStayOpenWhileRunning()

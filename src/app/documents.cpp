@@ -32,25 +32,30 @@ QStringList App::documentArguments(const QStringList &args)
     return paths;
 }
 
-bool App::startSingleInstance()
+QByteArray App::launchActivationToken()
 {
-    return startSingleInstance(documentArguments(arguments()));
+    const QByteArray wayland = qgetenv("XDG_ACTIVATION_TOKEN");
+    return wayland.isEmpty() ? qgetenv("DESKTOP_STARTUP_ID") : wayland;
 }
 
-bool App::startSingleInstance(const QStringList &documents)
+bool App::startSingleInstance(const QByteArray &activationToken)
+{
+    return startSingleInstance(documentArguments(arguments()), activationToken);
+}
+
+bool App::startSingleInstance(const QStringList &documents, const QByteArray &activationToken)
 {
     m_singleInstance = new SingleInstance(this);
-    switch (m_singleInstance->claim(documents)) {
+    switch (m_singleInstance->claim(documents, activationToken)) {
     case SingleInstance::Role::HandedOver:
         return true;
     case SingleInstance::Role::Primary:
-        connect(m_singleInstance, &SingleInstance::documentsReceived, this, [this](const QStringList &paths) {
-            openDocuments(paths);
-            // The user asked for Zirvo: bring its window forward even with nothing to open.
-            Window1 *w = mainWindow();
-            w->raise();
-            w->activateWindow();
-        });
+        connect(m_singleInstance, &SingleInstance::documentsReceived, this,
+                [this](const QStringList &paths, const QByteArray &token) {
+                    openDocuments(paths);
+                    // The user asked for Zirvo: bring its window forward even with nothing to open.
+                    bringMainWindowToFront(token);
+                });
         break;
     case SingleInstance::Role::Alone:
         break;
@@ -58,6 +63,29 @@ bool App::startSingleInstance(const QStringList &documents)
     if (!documents.isEmpty())
         QTimer::singleShot(0, this, [this, documents] { openDocuments(documents); });
     return false;
+}
+
+void App::bringMainWindowToFront(const QByteArray &activationToken)
+{
+    Window1 *w = mainWindow();
+    // Only out of minimized: any other state it had stays.
+    if (w->isMinimized())
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    if (!w->isVisible())
+        w->show();
+    w->raise();
+    // A Wayland client cannot raise or restore itself: the compositor does when the window asks to
+    // be activated with a token from a launch the user made. Qt's xdg-shell support (6.4 and
+    // later) reads XDG_ACTIVATION_TOKEN when the window asks, hands it to the compositor and clears
+    // it. Qt's X11 support reads a startup id only when it starts, with no public way to give it
+    // one later: there the request goes as Qt sends it and the window manager decides.
+    const bool withToken = !activationToken.isEmpty() && platformName() == QLatin1String("wayland");
+    if (withToken)
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken);
+    w->activateWindow();
+    // Used once, or not at all (a compositor without activation): no later window takes it.
+    if (withToken)
+        qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 void App::openDocuments(const QStringList &paths)

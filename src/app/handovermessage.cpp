@@ -6,7 +6,8 @@ namespace zirvo::handover {
 
 namespace {
 
-constexpr quint32 kMagic = 0x5a495256; // "ZIRV"
+constexpr quint32 kMagic = 0x5a495256;          // "ZIRV": documents only
+constexpr quint32 kMagicWithToken = 0x5a495241; // "ZIRA": documents and an activation token
 constexpr qsizetype kWord = 4;
 constexpr quint32 kNull = 0xffffffff; // the data stream's null string or array
 
@@ -49,6 +50,18 @@ public:
         m_at += qsizetype(bytes);
         return isSendable(out);
     }
+    bool token(QByteArray &out)
+    {
+        quint32 bytes = 0;
+        if (!word(bytes) || bytes == kNull || bytes > quint32(kMaxTokenBytes) || qsizetype(bytes) > left())
+            return false;
+        const QByteArrayView token = m_body.sliced(m_at, qsizetype(bytes));
+        m_at += qsizetype(bytes);
+        if (!isSendableToken(token))
+            return false;
+        out = token.toByteArray();
+        return true;
+    }
 
 private:
     QByteArrayView m_body;
@@ -63,11 +76,22 @@ bool isSendable(const QString &document)
            !document.contains(QChar(QChar::Null));
 }
 
-QByteArray encode(const QStringList &documents)
+bool isSendableToken(QByteArrayView token)
 {
-    if (documents.size() > kMaxDocuments)
+    if (token.isEmpty() || token.size() > kMaxTokenBytes)
+        return false;
+    for (const char c : token)
+        if (c <= ' ' || c > '~')
+            return false;
+    return true;
+}
+
+QByteArray encode(const QStringList &documents, QByteArrayView activationToken)
+{
+    const bool withToken = !activationToken.isEmpty();
+    if (documents.size() > kMaxDocuments || (withToken && !isSendableToken(activationToken)))
         return QByteArray();
-    qsizetype body = 2 * kWord;
+    qsizetype body = 2 * kWord + (withToken ? kWord + activationToken.size() : 0);
     for (const QString &d : documents) {
         if (!isSendable(d))
             return QByteArray();
@@ -79,7 +103,7 @@ QByteArray encode(const QStringList &documents)
     QByteArray out;
     out.reserve(kWord + body);
     putWord(out, quint32(body));
-    putWord(out, kMagic);
+    putWord(out, withToken ? kMagicWithToken : kMagic);
     putWord(out, quint32(documents.size()));
     for (const QString &d : documents) {
         putWord(out, quint32(2 * d.size()));
@@ -89,13 +113,17 @@ QByteArray encode(const QStringList &documents)
             out.append(unit, 2);
         }
     }
+    if (withToken) {
+        putWord(out, quint32(activationToken.size()));
+        out.append(activationToken.data(), activationToken.size());
+    }
     return out;
 }
 
 Decoded decode(QByteArrayView received)
 {
-    const Decoded incomplete{Status::Incomplete, {}};
-    const Decoded invalid{Status::Invalid, {}};
+    const Decoded incomplete{Status::Incomplete, {}, {}};
+    const Decoded invalid{Status::Invalid, {}, {}};
     if (received.size() < kWord)
         return incomplete;
     const quint32 size = wordAt(received, 0);
@@ -105,7 +133,8 @@ Decoded decode(QByteArrayView received)
     const qsizetype frame = kWord + qsizetype(size);
     if (received.size() > frame)
         return invalid; // one message per connection, nothing after it
-    if (received.size() >= 2 * kWord && wordAt(received, kWord) != kMagic)
+    const auto knownMagic = [](quint32 magic) { return magic == kMagic || magic == kMagicWithToken; };
+    if (received.size() >= 2 * kWord && !knownMagic(wordAt(received, kWord)))
         return invalid; // no need to wait for the rest of something else
     if (received.size() < frame)
         return incomplete;
@@ -114,10 +143,10 @@ Decoded decode(QByteArrayView received)
     quint32 magic = 0;
     quint32 count = 0;
     // Each document takes a word at least, so a count beyond what is left is a lie.
-    if (!in.word(magic) || magic != kMagic || !in.word(count) || count > quint32(kMaxDocuments) ||
+    if (!in.word(magic) || !knownMagic(magic) || !in.word(count) || count > quint32(kMaxDocuments) ||
         qsizetype(count) > in.left() / kWord)
         return invalid;
-    Decoded out{Status::Complete, {}};
+    Decoded out{Status::Complete, {}, {}};
     out.documents.reserve(qsizetype(count));
     for (quint32 i = 0; i < count; ++i) {
         QString d;
@@ -125,6 +154,8 @@ Decoded decode(QByteArrayView received)
             return invalid;
         out.documents.append(d);
     }
+    if (magic == kMagicWithToken && !in.token(out.activationToken))
+        return invalid;
     if (in.left() != 0)
         return invalid;
     return out;

@@ -1,16 +1,23 @@
 #pragma once
-// The message a later launch hands to the running Zirvo: its documents, as absolute paths.
+// The message a later launch hands to the running Zirvo: its documents, as absolute paths, and
+// the activation token the desktop gave the launch, if any, so that the running window may take
+// the focus with it.
 //
 // Its layout is what Qt's data stream (version 6.4) writes for a byte array holding a magic
-// number and a string list, so launches of earlier builds and this one understand each other.
-// All numbers are big-endian 32-bit:
+// number, a string list and, under the second magic only, a byte array. All numbers are
+// big-endian 32-bit:
 //
 //   size of the rest | "ZIRV" | number of documents | per document: its size in bytes, UTF-16BE
+//   size of the rest | "ZIRA" | the same documents | the token's size | the token
+//
+// A launch without a token sends the first, which launches of earlier builds sent and running
+// ones of earlier builds understand; the second is sent only with a token.
 //
 // Decoding is strict: every size must fit what follows it exactly, a document is a non-empty
-// absolute path without a NUL, and nothing may follow the last one. So whatever decodes encodes
-// back to the same bytes, and a peer can make the receiver hold no more than the bounds below.
-// QtCore only: no sockets, so the decoder can be fuzzed on its own.
+// absolute path without a NUL, a token is 1 to kMaxTokenBytes printable ASCII characters without
+// a space, and nothing may follow the last field. So whatever decodes encodes back to the same
+// bytes, and a peer can make the receiver hold no more than the bounds below. QtCore only: no
+// sockets, so the decoder can be fuzzed on its own.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -23,14 +30,19 @@ inline constexpr qsizetype kMaxBodyBytes = 1024 * 1024; // a command line's path
 inline constexpr qsizetype kMaxFrameBytes = 4 + kMaxBodyBytes;
 inline constexpr qsizetype kMaxDocuments = 1000;
 inline constexpr qsizetype kMaxPathLength = 4096; // in UTF-16 units, as the system's own path limit
+inline constexpr qsizetype kMaxTokenBytes = 512;  // desktops' tokens are a few dozen characters
 inline constexpr char kAck = '\x06';              // the receiver's answer once it has taken them
 
 // Whether one document can travel: what the decoder accepts.
 bool isSendable(const QString &document);
 
-// The message for these documents, or an empty array when they do not fit the bounds or one of
-// them is not sendable.
-QByteArray encode(const QStringList &documents);
+// Whether an activation token can travel: what the decoder accepts. The token comes from the
+// launch's environment and goes to the desktop: nothing else is ever done with it.
+bool isSendableToken(QByteArrayView token);
+
+// The message for these documents and token (none: empty), or an empty array when they do not fit
+// the bounds, one of the documents is not sendable or the token is given and not sendable.
+QByteArray encode(const QStringList &documents, QByteArrayView activationToken = {});
 
 enum class Status {
     Incomplete, // a prefix of a message that may still turn out valid: wait for more
@@ -39,7 +51,8 @@ enum class Status {
 };
 struct Decoded {
     Status status = Status::Incomplete;
-    QStringList documents; // only when complete
+    QStringList documents;      // only when complete
+    QByteArray activationToken; // only when complete; empty when the launch had none
 };
 
 // Decodes what has arrived so far.

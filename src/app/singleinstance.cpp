@@ -180,14 +180,24 @@ bool SingleInstance::isListening() const
     return m_server && m_server->isListening();
 }
 
-SingleInstance::Role SingleInstance::claim(const QStringList &documents)
+SingleInstance::Role SingleInstance::claim(const QStringList &documents, const QByteArray &activationToken)
 {
     if (m_name.isEmpty()) {
         qWarning("zirvo: %s; running alone, without handing documents to or from other launches",
                  qPrintable(m_problem));
         return Role::Alone;
     }
-    const QByteArray message = handover::encode(documents);
+    // Never shown: it is the desktop's, and whatever it holds stays out of the terminal.
+    QByteArray token = activationToken;
+    if (!token.isEmpty() && !handover::isSendableToken(token)) {
+        qWarning("zirvo: the launch's activation token is not one that can be passed on; leaving it out");
+        token.clear();
+    }
+    // Without the token, what a running Zirvo of an earlier build understands.
+    const QByteArray plain = handover::encode(documents);
+    QByteArray message = token.isEmpty() ? plain : handover::encode(documents, token);
+    if (message.isEmpty())
+        message = plain; // the token did not fit beside the documents
     if (message.isEmpty())
         qWarning("zirvo: too many documents, or too long a path, to hand over; opening them here");
 
@@ -196,10 +206,15 @@ SingleInstance::Role SingleInstance::claim(const QStringList &documents)
     QLockFile lock(lockPath());
     const bool locked = lock.tryLock(kAnswerMs);
 
-    switch (handOver(message)) {
+    HandOver result = handOver(message);
+    // It took nothing, so the documents go once: again in the form it knows.
+    if (result == HandOver::Refused && message != plain)
+        result = handOver(plain);
+    switch (result) {
     case HandOver::Delivered:
         return Role::HandedOver;
     case HandOver::NoAnswer:
+    case HandOver::Refused:
     case HandOver::Listening:
         return Role::Alone;
     case HandOver::OtherUser:
@@ -253,12 +268,16 @@ SingleInstance::HandOver SingleInstance::handOver(const QByteArray &message)
     if (message.isEmpty())
         return HandOver::Listening;
 
+    // A receiver answers only once it has taken the documents; one that closes first took none.
+    const auto failed = [&socket] {
+        return socket.error() == QLocalSocket::PeerClosedError ? HandOver::Refused : HandOver::NoAnswer;
+    };
     socket.write(message);
     if (!socket.waitForBytesWritten(kAnswerMs))
-        return HandOver::NoAnswer;
+        return failed();
     while (socket.bytesAvailable() == 0)
         if (!socket.waitForReadyRead(kAnswerMs))
-            return HandOver::NoAnswer;
+            return failed();
     char answer = 0;
     return socket.getChar(&answer) && answer == handover::kAck ? HandOver::Delivered : HandOver::NoAnswer;
 }
@@ -316,7 +335,9 @@ void SingleInstance::receive(QLocalSocket *socket)
         socket->putChar(handover::kAck);
         socket->disconnectFromServer();
         // Opening may show a message box: not inside this socket's signal.
-        QTimer::singleShot(0, this, [this, documents = message.documents] { emit documentsReceived(documents); });
+        QTimer::singleShot(0, this, [this, documents = message.documents, token = message.activationToken] {
+            emit documentsReceived(documents, token);
+        });
     };
     connect(socket, &QLocalSocket::readyRead, this, read);
     // What arrived while it waited its turn raised no signal that is still to come.
@@ -357,6 +378,7 @@ void SingleInstance::listenAgain()
             return;
         case HandOver::Delivered:
         case HandOver::NoAnswer:
+        case HandOver::Refused:
             break;
         }
     }

@@ -40,7 +40,10 @@ public:
         HandedOver, // a running one took the documents: this process should exit
         Alone,      // no socket, or a running one did not answer or is not this user's: go on alone
     };
-    Role claim(const QStringList &documents);
+    // activationToken: what the desktop gave this launch to bring a window to the front
+    // (XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID), passed on to a running one; one that cannot
+    // travel is left out, unseen.
+    Role claim(const QStringList &documents, const QByteArray &activationToken = {});
 
     QString name() const { return m_name; }
     bool isListening() const;
@@ -53,8 +56,9 @@ public:
     static constexpr int kReadMs = 2000;
 
 signals:
-    // Raised from the event loop, after the sender has been answered.
-    void documentsReceived(const QStringList &documents);
+    // Raised from the event loop, after the sender has been answered. activationToken is empty
+    // when the launch had none (or came from an earlier build).
+    void documentsReceived(const QStringList &documents, const QByteArray &activationToken);
 
 private:
     class Listener;
@@ -62,6 +66,7 @@ private:
         NoOneListens,
         Delivered,
         NoAnswer,
+        Refused,   // closed without taking it: an earlier build that does not know the message
         OtherUser, // nothing was sent
         Listening, // a Zirvo of this user answers; nothing was sent
     };

@@ -7,14 +7,15 @@
 
 namespace zirvo::test {
 
-SingleInstance::Role launchElsewhere(const QString &name, const QStringList &documents, std::optional<uint> asUser)
+SingleInstance::Role launchElsewhere(const QString &name, const QStringList &documents, std::optional<uint> asUser,
+                                     const QByteArray &token)
 {
     SingleInstance::Role role = SingleInstance::Role::Primary;
     std::unique_ptr<QThread> t(QThread::create([&] {
         SingleInstance second(name);
         if (asUser)
             second.setUserId(*asUser);
-        role = second.claim(documents);
+        role = second.claim(documents, token);
     }));
     t->start();
     // Generous: it only shows that the launch is not stuck.

@@ -14,9 +14,10 @@
 
 namespace zirvo::test {
 
-// A second launch at the given socket, as the given user (by default this process's).
+// A second launch at the given socket, as the given user (by default this process's), with the
+// activation token the desktop gave it.
 SingleInstance::Role launchElsewhere(const QString &name, const QStringList &documents,
-                                     std::optional<uint> asUser = std::nullopt);
+                                     std::optional<uint> asUser = std::nullopt, const QByteArray &token = {});
 
 // Sets environment variables (nullopt: unsets them) and puts them back when it goes.
 class ScopedEnvironment {

@@ -1,9 +1,13 @@
 #include "support/zirvotest.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QWidget>
+
+#include <cstdio>
 
 namespace zirvo::test {
 
@@ -17,9 +21,69 @@ Window1 *freshMainWindow()
     Window1 *w = app->mainWindow();
     w->show();
     w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w))
+    if (!waitForActive(w))
         qWarning("main window did not become active");
     return w;
+}
+
+bool programActivatesWindows()
+{
+    return QGuiApplication::platformName() != QLatin1String("wayland");
+}
+
+bool waitForActive(QWidget *w)
+{
+    if (programActivatesWindows())
+        return QTest::qWaitForWindowActive(w);
+    if (!QTest::qWaitForWindowExposed(w))
+        return false;
+    // What the compositor does when it gives the window the keyboard focus. Deprecated since Qt 6.5
+    // in favour of activateWindow(), which is the request this stands in for.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(w->window());
+    QT_WARNING_POP
+    return w->isActiveWindow();
+}
+
+bool clipboardKeepsText()
+{
+    if (programActivatesWindows())
+        return true;
+    const QString probe = QStringLiteral("zirvo clipboard probe");
+    QGuiApplication::clipboard()->setText(probe);
+    return QGuiApplication::clipboard()->text() == probe;
+}
+
+namespace {
+
+QByteArray chosenPlatform()
+{
+    return qgetenv("ZIRVO_TEST_PLATFORM");
+}
+
+} // namespace
+
+void choosePlatform()
+{
+    const QByteArray platform = chosenPlatform();
+    // A plugin's name only: no options, nothing a shell or Qt would read more into.
+    if (!platform.isEmpty() &&
+        QRegularExpression(QStringLiteral("^[a-z][a-z0-9_-]{0,31}$")).match(QString::fromLatin1(platform)).hasMatch())
+        qputenv("QT_QPA_PLATFORM", platform);
+}
+
+bool onChosenPlatform()
+{
+    const QByteArray platform = chosenPlatform();
+    const QString running = QGuiApplication::platformName();
+    if (!platform.isEmpty() && running != QString::fromLatin1(platform)) {
+        std::fprintf(stderr, "zirvo test: ZIRVO_TEST_PLATFORM asks for another platform than %s\n",
+                     qPrintable(running));
+        return false;
+    }
+    std::fprintf(stderr, "zirvo test: on platform %s\n", qPrintable(running));
+    return true;
 }
 
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -27,6 +91,11 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
     QWidget *target = QApplication::focusWidget();
     if (!target)
         target = QApplication::activeWindow();
+    // A failure of the test that pressed it, not an abort of the whole program in QTest.
+    if (!target) {
+        QTest::qFail("no window is active to take the key", __FILE__, __LINE__);
+        return;
+    }
     QTest::keyClick(target, key, modifiers);
 }
 

@@ -17,6 +17,28 @@ namespace zirvo::test {
 // Closes any main window and opens a new one, shown and active, as start-up does.
 Window1 *freshMainWindow();
 
+// Waits until the window is the active one. Where the desktop, not the program, decides which
+// window is active (Wayland: a client cannot activate itself, and a compositor without a seat
+// activates nothing), the test stands in for the desktop once the window is shown on screen: there
+// it checks what follows from the activation, not that the program's request was granted.
+bool waitForActive(QWidget *w);
+
+// Whether the program's own activation requests decide which window is active.
+bool programActivatesWindows();
+
+// Whether the clipboard keeps what is copied. A Wayland compositor's clipboard belongs to a seat,
+// and one without a seat (weston's headless backend) keeps nothing: there a check of what was
+// copied cannot run, and the test skips it saying why (scripts/wayland-tests fails on any skip it
+// does not list). Elsewhere this is true without looking, so the check runs and fails when
+// copying does.
+bool clipboardKeepsText();
+
+// ZIRVO_TEST_PLATFORM names a platform plugin to run the window tests on instead of the offscreen
+// one the suite sets: choosePlatform() asks Qt for it before the application object exists, and
+// onChosenPlatform() says whether the test runs there, printing the platform it runs on.
+void choosePlatform();
+bool onChosenPlatform();
+
 // Sends a key to whatever has the focus, as a person's key press reaches it.
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
@@ -28,13 +50,23 @@ QRect wrappedTextNeeds(const QLabel *label);
 
 } // namespace zirvo::test
 
+// Skips the rest of the test function where the clipboard keeps nothing.
+#define ZIRVO_REQUIRE_CLIPBOARD()                                                                                      \
+    do {                                                                                                               \
+        if (!zirvo::test::clipboardKeepsText())                                                                        \
+            QSKIP("the clipboard keeps nothing: a Wayland compositor without a seat");                                 \
+    } while (false)
+
 // A test main that runs the test object with the program's own application object, given
 // ProgramDialogs, after `prepare`.
 #define ZIRVO_TEST_MAIN_WITH(TestObject, prepare)                                                                      \
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \
+        zirvo::test::choosePlatform();                                                                                 \
         zirvo::test::ProgramDialogs dialogs;                                                                           \
         zirvo::App app(argc, argv, &dialogs);                                                                          \
+        if (!zirvo::test::onChosenPlatform())                                                                          \
+            return 1;                                                                                                  \
         prepare;                                                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         TestObject tc;                                                                                                 \
