@@ -5,9 +5,11 @@
 // Every figure comes from this one process, on this machine: the bare series loop first (Google
 // Benchmark), then an offscreen main window driven through its own handlers.
 #include "app/app.h"
+#include "control/controller.h"
 #include "core/calculation.h"
 #include "core/state.h"
 #include "format/doctype.h"
+#include "format/pifile.h"
 #include "ui/convergencewindow.h"
 #include "ui/window1.h"
 
@@ -217,6 +219,28 @@ int main(int argc, char **argv)
     spin(5000);
     const double pausedCpu = processCpuSeconds() - cpu0;
 
+    // A thousand saved states of 10^6 terms loaded one after another, as a hand-over of that
+    // many files does: each load proves whether its value is the series' from the start.
+    zirvo::SavedCalculation saved;
+    {
+        std::int64_t tier = 1;
+        zirvo::PiValue value = zirvo::PiValue::fromText(QStringLiteral("4"));
+        for (int pass = 0; pass < 499999; ++pass) // 999,999 terms: within what a load proves
+            zirvo::seriesStep(tier, value);
+        saved.pi = value.text();
+        saved.tier = tier;
+        saved.caption = QStringLiteral("0:00:00:05");
+    }
+    double loads = 0;
+    {
+        zirvo::Controller c;
+        c.open();
+        const auto l0 = Clock::now();
+        for (int i = 0; i < 1000; ++i)
+            c.load(saved);
+        loads = seconds(Clock::now() - l0);
+    }
+
     print("bare_steps_per_s", bare);
     print("fastest_steps_per_s", fastest);
     print("fastest_ratio", bare > 0 ? fastest / bare : 0);
@@ -228,6 +252,7 @@ int main(int argc, char **argv)
     print("paced_1ms_steps_per_s", paced);
     print("paused_cpu_s", pausedCpu);
     print("rss_mb", rss);
+    print("load_1000_states_s", loads);
     zirvo::bench::printReferenceLoops(reference, fastest);
 
     w->close();

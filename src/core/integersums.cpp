@@ -157,7 +157,7 @@ std::int64_t signedUnits(std::int64_t a, std::int64_t terms, bool minusFirst, bo
     if (minusFirst && a < kRunsFrom) {
         const std::int64_t pairs = std::min(terms / 2, (kRunsFrom - a + 3) / 4);
         if (pairs > 0) {
-            change -= passUnits(a - 2, pairs, avx2);
+            change -= sharedPassUnits(a - 2, pairs, avx2);
             a += 4 * pairs;
             terms -= 2 * pairs;
         }
@@ -199,7 +199,11 @@ public:
         const std::int64_t parts = std::min<std::int64_t>(helpers + 1, n / kSharedPart);
         if (parts <= 1)
             return passUnits(tier, n, avx2);
-        std::lock_guard caller(m_callerMutex); // one call at a time
+        // One call at a time; a second caller (the window working out a loaded state while the
+        // fastest-mode thread runs) does its sum alone rather than wait.
+        std::unique_lock caller(m_callerMutex, std::try_to_lock);
+        if (!caller.owns_lock())
+            return passUnits(tier, n, avx2);
         {
             std::lock_guard lock(m_mutex);
             startThreads(helpers);

@@ -60,7 +60,8 @@ std::int64_t passUnits(std::int64_t tier, std::int64_t n, bool avx2);
 // passUnits with the work shared among helper threads on the machine's other cores, where n is
 // large enough to pay for waking them: the same integer, as the parts are integers added in
 // order. The caller works on the parts too and takes any no helper has begun, so it never waits
-// for a helper that is slow to wake, only for parts already under way.
+// for a helper that is slow to wake, only for parts already under way; while another call has
+// the helpers, it sums alone.
 std::int64_t sharedPassUnits(std::int64_t tier, std::int64_t n, bool avx2);
 // How many helper threads sharedPassUnits uses (0: none, all on the caller), and setting it (the
 // default: the cores less two, for the window and the caller, at most 15); they are started on
