@@ -367,7 +367,7 @@ void TestConvergenceFit::exportCarriesTheWholeLegend()
 {
     // At its smallest, where the legend has the least room: the SVG's texts are the legend's
     // names whole, in English and in German.
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("de")}) {
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("de")}) {
         open(language);
         m_c->resize(m_c->minimumSize());
         QCoreApplication::processEvents();

@@ -28,8 +28,15 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <limits>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace zirvo;
 
@@ -69,6 +76,8 @@ private slots:
     void exportsEachForm();
     void exportFailuresSayWhyAndWriteNothing_data();
     void exportFailuresSayWhyAndWriteNothing();
+    void failedExportKeepsTheOldFile_data();
+    void failedExportKeepsTheOldFile();
 
 private:
     // The state a run from "4" at tier 1 reaches after that many passes, step by step as the
@@ -766,6 +775,73 @@ void TestConvergenceWindow::exportFailuresSayWhyAndWriteNothing()
         QCOMPARE(test::fileBytes(dir.filePath(makeFile)), QByteArray("keep"));
     if (!makeFolder.isEmpty())
         QVERIFY(QDir(dir.filePath(makeFolder)).isEmpty());
+}
+
+void TestConvergenceWindow::failedExportKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("planted"); // the name is another user's link, in a shared folder
+    QTest::addColumn<QString>("reason");
+    for (const char *form : {"csv", "png", "svg"}) {
+        // The file-size limit makes the disk look full to the writer (root is not exempt).
+        QTest::addRow("full disk, %s", form)
+            << QStringLiteral("run.%1").arg(QLatin1String(form)) << false << "File too large";
+#ifdef Q_OS_UNIX
+        // Only root can make a link that belongs to someone else.
+        if (::geteuid() == 0)
+            QTest::addRow("another user's link, %s", form)
+                << QStringLiteral("shared/run.%1").arg(QLatin1String(form)) << true << "Permission denied";
+#endif
+    }
+}
+
+void TestConvergenceWindow::failedExportKeepsTheOldFile()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, name);
+    QFETCH(bool, planted);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+    QCOMPARE(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("shared"))).constData(), 01777), 0);
+    const QByteArray old(5000, 'o');
+    // What the export would overwrite: the file of that name, or the one the link leads to.
+    const QString victim = planted ? dir.filePath(QStringLiteral("victim.txt")) : dir.filePath(name);
+    test::putFile(victim, old);
+    if (planted) {
+        const QByteArray link = QFile::encodeName(dir.filePath(name));
+        QCOMPARE(::symlink("../victim.txt", link.constData()), 0);
+        QCOMPARE(::lchown(link.constData(), 65534, 65534), 0); // nobody's
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    struct rlimit limit;
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    if (!planted) {
+        struct rlimit tiny = limit;
+        tiny.rlim_cur = 16; // below the smallest export
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    }
+    m_dialogs.answers << dir.filePath(name);
+    m_dialogs.messagesAllowed = 1;
+    const bool exported = m_c->exportRun();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, handler);
+
+    QVERIFY(!exported);
+    const QList<test::FakeDialogs::Call> messages = m_dialogs.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.front().text.contains(reason), qPrintable(messages.front().text));
+    QCOMPARE(test::fileBytes(victim), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    QCOMPARE(
+        QDir(dir.filePath(QStringLiteral("shared"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        planted ? QStringList{QFileInfo(name).fileName()} : QStringList{});
+#else
+    QSKIP("needs Unix file-size limits and links");
+#endif
 }
 
 ZIRVO_TEST_MAIN(TestConvergenceWindow)

@@ -11,6 +11,8 @@
 // integer and the other lines are kept as they are. Opening a file also asks that lines 1 and 2
 // are numbers, so that a text that is not a calculation cannot replace one.
 
+#include "format/durablefile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -60,16 +62,7 @@ bool readCalculation(QIODevice &device, SavedCalculation &out, QString *error,
 // are read (a folder, a pipe or a device is refused rather than waited on).
 bool readSavedCalculationFile(const QString &path, SavedCalculation &out, QString *error);
 
-// Writes the file atomically and durably: an existing file is replaced whole, keeping its
-// permissions, and the new file and its folder are on the disk before true is returned. On
-// failure (the reason in *error) whatever was there stays as it was. A symbolic link is followed
-// and the file it leads to is replaced, except a link another user put in a shared folder such as
-// /tmp; a folder, a pipe or a device is refused.
+// Writes the file by writeFileDurably (format/durablefile.h).
 bool writeSavedCalculationFile(const QString &path, const SavedCalculation &calc, QString *error);
-
-// Where the file system allows it, the new file has no name until it is complete, so nothing is
-// left behind when the program dies half-way; elsewhere a temporary name beside the target is
-// used. Tests turn the first way off to run the second on any file system.
-void setUnnamedSaveFilesAllowed(bool allowed);
 
 } // namespace zirvo

@@ -4,12 +4,14 @@
 #include "core/exactsum.h"
 #include "core/numtext.h"
 #include "files/dialogs.h"
+#include "format/durablefile.h"
 #include "ui/icon.h"
 #include "ui/openwindow.h"
 #include "ui/widgets/colours.h"
 #include "ui/window1.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -21,7 +23,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -770,48 +771,40 @@ bool ConvergenceWindow::exportRun()
 
 bool ConvergenceWindow::writeExport(const QString &path, QString *error) const
 {
+    // Made whole in memory, then written as a save is: a full disk or another user's link in a
+    // shared folder must never cost the file that was there.
     const QString suffix = QFileInfo(path).suffix().toLower();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
+    QByteArray bytes;
     if (suffix == QLatin1String("csv")) {
-        const QByteArray text = convergenceCsv(samples());
-        if (file.write(text) != text.size()) {
-            *error = file.errorString();
-            file.cancelWriting();
-            return false;
-        }
-    } else if (suffix == QLatin1String("png")) {
-        if (!chartImage().save(&file, "PNG")) {
-            *error = file.error() != QFileDevice::NoError ? file.errorString() : tr("the image could not be written");
-            file.cancelWriting();
-            return false;
-        }
+        bytes = convergenceCsv(samples());
     } else {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        const QSize size = m_view->viewport()->size();
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(windowTitle());
-        QPainter painter;
-        if (!painter.begin(&svg)) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        bool made = true;
+        if (suffix == QLatin1String("png")) {
+            made = chartImage().save(&buffer, "PNG");
+        } else {
+            QSvgGenerator svg;
+            svg.setOutputDevice(&buffer);
+            const QSize size = m_view->viewport()->size();
+            svg.setSize(size);
+            svg.setViewBox(QRect(QPoint(0, 0), size));
+            svg.setTitle(windowTitle());
+            QPainter painter;
+            made = painter.begin(&svg);
+            if (made) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                m_view->scene()->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)),
+                                        m_view->mapToScene(m_view->viewport()->rect()).boundingRect());
+                made = painter.end();
+            }
+        }
+        if (!made || bytes.isEmpty()) {
             *error = tr("the image could not be written");
-            file.cancelWriting();
             return false;
         }
-        painter.setRenderHint(QPainter::Antialiasing);
-        m_view->scene()->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)),
-                                m_view->mapToScene(m_view->viewport()->rect()).boundingRect());
-        painter.end();
     }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeFileDurably(path, bytes, error);
 }
 
 ConvergenceWindow *Window1::convergenceWindow()

@@ -1,0 +1,361 @@
+#include "format/durablefile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace zirvo {
+
+#ifdef Q_OS_UNIX
+namespace {
+
+std::atomic<bool> g_unnamedAllowed{true};
+
+bool fail(QString *error, int err)
+{
+    if (error)
+        *error = qt_error_string(err);
+    return false;
+}
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+// A descriptor, closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// The file a path leads to once symbolic links are followed: its folder and its name there.
+struct Target {
+    QByteArray folder;
+    QByteArray name;
+    bool exists = false;
+    struct stat st = {}; // the existing file's
+};
+
+void splitPath(const QByteArray &path, QByteArray &folder, QByteArray &name)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    name = path.mid(slash + 1);
+}
+
+// The kernel follows a link in a sticky, world-writable folder (as /tmp) only when the link is the
+// follower's or the folder owner's; we resolve links ourselves and must keep that rule, or a link
+// planted there by another user would make a save replace any file of ours.
+bool mayFollow(const QByteArray &folder, const struct stat &link)
+{
+    struct stat st;
+    if (::stat(folder.constData(), &st) != 0)
+        return true; // the steps that need the folder will tell
+    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == st.st_uid;
+}
+
+bool resolveTarget(QByteArray path, Target &target, QString *error)
+{
+    constexpr int kMaxLinks = 40; // as many as the kernel follows
+    for (int links = 0;; ++links) {
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0) {
+            if (errno != ENOENT)
+                return fail(error, errno);
+            splitPath(path, target.folder, target.name);
+            return !target.name.isEmpty() || fail(error, ENOENT);
+        }
+        if (S_ISLNK(st.st_mode)) {
+            // Followed, so that the file the link leads to is replaced and the link stays.
+            QByteArray folder, name;
+            splitPath(path, folder, name);
+            if (links == kMaxLinks)
+                return fail(error, ELOOP);
+            if (!mayFollow(folder, st))
+                return fail(error, EACCES);
+            char to[PATH_MAX];
+            const ssize_t n = ::readlink(path.constData(), to, sizeof to);
+            if (n < 0)
+                return fail(error, errno);
+            if (n == 0 || n == ssize_t(sizeof to))
+                return fail(error, n == 0 ? ENOENT : ENAMETOOLONG);
+            path = to[0] == '/' ? QByteArray(to, n) : folder + '/' + QByteArray(to, n);
+            continue;
+        }
+        if (S_ISDIR(st.st_mode))
+            return fail(error,
+                        QCoreApplication::translate("zirvo::SavedCalculation", "Filename refers to a directory"));
+        // Renaming over a pipe or a device would replace it rather than write to it.
+        if (!S_ISREG(st.st_mode))
+            return fail(error, QCoreApplication::translate("zirvo::SavedCalculation", "It is not a regular file"));
+        splitPath(path, target.folder, target.name);
+        target.exists = true;
+        target.st = st;
+        return true;
+    }
+}
+
+// A free name beside the target for a file on its way there.
+QByteArray temporaryName(const QByteArray &name)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray temp = name.left(NAME_MAX - 7) + '.';
+    for (int i = 0; i < 6; ++i)
+        temp += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
+    return temp;
+}
+
+// Removes the temporary name, unless something else has taken it meanwhile.
+void removeOwn(int dir, const QByteArray &name, int file)
+{
+    struct stat mine, there;
+    if (::fstat(file, &mine) == 0 && ::fstatat(dir, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        mine.st_dev == there.st_dev && mine.st_ino == there.st_ino)
+        ::unlinkat(dir, name.constData(), 0);
+}
+
+// The new file's owner, permissions and bytes, on the disk before it gets the target's name.
+bool fill(int file, const Target &target, const QByteArray &bytes, QString *error)
+{
+    if (target.exists) {
+        // Kept where the system lets us: only root may give the file to another user, only a
+        // member of a group to that group, and some file systems have neither.
+        if (::fchown(file, target.st.st_uid, target.st.st_gid) != 0)
+            (void)!::fchown(file, uid_t(-1), target.st.st_gid);
+        (void)::fchmod(file, target.st.st_mode & 0777);
+    }
+    // Every write checked: a write that hits a full disk half-way must fail the save, or a cut-off
+    // file would take the place of the old one.
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(file, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(error, n < 0 ? errno : EIO);
+        done += n;
+    }
+    // EINVAL: this file system has nothing to flush.
+    if (::fsync(file) != 0 && errno != EINVAL)
+        return fail(error, errno);
+    return true;
+}
+
+// The folder entry made by the rename, on the disk: without it a power cut can take the save back.
+bool syncFolder(int dir, bool readable, int file, QString *error)
+{
+    // A folder that may be written but not read cannot be opened to be flushed on its own; its
+    // file system is flushed whole instead.
+#ifdef O_PATH
+    const int result = readable ? ::fsync(dir) : ::syncfs(file);
+#else
+    Q_UNUSED(readable);
+    Q_UNUSED(file);
+    const int result = ::fsync(dir);
+#endif
+    const int err = errno;
+    if (result == 0 || err == EINVAL)
+        return true;
+    return fail(error, QCoreApplication::translate("zirvo::SavedCalculation", "%1 while writing the folder to the disk")
+                           .arg(qt_error_string(err)));
+}
+
+enum class Outcome { Done, Failed, Unsupported };
+
+struct Folder {
+    int fd;
+    bool readable;
+};
+
+#ifdef O_TMPFILE
+// Gives the unnamed file a name: 0, the errno of the failure, or -1 when this system cannot name
+// such a file at all.
+int linkUnnamed(int file, int dir, const QByteArray &name)
+{
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", file);
+    if (::linkat(AT_FDCWD, proc, dir, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    const int err = errno;
+    if (err != ENOENT || ::access("/proc/self/fd", F_OK) == 0)
+        return err;
+    // No /proc: linking the descriptor itself needs a capability that not every user has.
+    if (::linkat(file, "", dir, name.constData(), AT_EMPTY_PATH) == 0)
+        return 0;
+    return errno == EPERM || errno == ENOENT ? -1 : errno;
+}
+
+// The file is written with no name, so a crash or a kill leaves nothing behind; it gets the
+// target's name only when complete (for an existing target, a temporary name for the moment of
+// the rename).
+Outcome saveUnnamed(const Folder &folder, const Target &target, const QByteArray &bytes, QString *error)
+{
+    Descriptor file(::openat(folder.fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, target.exists ? 0600 : 0666));
+    if (file.get() < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return Outcome::Unsupported;
+        fail(error, errno);
+        return Outcome::Failed;
+    }
+    if (!fill(file.get(), target, bytes, error))
+        return Outcome::Failed;
+    if (!target.exists) {
+        const int err = linkUnnamed(file.get(), folder.fd, target.name);
+        if (err == 0)
+            return syncFolder(folder.fd, folder.readable, file.get(), error) ? Outcome::Done : Outcome::Failed;
+        if (err < 0)
+            return Outcome::Unsupported;
+        if (err != EEXIST) {
+            fail(error, err);
+            return Outcome::Failed;
+        }
+        // Made by someone else meanwhile: replaced, as it would have been a moment later.
+    }
+    QByteArray temp;
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+        temp = temporaryName(target.name);
+        err = linkUnnamed(file.get(), folder.fd, temp);
+    }
+    if (err < 0)
+        return Outcome::Unsupported;
+    if (err == 0 && ::renameat(folder.fd, temp.constData(), folder.fd, target.name.constData()) != 0) {
+        err = errno;
+        removeOwn(folder.fd, temp, file.get());
+    }
+    if (err != 0) {
+        fail(error, err);
+        return Outcome::Failed;
+    }
+    return syncFolder(folder.fd, folder.readable, file.get(), error) ? Outcome::Done : Outcome::Failed;
+}
+#endif
+
+// Where files cannot be unnamed: a temporary file beside the target, renamed over it when
+// complete and removed on failure. Only a crash or a kill while writing can leave it behind.
+Outcome saveNamed(const Folder &folder, const Target &target, const QByteArray &bytes, QString *error)
+{
+    QByteArray temp;
+    Descriptor file;
+    for (int attempt = 0; attempt < 100 && file.get() < 0; ++attempt) {
+        temp = temporaryName(target.name);
+        file.reset(::openat(folder.fd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            target.exists ? 0600 : 0666));
+        if (file.get() < 0 && errno != EEXIST) {
+            fail(error, errno);
+            return Outcome::Failed;
+        }
+    }
+    if (file.get() < 0) {
+        fail(error, EEXIST);
+        return Outcome::Failed;
+    }
+    bool ok = fill(file.get(), target, bytes, error);
+    if (ok && ::renameat(folder.fd, temp.constData(), folder.fd, target.name.constData()) != 0)
+        ok = fail(error, errno);
+    if (!ok) {
+        removeOwn(folder.fd, temp, file.get());
+        return Outcome::Failed;
+    }
+    return syncFolder(folder.fd, folder.readable, file.get(), error) ? Outcome::Done : Outcome::Failed;
+}
+
+} // namespace
+#endif
+
+bool writeFileDurably(const QString &path, const QByteArray &bytes, QString *error)
+{
+#ifdef Q_OS_UNIX
+    Target target;
+    if (!resolveTarget(QFile::encodeName(path), target, error))
+        return false;
+    // Every step names the folder through one descriptor, so all of them act on the same folder
+    // even if its path changes meanwhile.
+    Folder folder{::open(target.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), true};
+#ifdef O_PATH
+    if (folder.fd < 0 && errno == EACCES)
+        folder = {::open(target.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC), false};
+#endif
+    if (folder.fd < 0)
+        return fail(error, errno);
+    const Descriptor folderFd(folder.fd);
+    // A file its owner made read-only is left alone, although the folder would let it be replaced.
+    if (target.exists && ::faccessat(folder.fd, target.name.constData(), W_OK, AT_EACCESS) != 0)
+        return fail(error, errno);
+
+#ifdef O_TMPFILE
+    if (g_unnamedAllowed) {
+        const Outcome outcome = saveUnnamed(folder, target, bytes, error);
+        if (outcome != Outcome::Unsupported)
+            return outcome == Outcome::Done;
+    }
+#endif
+    return saveNamed(folder, target, bytes, error) == Outcome::Done;
+#else
+    // Unbuffered, and every write checked: a buffered flush that hits a full disk half-way reports
+    // nothing, and the commit would then put a cut-off file in place of the old one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            if (error)
+                *error = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+        done += n;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+#endif
+}
+
+void setUnnamedSaveFilesAllowed(bool allowed)
+{
+#ifdef Q_OS_UNIX
+    g_unnamedAllowed = allowed;
+#else
+    Q_UNUSED(allowed);
+#endif
+}
+
+} // namespace zirvo
