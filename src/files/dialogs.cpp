@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 
 namespace zirvo {
@@ -43,12 +44,37 @@ QString StandardDialogs::getOpenFileName(QWidget *parent, const FileDialogSettin
 
 void StandardDialogs::message(QWidget *parent, const QString &text)
 {
+    if (m_boxOpen) {
+        if (m_waiting.size() < kMostWaiting)
+            m_waiting << text;
+        else
+            ++m_notKept;
+        return;
+    }
+    const QPointer<QWidget> owner(parent);
     const QString title = parent ? parent->window()->windowTitle() : QStringLiteral("Zirvo");
-    QMessageBox box(QMessageBox::Warning, title, QString(), QMessageBox::Ok, parent);
-    // The text names files and quotes the system: never markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.exec();
+    QString next = text;
+    do {
+        QMessageBox box(QMessageBox::Warning, title, QString(), QMessageBox::Ok, owner.data());
+        // The text names files and quotes the system: never markup.
+        box.setTextFormat(Qt::PlainText);
+        box.setText(next);
+        m_boxOpen = true;
+        box.exec();
+        m_boxOpen = false;
+        next = takeWaiting();
+    } while (!next.isEmpty());
+}
+
+QString StandardDialogs::takeWaiting()
+{
+    QString joined = m_waiting.join(QStringLiteral("\n\n"));
+    if (m_notKept > 0)
+        joined +=
+            QStringLiteral("\n\n") + QApplication::translate("zirvo::Dialogs", "…and %n more.", nullptr, m_notKept);
+    m_waiting.clear();
+    m_notKept = 0;
+    return joined;
 }
 
 } // namespace zirvo

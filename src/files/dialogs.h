@@ -3,6 +3,7 @@
 // tests can answer them instead of a person (no modal dialog may open in a test).
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -28,12 +29,25 @@ public:
     virtual void message(QWidget *parent, const QString &text) = 0;
 };
 
-// The real thing: QFileDialog and QMessageBox.
+// The real thing: QFileDialog and QMessageBox. A message that comes while a box is open (a
+// hand-over's failure, from inside that box's event loop) is not shown in a box of its own on top:
+// it waits, with any others, for the box to close and then they come in one box. So boxes never
+// nest, and any number of messages costs one box and a bounded list.
 class StandardDialogs : public Dialogs {
 public:
     QString getSaveFileName(QWidget *parent, const FileDialogSettings &settings) override;
     QString getOpenFileName(QWidget *parent, const FileDialogSettings &settings) override;
     void message(QWidget *parent, const QString &text) override;
+
+    // Messages kept whole for the next box; those beyond are counted.
+    static constexpr int kMostWaiting = 10;
+
+private:
+    QString takeWaiting();
+
+    bool m_boxOpen = false;
+    QStringList m_waiting;
+    int m_notKept = 0;
 };
 
 } // namespace zirvo
