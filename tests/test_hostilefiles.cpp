@@ -266,8 +266,8 @@ void TestHostileFiles::opening_data()
     QTest::addColumn<OpenBy>("how");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("tick");       // one second of the clock after the load
-    QTest::addColumn<QString>("pi");      // EditField1 and ActualPi; empty for a refused file
-    QTest::addColumn<QString>("caption"); // StaticText10
+    QTest::addColumn<QString>("pi");      // ActualPi, and EditField1 in its shown form; empty for a refused file
+    QTest::addColumn<QString>("caption"); // the elapsed-time caption, StaticText10 in its shown form
     QTest::addColumn<QString>("refusal"); // the reason given; empty when the file loads
 
     auto markup = [](const QByteArray &line3) { return "3.14\n21\n" + line3 + "\n05\n00\n00\n0\n"; };
@@ -380,6 +380,23 @@ void TestHostileFiles::opening_data()
                 << w.how << f.content << f.tick << f.shown.pi << f.shown.caption << f.refusal;
 }
 
+namespace {
+
+// A text as the window shows a file's text: the characters that steer text (C0 and C1 controls,
+// U+2028/9, the embeddings and overrides U+202A-E and the isolates U+2066-9) as U+FFFD.
+QString shownForm(QString text)
+{
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029 || (u >= 0x202a && u <= 0x202e) ||
+            (u >= 0x2066 && u <= 0x2069))
+            c = QChar(QChar::ReplacementCharacter);
+    }
+    return text;
+}
+
+} // namespace
+
 void TestHostileFiles::opening()
 {
     QFETCH(OpenBy, how);
@@ -415,11 +432,14 @@ void TestHostileFiles::opening()
     auto *elapsed = m_w->control<QLabel>("StaticText10");
     if (refusal.isEmpty()) {
         QVERIFY(m_fake.messages().isEmpty());
-        QCOMPARE(m_w->control<QLineEdit>("EditField1")->text(), pi);
+        // Kept as the file has it; shown with every control, line-break and direction character
+        // as U+FFFD, so none of them can turn or break what is on screen.
         QCOMPARE(m_w->ActualPi(), pi);
-        QCOMPARE(elapsed->text(), caption);
+        QCOMPARE(m_w->controller().elapsed(), caption);
+        QCOMPARE(m_w->control<QLineEdit>("EditField1")->text(), shownForm(pi));
+        QCOMPARE(elapsed->text(), shownForm(caption));
         // What is drawn is the text itself, not what a markup reading would make of it.
-        QVERIFY(drawn(elapsed) == plainRendering(elapsed, caption));
+        QVERIFY(drawn(elapsed) == plainRendering(elapsed, shownForm(caption)));
     } else {
         QCOMPARE(m_fake.messages().size(), 1);
         QCOMPARE(m_fake.messages().first().text,

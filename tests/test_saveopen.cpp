@@ -76,6 +76,8 @@ private slots:
     void saveAddsTheExtensionWhereNoneIsGiven();
     void failedSaveTellsAndKeepsTheOldFile_data();
     void failedSaveTellsAndKeepsTheOldFile();
+    void failedSaveShowsThePathPlain_data();
+    void failedSaveShowsThePathPlain();
     void saveWhileRunningReadsOneMoment();
 
     void openDialog_data();
@@ -508,6 +510,33 @@ void TestSaveOpen::failedSaveTellsAndKeepsTheOldFile()
     QCOMPARE(fileBytes(path("folder.pi/inside.pi")), QByteArray("kept\n"));
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"folder.pi"});
+}
+
+void TestSaveOpen::failedSaveShowsThePathPlain_data()
+{
+    // The name as typed, below a folder that is not there; what the message shows of the part
+    // after the test's folder.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    const QChar x(QChar::ReplacementCharacter);
+    QTest::newRow("a line feed") << "missing/x.pi\u201d:\nSaved.\n\n\u201cy.pi"
+                                 << QStringLiteral("missing/x.pi\u201d:%1Saved.%1%1\u201cy.pi").arg(x);
+    QTest::newRow("a direction override") << "missing/\u202Egnp.pi" << QStringLiteral("missing/%1gnp.pi").arg(x);
+    QTest::newRow("a tab and an escape") << "missing/a\tb\x1b.pi" << QStringLiteral("missing/a%1b%1.pi").arg(x);
+}
+
+void TestSaveOpen::failedSaveShowsThePathPlain()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    m_fake.answers << path(name);
+    m_fake.messagesAllowed = 1;
+    saveBy(SaveBy::Button);
+    QCOMPARE(m_fake.messages().size(), 1);
+    const QString message = m_fake.messages().first().text;
+    QVERIFY2(message.startsWith(QStringLiteral("Could not save \u201c%1\u201d:\n").arg(path(shown))),
+             qPrintable(message));
+    QCOMPARE(message.count(u'\n'), 1);
 }
 
 void TestSaveOpen::saveWhileRunningReadsOneMoment()

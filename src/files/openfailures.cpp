@@ -19,19 +19,20 @@ bool steersText(QChar c)
            || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);   // direction overrides
 }
 
-QString shownPath(const QString &path)
+} // namespace
+
+QString plainText(const QString &text)
 {
-    QString shown = QDir::toNativeSeparators(path);
+    QString shown = text;
     for (QChar &c : shown)
         if (steersText(c))
             c = QChar(QChar::ReplacementCharacter);
     return shown;
 }
 
-// In a list, the start and the end of a long path: the folder it is in and its name.
-QString listedPath(const QString &path)
+QString plainPath(const QString &path)
 {
-    const QString shown = shownPath(path);
+    const QString shown = plainText(QDir::toNativeSeparators(path));
     if (shown.size() <= kListedPathLength)
         return shown;
     const qsizetype head = kListedPathLength / 3;
@@ -39,22 +40,20 @@ QString listedPath(const QString &path)
     return shown.left(head) + QChar(0x2026) + shown.right(tail);
 }
 
-} // namespace
-
 QString openFailureMessage(const QList<OpenFailure> &failures)
 {
     if (failures.isEmpty())
         return QString();
     if (failures.size() == 1)
         return QCoreApplication::translate("zirvo::Window1", "Could not open \u201c%1\u201d:\n%2.")
-            .arg(shownPath(failures.first().path), failures.first().reason);
+            .arg(plainPath(failures.first().path), failures.first().reason);
 
     const int count = int(qMin<qsizetype>(failures.size(), std::numeric_limits<int>::max()));
     QStringList lines{QCoreApplication::translate("zirvo::Window1", "Could not open %n files:", nullptr, count)};
     const qsizetype listed = qMin<qsizetype>(failures.size(), kOpenFailuresListed);
     for (qsizetype i = 0; i < listed; ++i)
         lines << QCoreApplication::translate("zirvo::Window1", "\u201c%1\u201d: %2.")
-                     .arg(listedPath(failures[i].path), failures[i].reason);
+                     .arg(plainPath(failures[i].path), failures[i].reason);
     if (failures.size() > listed)
         lines << QCoreApplication::translate("zirvo::Window1", "And %n more.", nullptr, int(count - listed));
     return lines.join(QLatin1Char('\n'));

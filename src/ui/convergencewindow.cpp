@@ -4,6 +4,7 @@
 #include "core/exactsum.h"
 #include "core/numtext.h"
 #include "files/dialogs.h"
+#include "files/openfailures.h"
 #include "format/durablefile.h"
 #include "ui/icon.h"
 #include "ui/openwindow.h"
@@ -757,13 +758,13 @@ bool ConvergenceWindow::exportRun()
     redrawChart();
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("csv") && suffix != QLatin1String("png") && suffix != QLatin1String("svg")) {
-        dialogs.message(this, tr("\u201c%1\u201d was not exported: the name must end in .csv, .png or .svg.")
-                                  .arg(QDir::toNativeSeparators(path)));
+        dialogs.message(
+            this, tr("\u201c%1\u201d was not exported: the name must end in .csv, .png or .svg.").arg(plainPath(path)));
         return false;
     }
     QString error;
     if (!writeExport(path, &error)) {
-        dialogs.message(this, tr("Could not export \u201c%1\u201d:\n%2.").arg(QDir::toNativeSeparators(path), error));
+        dialogs.message(this, tr("Could not export \u201c%1\u201d:\n%2.").arg(plainPath(path), error));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "ui/window1.h"
 
 #include "core/calculation.h"
+#include "files/openfailures.h"
 #include "format/pifile.h"
 #include "ui/designfont.h"
 #include "ui/menubar1.h"
@@ -301,7 +302,8 @@ void Window1::wireHandlers()
 
     // The controller's news, on screen.
     connect(m_controller, &Controller::displayDue, this, &Window1::syncDisplay);
-    connect(m_controller, &Controller::clockChanged, this, [this] { m_elapsed->setText(m_controller->elapsed()); });
+    connect(m_controller, &Controller::clockChanged, this,
+            [this] { m_elapsed->setText(plainText(m_controller->elapsed())); });
     connect(m_controller, &Controller::runningChanged, this, &Window1::runningChanged);
     connect(m_controller, &Controller::calculationReset, this, &Window1::calculationReset);
 
@@ -446,7 +448,7 @@ void Window1::syncDisplay()
     const Controller::Snapshot s = m_controller->snapshot();
     if (s.shownSerial != m_shownOnScreen) {
         m_shownOnScreen = s.shownSerial;
-        m_approximation->setText(s.shown.text());
+        m_approximation->setText(plainText(s.shown.text()));
         m_approximation->setCursorPosition(0);
     }
     if (s.tier != m_tierOnScreen) {

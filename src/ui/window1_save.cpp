@@ -4,6 +4,7 @@
 #include "ui/window1.h"
 
 #include "files/dialogs.h"
+#include "files/openfailures.h"
 #include "format/doctype.h"
 #include "format/pifile.h"
 
@@ -46,7 +47,7 @@ void Window1::save(bool shownApproximation)
     calc.days = s.clock.days;
     QString error;
     if (!writeSavedCalculationFile(path, calc, &error))
-        dialogs().message(this, tr("Could not save \u201c%1\u201d:\n%2.").arg(QDir::toNativeSeparators(path), error));
+        dialogs().message(this, tr("Could not save \u201c%1\u201d:\n%2.").arg(plainPath(path), error));
 }
 
 bool Window1::FileSaveAs_Action()
