@@ -334,6 +334,10 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
 <context>
     <name>zirvo::Window1</name>
     <message>
+        <source>It is on another computer; only files on this one open</source>
+        <translation>Sie liegt auf einem anderen Rechner; nur Dateien auf diesem werden geöffnet</translation>
+    </message>
+    <message>
         <source>The calculations will only be displayed every %1 calculations. </source>
         <translation>Die Berechnungen werden nur alle %1 Berechnungen angezeigt. </translation>
     </message>

@@ -97,6 +97,7 @@ private slots:
     void dropTakesACopy();
     void desktopOpensAWindowWhenNoneIsOpen();
     void documentArguments();
+    void anotherComputersFileIsRefused();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -872,8 +873,28 @@ void TestSaveOpen::documentArguments()
 {
     const QString cwd = QDir::currentPath();
     QCOMPARE(App::documentArguments({"zirvo"}), QStringList());
-    QCOMPARE(App::documentArguments({"zirvo", "My Pi.pi", "--", "/tmp/a.pi", "file:///tmp/b%20c.pi", "sub/../d.pi"}),
-             (QStringList{cwd + "/My Pi.pi", "/tmp/a.pi", "/tmp/b c.pi", cwd + "/d.pi"}));
+    QCOMPARE(App::documentArguments({"zirvo", "My Pi.pi", "file:///tmp/b%20c.pi", "sub/../d.pi"}),
+             (QStringList{cwd + "/My Pi.pi", "/tmp/b c.pi", cwd + "/d.pi"}));
+    // After "--", every argument is a name as it stands, a second "--" and "file:" ones too.
+    QCOMPARE(App::documentArguments({"zirvo", "--", "/tmp/a.pi", "file:x.pi", "--", "-v"}),
+             (QStringList{"/tmp/a.pi", cwd + "/file:x.pi", cwd + "/--", cwd + "/-v"}));
+    // Another computer's file stays its address, which opening refuses.
+    QCOMPARE(App::documentArguments({"zirvo", "file://otherhost/tmp/a.pi", "file://localhost/tmp/a.pi"}),
+             (QStringList{"file://otherhost/tmp/a.pi", "/tmp/a.pi"}));
+}
+
+void TestSaveOpen::anotherComputersFileIsRefused()
+{
+    step(3);
+    const QStringList before = snapshot();
+    m_fake.messagesAllowed = 1;
+    App::instance()->OpenDocument(QStringLiteral("file://otherhost/tmp/a.pi"));
+    QTRY_COMPARE(m_fake.messages().size(), 1);
+    QCOMPARE(
+        m_fake.messages().first().text,
+        QStringLiteral("Could not open \u201cfile://otherhost/tmp/a.pi\u201d:\nIt is on another computer; only files "
+                       "on this one open."));
+    QCOMPARE(snapshot(), before);
 }
 
 ZIRVO_TEST_MAIN(TestSaveOpen)

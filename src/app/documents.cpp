@@ -16,15 +16,26 @@ namespace zirvo {
 QStringList App::documentArguments(const QStringList &args)
 {
     QStringList paths;
+    bool names = false; // after "--", every argument is a file's name as it stands
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString &arg = args[i];
-        if (arg == QLatin1String("--"))
+        if (!names && arg == QLatin1String("--")) {
+            names = true;
             continue;
+        }
         QString path = arg;
-        if (arg.startsWith(QLatin1String("file:"))) {
+        if (!names && arg.startsWith(QLatin1String("file:"))) {
             const QUrl url(arg);
-            if (url.isLocalFile())
-                path = url.toLocalFile();
+            const QString host = url.host();
+            if (!url.isLocalFile() ||
+                (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)) {
+                // Another computer's file: kept as the address, which opening refuses by name.
+                paths << arg;
+                continue;
+            }
+            QUrl here = url; // "localhost" names this computer: the path is the file's
+            here.setHost(QString());
+            path = here.toLocalFile();
         }
         // Absolute, since a running program that receives it has its own working folder.
         paths << QFileInfo(path).absoluteFilePath();

@@ -27,6 +27,12 @@ void Window1::load(const SavedCalculation &calc)
 
 bool Window1::loadSavedCalculation(const QString &path, QString *error)
 {
+    // The command line's address of a file on another computer: never read as a path of ours.
+    if (path.startsWith(QLatin1String("file:"))) {
+        if (error)
+            *error = tr("It is on another computer; only files on this one open");
+        return false;
+    }
     SavedCalculation calc;
     if (!readSavedCalculationFile(path, calc, error) || !fitsWindow(calc, error))
         return false;
