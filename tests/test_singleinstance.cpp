@@ -165,6 +165,7 @@ private slots:
     void hostileMessagesAreRefused_data();
     void hostileMessagesAreRefused();
     void silentOwnerLeavesTheLaunchAlone();
+    void aHandOverItsLaunchGaveUpIsNotCarriedOut();
 
     // Only this user's
     void runtimeFolderMustBePrivate_data();
@@ -363,6 +364,32 @@ void TestSingleInstance::hostileMessagesAreRefused_data()
     QTest::newRow("a token with a space") << framed(withToken + word(3) + "a b");
     QTest::newRow("a token too long") << framed(withToken + word(quint32(handover::kMaxTokenBytes + 1)) +
                                                 QByteArray(handover::kMaxTokenBytes + 1, 'x'));
+}
+
+void TestSingleInstance::aHandOverItsLaunchGaveUpIsNotCarriedOut()
+{
+    // The whole message arrives while this program is held up (as by SIGSTOP); by the time it
+    // reads it, the launch has given up waiting, closed its end and runs on its own.
+    SingleInstance first(m_name);
+    QCOMPARE(first.claim({}), Role::Primary);
+    QSignalSpy received(&first, &SingleInstance::documentsReceived);
+    std::unique_ptr<QThread> t(QThread::create([&] {
+        QLocalSocket s;
+        s.connectToServer(m_name);
+        if (!s.waitForConnected(2000))
+            return;
+        s.write(zirvo::handover::encode({QStringLiteral("/a.pi")}));
+        s.waitForBytesWritten(2000);
+        s.abort();
+    }));
+    t->start();
+    QVERIFY(t->wait(10000)); // no event of ours runs meanwhile
+    QTest::qWait(300);
+    QCOMPARE(received.size(), 0);
+
+    // A launch that waits is still served.
+    QCOMPARE(launchElsewhere(m_name, {"/b.pi"}), Role::HandedOver);
+    QTRY_COMPARE(received.size(), 1);
 }
 
 void TestSingleInstance::hostileMessagesAreRefused()

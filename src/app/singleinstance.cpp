@@ -332,7 +332,15 @@ void SingleInstance::receive(QLocalSocket *socket)
             break;
         }
         progress->answered = true;
+        // Only for a launch still waiting: one that gave up (this program was stopped, say) has
+        // closed its end and runs on its own; taking its documents too would open them twice.
+        // Writing to a closed end fails at once.
         socket->putChar(handover::kAck);
+        socket->flush();
+        if (socket->state() != QLocalSocket::ConnectedState || socket->error() == QLocalSocket::PeerClosedError) {
+            drop();
+            return;
+        }
         socket->disconnectFromServer();
         // Opening may show a message box: not inside this socket's signal.
         QTimer::singleShot(0, this, [this, documents = message.documents, token = message.activationToken] {
