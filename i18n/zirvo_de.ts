@@ -299,6 +299,17 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
 <context>
     <name>zirvo::SavedCalculation</name>
     <message>
+        <source>Too many files are still being read; try again later</source>
+        <translation>Es werden noch zu viele Dateien gelesen; bitte später noch einmal versuchen</translation>
+    </message>
+    <message numerus="yes">
+        <source>It did not answer within %n seconds</source>
+        <translation>
+            <numerusform>Sie hat nicht innerhalb von %n Sekunde geantwortet</numerusform>
+            <numerusform>Sie hat nicht innerhalb von %n Sekunden geantwortet</numerusform>
+        </translation>
+    </message>
+    <message>
         <source>It is not a saved calculation: its line %1 is not a number</source>
         <translation>Sie ist keine gespeicherte Berechnung: ihre Zeile %1 ist keine Zahl</translation>
     </message>

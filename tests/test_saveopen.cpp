@@ -4,6 +4,7 @@
 #include "support/zirvotest.h"
 
 #include "core/calculation.h"
+#include "format/boundedread.h"
 #include "format/pifile.h"
 
 #include <QAction>
@@ -98,6 +99,9 @@ private slots:
     void desktopOpensAWindowWhenNoneIsOpen();
     void documentArguments();
     void anotherComputersFileIsRefused();
+    void aSlowFileIsReadWhileTheWindowAnswers_data();
+    void aSlowFileIsReadWhileTheWindowAnswers();
+    void aFileThatDoesNotAnswerIsGivenUp();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -894,6 +898,62 @@ void TestSaveOpen::anotherComputersFileIsRefused()
         m_fake.messages().first().text,
         QStringLiteral("Could not open \u201cfile://otherhost/tmp/a.pi\u201d:\nIt is on another computer; only files "
                        "on this one open."));
+    QCOMPARE(snapshot(), before);
+}
+
+void TestSaveOpen::aSlowFileIsReadWhileTheWindowAnswers_data()
+{
+    QTest::addColumn<OpenBy>("how");
+    QTest::newRow("menu") << OpenBy::Menu;
+    QTest::newRow("drop") << OpenBy::Drop;
+    QTest::newRow("desktop") << OpenBy::Desktop;
+}
+
+void TestSaveOpen::aSlowFileIsReadWhileTheWindowAnswers()
+{
+    struct Undelay {
+        ~Undelay() { setReadDelayForTests(std::chrono::milliseconds(0)); }
+    } undelay;
+    QFETCH(OpenBy, how);
+    putFile(path("slow.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
+    putFile(path("fast.pi"), "3.2\n41\n0:00:00:07\n07\n00\n00\n0\n");
+    const QStringList before = snapshot();
+
+    // The window goes on before the file is in (it still shows what it did), and loads the file
+    // when it comes.
+    setReadDelayForTests(std::chrono::milliseconds(400));
+    openBy(how, path("slow.pi"));
+    QCOMPARE(snapshot(), before);
+    QTRY_COMPARE_WITH_TIMEOUT(m_w->tier(), qint64(21), 5000);
+
+    // One opened after it and in first stays: the late one is dropped.
+    openBy(how, path("slow.pi"));
+    setReadDelayForTests(std::chrono::milliseconds(0));
+    openBy(how, path("fast.pi"));
+    QCOMPARE(m_w->tier(), qint64(41));
+    QTest::qWait(800);
+    QCOMPARE(m_w->tier(), qint64(41));
+    QVERIFY(m_fake.messages().isEmpty());
+}
+
+void TestSaveOpen::aFileThatDoesNotAnswerIsGivenUp()
+{
+    struct Undelay {
+        ~Undelay() { setReadDelayForTests(std::chrono::milliseconds(0)); }
+    } undelay;
+    putFile(path("stuck.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
+    step(3);
+    const QStringList before = snapshot();
+    setReadDelayForTests(kReadGiveUp + std::chrono::milliseconds(600));
+    m_fake.messagesAllowed = 1;
+    openBy(OpenBy::Menu, path("stuck.pi"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_fake.messages().size(), 1, 10000);
+    QCOMPARE(
+        m_fake.messages().first().text,
+        QStringLiteral("Could not open \u201c%1\u201d:\nIt did not answer within 5 seconds.").arg(path("stuck.pi")));
+    QCOMPARE(snapshot(), before);
+    // What the read finds after it was given up is dropped.
+    QTest::qWait(1200);
     QCOMPARE(snapshot(), before);
 }
 

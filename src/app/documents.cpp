@@ -109,7 +109,8 @@ void App::openDocuments(const QStringList &paths)
     QList<OpenFailure> failures;
     for (const QString &path : paths) {
         QString error;
-        if (!w->loadSavedCalculation(path, &error))
+        // A file still being read tells of itself when it comes.
+        if (!w->loadSavedCalculation(path, &error) && !error.isEmpty())
             failures.append({path, error});
     }
     if (!failures.isEmpty())

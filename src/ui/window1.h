@@ -15,6 +15,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <cstdint>
 #include <stdexcept>
 
 class QAction;
@@ -34,6 +35,7 @@ class ConvergenceWindow;
 class Dialogs;
 class DisclosureTriangle;
 class LittleArrows;
+struct ReadOutcome;
 struct SavedCalculation;
 
 class Window1 : public QMainWindow {
@@ -125,7 +127,9 @@ public:
     // The dialogs and message boxes of saving and opening.
     Dialogs &dialogs() const { return m_dialogs; }
     // The load procedure on a file: false, with the reason, when it cannot be read; the window
-    // is then unchanged.
+    // is then unchanged. A file that does not come in at once (a slow or stuck file system) is
+    // read on while the window answers: false with no reason, and the window loads it or says
+    // why not when it comes, unless another file was loaded meanwhile.
     bool loadSavedCalculation(const QString &path, QString *error);
     // The same, telling the user when it fails; later means once the current event has returned.
     enum class MessageTiming { Now, Later };
@@ -217,6 +221,7 @@ private:
     void save(bool shownApproximation);
     void openByDialog();
     void load(const SavedCalculation &calc);
+    bool loadRead(const ReadOutcome &read, QString *error);
     // Whether the window can show every line it keeps; false, with the reason, when one is longer
     // than kLongestLine.
     static bool fitsWindow(const SavedCalculation &calc, QString *error);
@@ -226,6 +231,7 @@ private:
 
     Controller *m_controller = nullptr;
     bool m_closed = false;
+    std::uint64_t m_loads = 0; // files loaded so far: a late one does not replace a later one
 
     QWidget *m_content = nullptr;
     DisclosureTriangle *m_triangle = nullptr;

@@ -4,6 +4,7 @@
 
 #include "files/dialogs.h"
 #include "files/openfailures.h"
+#include "format/boundedread.h"
 #include "format/doctype.h"
 #include "format/pifile.h"
 
@@ -19,10 +20,24 @@ namespace zirvo {
 
 void Window1::load(const SavedCalculation &calc)
 {
+    ++m_loads;
     // One section: the display shows the file, not a pass the thread made after it.
     CalculationState::Section s(m_controller->state());
     m_controller->load(calc);
     syncDisplay(); // EditField1 and the two term captions
+}
+
+bool Window1::loadRead(const ReadOutcome &read, QString *error)
+{
+    if (!read.ok) {
+        if (error)
+            *error = read.error;
+        return false;
+    }
+    if (!fitsWindow(read.calc, error))
+        return false;
+    load(read.calc);
+    return true;
 }
 
 bool Window1::loadSavedCalculation(const QString &path, QString *error)
@@ -33,17 +48,28 @@ bool Window1::loadSavedCalculation(const QString &path, QString *error)
             *error = tr("It is on another computer; only files on this one open");
         return false;
     }
-    SavedCalculation calc;
-    if (!readSavedCalculationFile(path, calc, error) || !fitsWindow(calc, error))
+    const std::uint64_t loadsBefore = m_loads;
+    const std::optional<ReadOutcome> read =
+        readSavedCalculationBounded(path, this, [this, path, loadsBefore](const ReadOutcome &late) {
+            // A file opened after this one, and loaded first, stays: it is the one asked for last.
+            if (late.ok && m_loads != loadsBefore)
+                return;
+            QString reason;
+            if (!loadRead(late, &reason))
+                dialogs().message(this, openFailureMessage({{path, reason}}));
+        });
+    if (!read) {
+        if (error)
+            error->clear();
         return false;
-    load(calc);
-    return true;
+    }
+    return loadRead(*read, error);
 }
 
 void Window1::openSavedCalculation(const QString &path, MessageTiming timing)
 {
     QString error;
-    if (loadSavedCalculation(path, &error))
+    if (loadSavedCalculation(path, &error) || error.isEmpty()) // loaded, or to come
         return;
     const QString text = openFailureMessage({{path, error}});
     if (timing == MessageTiming::Now)
