@@ -10,12 +10,6 @@ import zirvo_e2e as e2e
 SCREEN = (1366, 768)
 
 
-def overlap(a, b):
-    ax, ay, aw, ah = a
-    bx, by, bw, bh = b
-    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
-
-
 def test(s):
     p = s.start()
     w = s.find_window()
@@ -29,7 +23,7 @@ def test(s):
     # It is placed again once the window manager has framed it.
     time.sleep(1.5)
     conv = s.frame(c)
-    e2e.expect(not overlap(main, conv), "the Convergence window %s covers the main window %s" % (conv, main))
+    e2e.expect(not e2e.overlap(main, conv), "the Convergence window %s covers the main window %s" % (conv, main))
     cx, cy, cw, ch = conv
     e2e.expect(cx >= 0 and cy >= 0 and cx + cw <= SCREEN[0] and cy + ch <= SCREEN[1],
                "the Convergence window %s leaves the %dx%d screen" % ((conv,) + SCREEN))

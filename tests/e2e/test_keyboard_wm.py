@@ -8,12 +8,6 @@ import time
 import zirvo_e2e as e2e
 
 
-def overlap(a, b):
-    ax, ay, aw, ah = a
-    bx, by, bw, bh = b
-    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
-
-
 def test(s):
     p = s.start()
     w = s.find_window()
@@ -61,7 +55,7 @@ def test(s):
     c = s.find_window("^Convergence$")
     time.sleep(0.8)
     main, conv = s.frame(w), s.frame(c)
-    e2e.expect(not overlap(main, conv), "the Convergence window %s covers the main window %s" % (conv, main))
+    e2e.expect(not e2e.overlap(main, conv), "the Convergence window %s covers the main window %s" % (conv, main))
     cx, cy, cw, ch = conv
     e2e.expect(cx >= 0 and cy >= 0 and cx + cw <= 1280 and cy + ch <= 1024, "it leaves the screen: %s" % (conv,))
     s.key(c, "ctrl+w")

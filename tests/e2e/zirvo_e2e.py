@@ -204,6 +204,13 @@ def expect(condition, message):
         raise AssertionError(message)
 
 
+def overlap(a, b):
+    """Whether two rectangles (x, y, width, height) share any pixel."""
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
 def run(test, window_manager=False, screen=(1280, 1024)):
     """Runs test(session) with the program given on the command line on a screen of that size;
     prints the closing line."""
