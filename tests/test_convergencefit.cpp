@@ -145,17 +145,8 @@ void TestConvergenceFit::open(const QString &language)
 // A state whose readouts are about as long as they get: many terms, 30-digit sums, a long value.
 void TestConvergenceFit::loadLongReadouts()
 {
-    SavedCalculation calc;
-    calc.pi = QStringLiteral("3.1415926535892931");
-    calc.tier = 2000000000001;
-    calc.caption = QStringLiteral("0:00:00:07");
-    calc.seconds = QStringLiteral("07");
-    calc.minutes = calc.hours = QStringLiteral("00");
-    calc.days = QStringLiteral("0");
-    const QString path = m_dir.filePath(QStringLiteral("long.pi"));
-    QString error;
-    QVERIFY2(writeSavedCalculationFile(path, calc, &error), qPrintable(error));
-    QVERIFY2(m_w->loadSavedCalculation(path, &error), qPrintable(error));
+    test::loadThroughFile(m_w, m_dir.filePath(QStringLiteral("long.pi")), 2000000000001,
+                          QStringLiteral("3.1415926535892931"));
     QCoreApplication::processEvents();
 }
 
@@ -325,17 +316,9 @@ void TestConvergenceFit::lastXLabelInsideTheCard()
     QFETCH(qint64, tier);
     QFETCH(QSize, size);
     open(QStringLiteral("en"));
-    SavedCalculation calc;
-    calc.pi = QStringLiteral("3.14159");
-    calc.tier = tier;
-    calc.caption = QStringLiteral("0:00:00:07");
-    calc.seconds = QStringLiteral("07");
-    calc.minutes = calc.hours = QStringLiteral("00");
-    calc.days = QStringLiteral("0");
-    const QString path = m_dir.filePath(QStringLiteral("x.pi"));
-    QString error;
-    QVERIFY2(writeSavedCalculationFile(path, calc, &error), qPrintable(error));
-    QVERIFY2(m_w->loadSavedCalculation(path, &error), qPrintable(error));
+    test::loadThroughFile(m_w, m_dir.filePath(QStringLiteral("x.pi")), tier, QStringLiteral("3.14159"));
+    if (QTest::currentTestFailed())
+        return;
     m_c->resize(size.isValid() ? size : m_c->minimumSize());
     QCoreApplication::processEvents();
     m_c->grab();

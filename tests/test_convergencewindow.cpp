@@ -97,17 +97,7 @@ private:
     // Opens a saved calculation with these two lines, as every way of opening one ends.
     void load(qint64 tier, const QString &text)
     {
-        SavedCalculation calc;
-        calc.pi = text;
-        calc.tier = tier;
-        calc.caption = QStringLiteral("0:00:00:07");
-        calc.seconds = QStringLiteral("07");
-        calc.minutes = calc.hours = QStringLiteral("00");
-        calc.days = QStringLiteral("0");
-        const QString path = m_dir.filePath(QStringLiteral("saved.pi"));
-        QString error;
-        QVERIFY2(writeSavedCalculationFile(path, calc, &error), qPrintable(error));
-        QVERIFY2(m_w->loadSavedCalculation(path, &error), qPrintable(error));
+        test::loadThroughFile(m_w, m_dir.filePath(QStringLiteral("saved.pi")), tier, text);
     }
     void setState(qint64 tier, double value)
     {

@@ -203,15 +203,14 @@ std::int64_t integerPasses(FastLoop &f, std::int64_t n, bool avx2)
         n = (halfway - f.tier - 2) / 4; // the passes wholly before it
     if (n == 0)
         return 0;
-    // Q: the quarter sum in units of 2^-53, an integer here; times 4 and back is exact.
-    auto q = static_cast<std::int64_t>(f.value / 4 * 0x1p53);
+    std::int64_t q = quarterUnits(f.value);
     const std::int64_t first = passesToRefresh(f.count);
     if (first <= n) {
         // Only the last refresh of the run is seen: sum up to it, then the rest.
         constexpr std::int64_t every = kFastestFrequency / 2;
         const std::int64_t last = first + every * ((n - first) / every);
         q -= sharedPassUnits(f.tier, last, avx2);
-        f.shown = static_cast<double>(q) * 0x1p-53 * 4;
+        f.shown = valueOfUnits(q);
         f.shownTier = f.tier + 4 * last;
         f.refreshed = true;
         q -= sharedPassUnits(f.tier + 4 * last, n - last, avx2);
@@ -221,7 +220,7 @@ std::int64_t integerPasses(FastLoop &f, std::int64_t n, bool avx2)
         f.count = saturatingAdd(f.count, 2 * n);
     }
     f.tier += 4 * n;
-    f.value = static_cast<double>(q) * 0x1p-53 * 4;
+    f.value = valueOfUnits(q);
     return n;
 }
 

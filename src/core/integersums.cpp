@@ -1,5 +1,7 @@
 #include "core/integersums.h"
 
+#include "core/fastloop.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -53,16 +55,6 @@ std::vector<std::int64_t> makeHalfway()
     std::sort(all.begin(), all.end());
     all.erase(std::unique(all.begin(), all.end()), all.end());
     return all;
-}
-
-std::int64_t units(double quarter)
-{
-    return static_cast<std::int64_t>(quarter * 0x1p53);
-}
-
-double quarterOf(std::int64_t q)
-{
-    return static_cast<double>(q) * 0x1p-53;
 }
 
 // The nearest integer to a double in [0, 2^52): adding 2^52 leaves it in the units place, rounded
@@ -342,7 +334,7 @@ bool integerSumsHold(std::int64_t tier, double value)
     const double quarter = value / 4;
     if (!(quarter >= 0.5 && quarter < 1))
         return false;
-    const std::int64_t q = units(quarter);
+    const std::int64_t q = quarterUnits(value);
     const std::int64_t a = tier + 2;
     // The halfway D is one of the two integers next to X(a); the larger is the safe bound.
     const std::int64_t d = isHalfwayDenominator(a) ? termUnits(a) + 1 : termUnits(a);
@@ -368,15 +360,8 @@ bool jumpPasses(std::int64_t &tier, double &value, std::int64_t n)
         return true;
     if (n > (kIntegerSumsLimit - 1 - tier) / 4)
         return false;
-    static const bool avx2 = [] {
-#if defined(__x86_64__)
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-#else
-        return false;
-#endif
-    }();
-    std::int64_t q = units(value / 4);
+    const bool avx2 = cpuHasAvx2();
+    std::int64_t q = quarterUnits(value);
     std::int64_t a = tier + 2;             // the next term's denominator
     const std::int64_t end = tier + 4 * n; // the last one
     bool minus = true;
@@ -394,14 +379,14 @@ bool jumpPasses(std::int64_t &tier, double &value, std::int64_t n)
         if (a <= end && a == halfway) {
             // The double arithmetic itself: Q's last bit picks the rounding.
             const double r = 1.0 / static_cast<double>(a);
-            const double x = quarterOf(q);
-            q = units(minus ? x - r : x + r);
+            const double x = valueOfUnits(q) / 4;
+            q = quarterUnits((minus ? x - r : x + r) * 4);
             minus = !minus;
             a += 2;
         }
     }
     tier = end;
-    value = quarterOf(q) * 4;
+    value = valueOfUnits(q);
     return true;
 }
 

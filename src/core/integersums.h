@@ -47,6 +47,17 @@ inline std::int64_t termUnits(std::int64_t a)
     return static_cast<std::int64_t>(((std::uint64_t(1) << 54) + std::uint64_t(a)) / (2 * std::uint64_t(a)));
 }
 
+// The quarter sum value / 4 in units of 2^-53, an integer where integerSumsHold, and back: both
+// exact (powers of two).
+inline std::int64_t quarterUnits(double value)
+{
+    return static_cast<std::int64_t>(value / 4 * 0x1p53);
+}
+inline double valueOfUnits(std::int64_t q)
+{
+    return static_cast<double>(q) * 0x1p-53 * 4;
+}
+
 // Whether every pass from this state on, while its denominators stay below 2^53, is the integer
 // sum above: an odd tier of at least 1, the quarter sum in [1/2, 1) with the room the proof asks.
 bool integerSumsHold(std::int64_t tier, double value);

@@ -1,5 +1,7 @@
 #include "support/zirvotest.h"
 
+#include "format/pifile.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -109,6 +111,20 @@ QRect wrappedTextNeeds(const QLabel *label)
 {
     return QFontMetrics(label->font())
         .boundingRect(QRect(0, 0, label->width(), 100000), int(label->alignment()) | Qt::TextWordWrap, label->text());
+}
+
+void loadThroughFile(Window1 *w, const QString &path, qint64 tier, const QString &pi)
+{
+    SavedCalculation calc;
+    calc.pi = pi;
+    calc.tier = tier;
+    calc.caption = QStringLiteral("0:00:00:07");
+    calc.seconds = QStringLiteral("07");
+    calc.minutes = calc.hours = QStringLiteral("00");
+    calc.days = QStringLiteral("0");
+    QString error;
+    QVERIFY2(writeSavedCalculationFile(path, calc, &error), qPrintable(error));
+    QVERIFY2(w->loadSavedCalculation(path, &error), qPrintable(error));
 }
 
 } // namespace zirvo::test

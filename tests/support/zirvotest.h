@@ -16,6 +16,9 @@ namespace zirvo::test {
 
 // Closes any main window and opens a new one, shown and active, as start-up does.
 Window1 *freshMainWindow();
+// A saved calculation of that value and tier (seven seconds on the clock) written to path and
+// opened in the window, as every way of opening ends; fails the running test when it cannot.
+void loadThroughFile(Window1 *w, const QString &path, qint64 tier, const QString &pi);
 
 // Waits until the window is the active one. Where the desktop, not the program, decides which
 // window is active (Wayland: a client cannot activate itself, and a compositor without a seat
