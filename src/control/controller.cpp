@@ -1,12 +1,9 @@
 #include "control/controller.h"
 
-#include "core/integersums.h"
-
 #include "core/numtext.h"
 #include "format/pifile.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace zirvo {
 
@@ -290,21 +287,7 @@ void Controller::restartSamples(bool fromStart)
 
 bool Controller::reachedFromStart(qint64 tier, double value)
 {
-    const std::optional<qint64> terms = termsSummed(tier);
-    // Each pass adds two terms, four to the tier: from tier 1 only 1, 5, 9, ... are reached.
-    if (!terms || *terms > kMostReplayedTerms || (tier - 1) % 4 != 0)
-        return false;
-    std::int64_t t = 1;
-    double v = 4;
-    // The first pass by hand (4 is outside the integer sums' range), the rest at once: a load,
-    // or a thousand handed over, does not hold up the window for a replay.
-    if (t < tier)
-        seriesStep(t, v);
-    if (!jumpPasses(t, v, (tier - t) / 4)) {
-        while (t < tier)
-            seriesStep(t, v);
-    }
-    return std::memcmp(&v, &value, sizeof v) == 0;
+    return zirvo::reachedFromStart(tier, value);
 }
 
 } // namespace zirvo

@@ -11,6 +11,7 @@
 #include "core/calculation.h"
 #include "core/clock.h"
 #include "core/convergence.h"
+#include "core/fromstart.h"
 #include "core/pacedtimer.h"
 #include "core/state.h"
 
@@ -74,7 +75,7 @@ public:
     void sample();
     // Whether a state with that tier and value is one a run from "4" at tier 1 reaches, bit for
     // bit: worked out by replaying the series for up to kMostReplayedTerms terms, false beyond.
-    static constexpr qint64 kMostReplayedTerms = 1000000;
+    static constexpr qint64 kMostReplayedTerms = zirvo::kMostReplayedTerms;
     static bool reachedFromStart(qint64 tier, double value);
 
     // The state a window opens with.
