@@ -3,6 +3,7 @@
 #include "core/calculate.h"
 #include "core/calculation.h"
 #include "core/fastloop.h"
+#include "core/forecast.h"
 #include "core/integersums.h"
 
 #include <benchmark/benchmark.h>
@@ -162,6 +163,13 @@ void printReferenceLoops(const ReferenceRates &rates, double fastestStepsPerSeco
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
         benchmark::DoNotOptimize(value);
         print(name, ok ? took.count() : -1);
+    }
+    // A whole run's future from the start, ten counts a decade up to where denominators reach 2^53.
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        const Forecast f = forecastRun(1, 4.0, 10);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
+        print("forecast_whole_run_s", f.points.empty() ? -1 : took.count());
     }
 }
 
