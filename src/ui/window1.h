@@ -8,7 +8,7 @@
 //   src/ui/window1_displayfrequency.cpp  the display-frequency field and its arrows
 //   src/ui/window1_optionspanel.cpp      folding the options
 //   src/ui/window1_save.cpp, window1_open.cpp  Save and the ways of opening
-//   src/ui/convergencewindow.cpp         the Convergence command
+//   src/ui/window1_convergence.cpp       the Convergence command
 
 #include "control/controller.h"
 #include "core/clock.h"
