@@ -91,6 +91,7 @@ private slots:
 
     void placement_data();
     void placement();
+    void opensWherePlacementSays();
     void fitsTheScreen_data();
     void fitsTheScreen();
     void lastXLabelInsideTheCard_data();
@@ -203,6 +204,18 @@ void TestConvergenceFit::placement()
     QVERIFY(r.width() >= sizes.minimum.width() && r.height() >= sizes.minimum.height());
     if (QTest::currentDataTag() != QByteArray("no room: over it, on the screen"))
         QVERIFY2(!r.marginsAdded(frame).intersects(main), "it covers the main window");
+}
+
+void TestConvergenceFit::opensWherePlacementSays()
+{
+    // The main window somewhere off the middle of the screen, so that the side matters.
+    const QRect available = m_w->screen()->availableGeometry();
+    m_w->move(available.topLeft() + QPoint(10, 20));
+    QTRY_COMPARE(m_w->frameGeometry().topLeft(), available.topLeft() + QPoint(10, 20));
+    open(QStringLiteral("en"));
+    const QRect expected = placeBeside(available, m_w->frameGeometry(), frameMargins(m_w), m_c->sizes());
+    QCOMPARE(m_c->geometry(), expected);
+    QVERIFY(!m_c->frameGeometry().intersects(m_w->frameGeometry()));
 }
 
 void TestConvergenceFit::fitsTheScreen_data()

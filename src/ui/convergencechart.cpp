@@ -2,7 +2,6 @@
 
 #include "ui/widgets/colours.h"
 
-#include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QEvent>
