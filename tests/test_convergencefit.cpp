@@ -13,6 +13,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -213,7 +214,13 @@ void TestConvergenceFit::opensWherePlacementSays()
     m_w->move(available.topLeft() + QPoint(10, 20));
     QTRY_COMPARE(m_w->frameGeometry().topLeft(), available.topLeft() + QPoint(10, 20));
     open(QStringLiteral("en"));
-    const QRect expected = placeBeside(available, m_w->frameGeometry(), frameMargins(m_w), m_c->sizes());
+    const WindowSizes sizes = m_c->sizes();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // The compositor places it; it only has the size it wants, as far as the screen goes.
+        QCOMPARE(m_c->size(), sizes.preferred.boundedTo(available.size()).expandedTo(sizes.minimum));
+        return;
+    }
+    const QRect expected = placeBeside(available, m_w->frameGeometry(), frameMargins(m_w), sizes);
     QCOMPARE(m_c->geometry(), expected);
     QVERIFY(!m_c->frameGeometry().intersects(m_w->frameGeometry()));
 }
