@@ -76,6 +76,37 @@ für alle, die Pi mögen</translation>
     </message>
 </context>
 <context>
+    <name>zirvo::ConvergenceChart</name>
+    <message>
+        <source>1/terms</source>
+        <translation>1/Glieder</translation>
+    </message>
+    <message>
+        <source>terms summed</source>
+        <translation>summierte Glieder</translation>
+    </message>
+    <message>
+        <source>Error of the approximation against the terms summed, both scales logarithmic</source>
+        <translation>Fehler der Näherung über den summierten Gliedern, beide Achsen logarithmisch</translation>
+    </message>
+    <message>
+        <source>distance</source>
+        <translation>Abstand</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>series error</source>
+        <translation>Reihenfehler</translation>
+    </message>
+    <message>
+        <source>drift</source>
+        <translation>Drift</translation>
+    </message>
+</context>
+<context>
     <name>zirvo::ConvergenceWindow</name>
     <message>
         <source>n/a</source>
@@ -114,18 +145,6 @@ für alle, die Pi mögen</translation>
         <translation>Ihre richtigen Nachkommastellen:</translation>
     </message>
     <message>
-        <source>1/terms</source>
-        <translation>1/Glieder</translation>
-    </message>
-    <message>
-        <source>terms summed</source>
-        <translation>summierte Glieder</translation>
-    </message>
-    <message>
-        <source>Error of the approximation against the terms summed, both scales logarithmic</source>
-        <translation>Fehler der Näherung über den summierten Gliedern, beide Achsen logarithmisch</translation>
-    </message>
-    <message>
         <source>The corrected estimate adds the first four terms of the
 Euler–Boole expansion of the sum&apos;s remainder.</source>
         <translation>Die korrigierte Schätzung addiert die ersten vier Glieder
@@ -150,10 +169,6 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
     <message>
         <source>Corrected exact sum:</source>
         <translation>Korrigierte exakte Summe:</translation>
-    </message>
-    <message>
-        <source>distance</source>
-        <translation>Abstand</translation>
     </message>
     <message>
         <source>The calculation was loaded from a file at a state that a run from the start does not provably reach, so its distance from the exact sum says nothing about rounding.</source>
@@ -184,18 +199,6 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
     <message>
         <source>the image could not be written</source>
         <translation>das Bild konnte nicht geschrieben werden</translation>
-    </message>
-    <message>
-        <source>error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>series error</source>
-        <translation>Reihenfehler</translation>
-    </message>
-    <message>
-        <source>drift</source>
-        <translation>Drift</translation>
     </message>
 </context>
 <context>

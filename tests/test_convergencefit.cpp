@@ -13,6 +13,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -91,6 +92,7 @@ private slots:
 
     void placement_data();
     void placement();
+    void opensWherePlacementSays();
     void fitsTheScreen_data();
     void fitsTheScreen();
     void lastXLabelInsideTheCard_data();
@@ -203,6 +205,24 @@ void TestConvergenceFit::placement()
     QVERIFY(r.width() >= sizes.minimum.width() && r.height() >= sizes.minimum.height());
     if (QTest::currentDataTag() != QByteArray("no room: over it, on the screen"))
         QVERIFY2(!r.marginsAdded(frame).intersects(main), "it covers the main window");
+}
+
+void TestConvergenceFit::opensWherePlacementSays()
+{
+    // The main window somewhere off the middle of the screen, so that the side matters.
+    const QRect available = m_w->screen()->availableGeometry();
+    m_w->move(available.topLeft() + QPoint(10, 20));
+    QTRY_COMPARE(m_w->frameGeometry().topLeft(), available.topLeft() + QPoint(10, 20));
+    open(QStringLiteral("en"));
+    const WindowSizes sizes = m_c->sizes();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // The compositor places it; it only has the size it wants, as far as the screen goes.
+        QCOMPARE(m_c->size(), sizes.preferred.boundedTo(available.size()).expandedTo(sizes.minimum));
+        return;
+    }
+    const QRect expected = placeBeside(available, m_w->frameGeometry(), frameMargins(m_w), sizes);
+    QCOMPARE(m_c->geometry(), expected);
+    QVERIFY(!m_c->frameGeometry().intersects(m_w->frameGeometry()));
 }
 
 void TestConvergenceFit::fitsTheScreen_data()

@@ -122,7 +122,7 @@ void TestConvergenceWindow::init()
     m_w->CalculateConvergence()->trigger();
     m_c = m_w->convergenceWindow();
     QVERIFY(m_c->isVisible());
-    QCOMPARE(m_c->mainWindow(), m_w);
+    QCOMPARE(m_c->controller(), &m_w->controller());
 }
 
 void TestConvergenceWindow::cleanup()

@@ -5,20 +5,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace zirvo {
 
 namespace {
 
-// More of pi's decimals than a double's shortest form can ever have.
-constexpr char kPiDecimals[] = "14159265358979323846264338327950288419716939937510";
-
-bool isPartialSumTier(qint64 tier)
-{
-    return tier >= 1 && tier % 2 != 0;
-}
+// More of pi's decimals than a double's shortest form or an exact sum's text ever has.
+constexpr std::string_view kPiDecimals = "14159265358979323846264338327950288419716939937510";
 
 } // namespace
 
@@ -38,20 +32,20 @@ std::optional<int> matchingDecimals(double value)
         return 0; // the digit before the point already differs
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    const char *point = static_cast<const char *>(std::memchr(buf, '.', std::size_t(r.ptr - buf)));
-    if (!point)
-        return 0;
-    int n = 0;
-    for (const char *p = point + 1; p < r.ptr && *p == kPiDecimals[n]; ++p)
-        ++n;
-    return n;
+    return matchingDecimalsOfText(std::string_view(buf, std::size_t(r.ptr - buf)));
 }
 
-std::optional<qint64> termsSummed(qint64 tier)
+std::optional<int> matchingDecimalsOfText(std::string_view text)
 {
-    if (!isPartialSumTier(tier))
+    if (text.empty() || text[0] == '-')
         return std::nullopt;
-    return tier / 2 + 1; // (tier + 1) / 2 without overflowing at the top
+    if (text.substr(0, 2) != "3.")
+        return 0;
+    const std::string_view decimals = text.substr(2);
+    std::size_t n = 0;
+    while (n < decimals.size() && n < kPiDecimals.size() && decimals[n] == kPiDecimals[n])
+        ++n;
+    return int(n);
 }
 
 std::optional<double> correctedEstimate(double sum, qint64 tier)

@@ -3,6 +3,8 @@
 // estimate corrected by the Euler-Boole expansion of the sums, a rate of steps, and bounded series
 // of points for a log-log chart: (terms, error), and the samples of a whole run.
 
+#include "core/terms.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace zirvo {
@@ -25,10 +28,9 @@ double piError(double value);
 // How many digits after the point of the value's shortest decimal form agree with pi's (3.14159
 // gives 5, 3.1416 gives 3, 4 gives 0). None for a negative or non-finite value.
 std::optional<int> matchingDecimals(double value);
-
-// The number of terms a state with that tier has summed, (tier + 1) / 2; none when the tier is
-// not that of a partial sum (even or below 1).
-std::optional<qint64> termsSummed(qint64 tier);
+// The same for a decimal text ("3.1415..." of any length): none for an empty or negative one, 0
+// for one that does not start "3.".
+std::optional<int> matchingDecimalsOfText(std::string_view text);
 
 // The sum of M terms corrected by the first four terms of its asymptotic expansion:
 // S + (-1)^M * 2 * (E0 / (2M) + E2 / (2M)^3 + E4 / (2M)^5 + E6 / (2M)^7), with the Euler numbers

@@ -1,6 +1,6 @@
 #include "core/exactsum.h"
 
-#include "core/convergence.h"
+#include "core/terms.h"
 
 #include <cmath>
 #include <cstdint>

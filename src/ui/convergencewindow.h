@@ -1,14 +1,14 @@
 #pragma once
-// The Convergence window: how fast the main window's calculation closes in on pi and where its
-// error comes from, as a log-log chart of the whole run against the terms summed (the error of
-// the approximation, the series' own error, the rounding drift of the double sum, 1/terms) and
-// readouts beside it. The chart draws the controller's samples of the run, taken whether or not
-// the window is open; the readouts follow the state about 60 times a second while the window is
-// shown and the calculation runs, and otherwise when the main window's display is brought up to
+// The Convergence window: how fast a calculation closes in on pi and where its error comes from,
+// as a log-log chart of the whole run against the terms summed (ConvergenceChart) and readouts
+// beside it (convergenceReadouts). The chart draws the controller's samples of the run, taken
+// whether or not the window is open; the readouts follow the state about 60 times a second while
+// the window is shown and the calculation runs, and otherwise when the display is brought up to
 // date. The run can be exported as CSV, PNG or SVG.
 
 #include "core/convergence.h"
 #include "core/logaxis.h"
+#include "ui/convergencechart.h"
 #include "ui/placement.h"
 
 #include <QElapsedTimer>
@@ -21,31 +21,33 @@
 
 class QAction;
 class QBoxLayout;
-class QCategoryAxis;
 class QScrollArea;
 class QLabel;
-class QChart;
-class QChartView;
-class QLineSeries;
 class QPushButton;
 
 namespace zirvo {
 
-class Window1;
+class Controller;
+class Dialogs;
 
 class ConvergenceWindow : public QWidget {
     Q_OBJECT
 public:
-    // A window following that main window's calculation. Showing it is the caller's step; it
-    // deletes itself when closed, and closes when the main window does.
-    explicit ConvergenceWindow(Window1 *main);
+    // A window following that controller's calculation, asking for files and telling of
+    // failures with those dialogs. Showing and placing it are the caller's steps; it deletes
+    // itself when closed.
+    ConvergenceWindow(Controller &controller, Dialogs &dialogs);
 
     static constexpr int kMaxPoints = 2000;
     static constexpr QSize kPreferredChart{560, 420};
-    static constexpr QSize kSmallestChart{320, 240};
+    static constexpr QSize kSmallestChart = ConvergenceChart::kSmallest;
     // The readouts scroll under the chart only on a screen with no room for both whole.
     static constexpr int kSmallestReadoutsHeight = 60;
     static constexpr int kSpokenInterval = 1000; // ms between announcements of the readouts
+
+    // Puts it beside that window on its screen, before it is shown; once the window manager has
+    // framed it, it is placed again with its own frame.
+    void placeBeside(QWidget *main);
 
     // Its smallest and preferred content, and the height it wants when narrower than that (the
     // readouts then go under the chart), for placing it.
@@ -55,24 +57,25 @@ public:
     // True where the readouts are beside the chart, false where they are under it.
     bool readoutsBeside() const;
 
-    // The run's samples the chart draws: the main window's controller's.
+    // The controller it follows; none once that is gone.
+    Controller *controller() const { return m_controller; }
+    // The run's samples the chart draws: the controller's.
     const std::vector<RunSample> &samples() const;
     // Points the chart draws for the error line; the chart catches up with the samples when the
     // event loop next turns.
-    int chartPointCount() const;
+    int chartPointCount() const { return m_chart->pointCount(); }
     // The axes as last drawn, in the data's own numbers (the chart plots their log10).
-    const LogAxis &xAxis() const { return m_xAxis; }
-    const LogAxis &yAxis() const { return m_yAxis; }
+    const LogAxis &xAxis() const { return m_chart->xAxis(); }
+    const LogAxis &yAxis() const { return m_chart->yAxis(); }
     // The labels the chart shows along an axis, in order.
-    QStringList axisLabels(Qt::Orientation orientation) const;
+    QStringList axisLabels(Qt::Orientation orientation) const { return m_chart->axisLabels(orientation); }
     QAction *exportAction() const { return m_export; }
-    // Asks for a file with the main window's dialogs and writes the run there, as CSV, PNG or SVG
-    // after the name's extension. False when nothing was written (cancelled or failed).
+    // Asks for a file and writes the run there, as CSV, PNG or SVG after the name's extension.
+    // False when nothing was written (cancelled or failed).
     bool exportRun();
     // The chart as a picture at twice its size on screen.
-    QImage chartImage() const;
+    QImage chartImage() const { return m_chart->image(); }
     const QTimer &sampler() const { return m_sampler; }
-    Window1 *mainWindow() const { return m_main; }
 
 public slots:
     // Takes one sample of the state and shows it.
@@ -88,20 +91,19 @@ protected:
 
 private:
     void CreateControls();
-    void placeBesideMainWindow();
-    void placeWithFrame(const QMargins &frame);
+    void createReadouts(QWidget *panel);
     // Lays the chart and the readouts out for a window of that content size.
     void arrange(QSize size);
     int besideWidth() const;
     int stackedHeight(int width) const;
     void updateSampling();
     void followDisplay();
-    void redrawChart();
     void scheduleRedraw();
     bool writeExport(const QString &path, QString *error) const;
 
-    QPointer<Window1> m_main;
-    QSize m_smallestChart = kSmallestChart;
+    QPointer<Controller> m_controller;
+    Dialogs &m_dialogs;
+    QPointer<QWidget> m_beside; // the window it was placed beside
     // Until the window manager has framed it, its place was worked out with the main window's
     // frame; a resizable window's frame is often larger (a resize grip), so it is placed again
     // once its own is known.
@@ -131,20 +133,7 @@ private:
     QScrollArea *m_side = nullptr;
     QBoxLayout *m_row = nullptr;
     QAction *m_export = nullptr;
-
-    QChartView *m_view = nullptr;
-    QChart *m_chart = nullptr;
-    QLineSeries *m_errorLine = nullptr;
-    QLineSeries *m_seriesErrorLine = nullptr;
-    QLineSeries *m_driftLine = nullptr;
-    QLineSeries *m_reference = nullptr;
-    QCategoryAxis *m_x = nullptr;
-    QCategoryAxis *m_y = nullptr;
-    LogAxis m_xAxis;
-    LogAxis m_yAxis;
-    bool m_axesSet = false;
-    std::uint64_t m_drawnRevision = ~std::uint64_t(0);
-    bool m_redrawPending = false;
+    ConvergenceChart *m_chart = nullptr;
 };
 
 } // namespace zirvo

@@ -1,5 +1,9 @@
 #include "ui/placement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -90,6 +94,42 @@ QRect placeBeside(const QRect &available, const QRect &main, const QMargins &fra
     r.moveBottom(std::min(r.bottom(), available.bottom()));
     r.moveTop(std::max(r.top(), available.top()));
     return r.marginsRemoved(frame);
+}
+
+QMargins frameMargins(const QWidget *window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+void placeWindowBeside(QWidget *window, const QWidget *main, const QMargins &frame, const WindowSizes &sizes)
+{
+    const QScreen *screen = main->screen();
+    if (!screen) {
+        window->resize(sizes.preferred);
+        return;
+    }
+    const QRect r = placeBeside(screen->availableGeometry(), main->frameGeometry(), frame, sizes);
+    window->resize(r.size());
+    // A top-level's position is that of its frame.
+    window->move(r.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
+std::optional<QMargins> placeNewWindowBeside(QWidget *window, const QWidget *main, const WindowSizes &sizes)
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        const QScreen *screen = main->screen();
+        QSize size = sizes.preferred;
+        if (screen)
+            size = size.boundedTo(screen->availableGeometry().size()).expandedTo(sizes.minimum);
+        window->resize(size);
+        return std::nullopt;
+    }
+    const QMargins frame = frameMargins(main);
+    placeWindowBeside(window, main, frame, sizes);
+    return frame;
 }
 
 } // namespace zirvo

@@ -7,6 +7,9 @@
 #include <QSize>
 
 #include <functional>
+#include <optional>
+
+class QWidget;
 
 namespace zirvo {
 
@@ -25,5 +28,19 @@ struct WindowSizes {
 // small as that room and no smaller than its minimum; and only where no side has room even for that, over the main
 // window, on the screen as far as it goes.
 QRect placeBeside(const QRect &available, const QRect &main, const QMargins &frame, const WindowSizes &sizes);
+
+// The window manager's frame around a top-level window, as far as Qt knows it.
+QMargins frameMargins(const QWidget *window);
+
+// Sizes and moves the top-level `window` to placeBeside's rectangle beside `main` on main's
+// screen, for a frame of that size; only sizes it to its preferred size where main has no screen.
+void placeWindowBeside(QWidget *window, const QWidget *main, const QMargins &frame, const WindowSizes &sizes);
+
+// Places a window that is not shown yet beside `main`. Its own frame is unknown until the window
+// manager has framed it: main's is the best guess, and is returned so that the window can be
+// placed again with its own once that is known. Where the platform places windows itself
+// (Wayland, where a program sees no global positions) it is only sized to fit main's screen, and
+// there is no guess.
+std::optional<QMargins> placeNewWindowBeside(QWidget *window, const QWidget *main, const WindowSizes &sizes);
 
 } // namespace zirvo

@@ -304,8 +304,6 @@ void Window1::wireHandlers()
     connect(m_controller, &Controller::displayDue, this, &Window1::syncDisplay);
     connect(m_controller, &Controller::clockChanged, this,
             [this] { m_elapsed->setText(plainText(m_controller->elapsed())); });
-    connect(m_controller, &Controller::runningChanged, this, &Window1::runningChanged);
-    connect(m_controller, &Controller::calculationReset, this, &Window1::calculationReset);
 
     // The window's menu handlers.
     auto route = [this](QAction *item, auto handler) {
@@ -457,7 +455,6 @@ void Window1::syncDisplay()
                    kTermPoints);
         showNumber(m_termCount, termCountCaption(s.tier), tr("Which calculation you are on. "), kTermPoints);
     }
-    emit displayRefreshed();
 }
 
 bool Window1::fitsWindow(const SavedCalculation &calc, QString *error)

@@ -8,7 +8,7 @@
 //   src/ui/window1_displayfrequency.cpp  the display-frequency field and its arrows
 //   src/ui/window1_optionspanel.cpp      folding the options
 //   src/ui/window1_save.cpp, window1_open.cpp  Save and the ways of opening
-//   src/ui/convergencewindow.cpp         the Convergence command
+//   src/ui/window1_convergence.cpp       the Convergence command
 
 #include "control/controller.h"
 #include "core/clock.h"
@@ -119,8 +119,7 @@ public:
     // Opening: the initial calculation state and menu items. Run once, by App, after construction.
     void Open();
 
-    // Shows on screen what the state holds for EditField1 and the two term captions, then says so
-    // (displayRefreshed).
+    // Shows on screen what the state holds for EditField1 and the two term captions.
     void syncDisplay();
 
     // Saved calculations
@@ -181,13 +180,6 @@ public slots:
 signals:
     // Raised once when the window closes, by its close box, File > Close or Quit.
     void closed();
-    // Raised after Start Over or a load has replaced the calculation, so what follows its
-    // progress starts over.
-    void calculationReset();
-    // The calculation started or stopped running (the Pause button is enabled or not).
-    void runningChanged(bool running);
-    // EditField1 and the term captions show the state as it is now.
-    void displayRefreshed();
 
 protected:
     void changeEvent(QEvent *event) override;

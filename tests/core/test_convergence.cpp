@@ -19,6 +19,8 @@ class TestConvergence : public QObject {
 private slots:
     void matchingDecimals_data();
     void matchingDecimals();
+    void matchingDecimalsOfText_data();
+    void matchingDecimalsOfText();
     void piErrorNeverVanishes();
     void correctedEstimateOfCorrectlyRoundedSums_data();
     void correctedEstimateOfCorrectlyRoundedSums();
@@ -58,6 +60,33 @@ void TestConvergence::matchingDecimals()
     QFETCH(double, value);
     QFETCH(std::optional<int>, expected);
     QCOMPARE(zirvo::matchingDecimals(value), expected);
+}
+
+void TestConvergence::matchingDecimalsOfText_data()
+{
+    // The exact sums' texts: thirty significant digits and more, beyond what a double holds.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<int>>("expected");
+    const std::optional<int> na;
+    QTest::newRow("pi to 30 digits, rounded up") << "3.14159265358979323846264338328" << std::optional<int>(28);
+    QTest::newRow("3.14") << "3.14" << std::optional<int>(2);
+    QTest::newRow("3.") << "3." << std::optional<int>(0);
+    QTest::newRow("3") << "3" << std::optional<int>(0);
+    QTest::newRow("4.000") << "4.000" << std::optional<int>(0);
+    QTest::newRow("13.14159") << "13.14159" << std::optional<int>(0);
+    QTest::newRow("3.890625") << "3.890625" << std::optional<int>(0);
+    // Agreeing further than the digits of pi it compares with.
+    QTest::newRow("pi to 60 decimals") << "3.141592653589793238462643383279502884197169399375105820974944"
+                                       << std::optional<int>(50);
+    QTest::newRow("negative") << "-3.14159" << na;
+    QTest::newRow("empty") << "" << na;
+}
+
+void TestConvergence::matchingDecimalsOfText()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<int>, expected);
+    QCOMPARE(zirvo::matchingDecimalsOfText(text.toStdString()), expected);
 }
 
 void TestConvergence::piErrorNeverVanishes()

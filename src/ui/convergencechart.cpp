@@ -1,0 +1,295 @@
+#include "ui/convergencechart.h"
+
+#include "ui/widgets/colours.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QEvent>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPointer>
+#include <QSvgGenerator>
+
+#include <cmath>
+#include <utility>
+
+namespace zirvo {
+
+namespace {
+
+// Budgets of labelled ticks: the x axis has less room for its labels than the y axis.
+constexpr int kMostXLabels = 7;
+constexpr int kMostYLabels = 10;
+constexpr int kChartMargin = 4;
+
+// The chart plots log10 of its numbers on linear axes and labels them where the numbers are,
+// so that every axis has ticks to read whatever its span (a log axis labels powers of its base
+// only, none at all within a decade).
+void setLogAxis(QCategoryAxis *axis, const LogAxis &log)
+{
+    for (const QString &label : axis->categoriesLabels())
+        axis->remove(label);
+    const double from = std::log10(log.from);
+    const double to = std::log10(log.to);
+    axis->setRange(from, to);
+    // Below the first tick, so that the first category ends on it.
+    axis->setStartValue(from - 1);
+    for (const LogAxisTick &t : log.ticks)
+        axis->append(t.label, std::log10(t.value));
+}
+
+bool sameAxis(const LogAxis &a, const LogAxis &b)
+{
+    if (a.from != b.from || a.to != b.to || a.ticks.size() != b.ticks.size())
+        return false;
+    for (std::size_t i = 0; i < a.ticks.size(); ++i) {
+        if (a.ticks[i].value != b.ticks[i].value || a.ticks[i].label != b.ticks[i].label)
+            return false;
+    }
+    return true;
+}
+
+// The chart in the window's colours, now and whenever the desktop's change: its background, texts
+// and grid from the palette, its lines in their hues, made lighter on a dark chart until they
+// stand out (3:1) from it.
+void followPalette(QWidget *window, QChart *chart)
+{
+    const auto colour = [window, chart = QPointer<QChart>(chart)] {
+        if (!chart)
+            return;
+        const QPalette p = window->palette();
+        const QColor back = p.color(QPalette::Base), text = p.color(QPalette::Text);
+        chart->setBackgroundBrush(back);
+        chart->setBackgroundPen(Qt::NoPen);
+        chart->legend()->setLabelColor(text);
+        const bool dark = isDark(back);
+        // A fifth of the way from the background to the text.
+        const QColor grid = QColor::fromRgbF(back.redF() + (text.redF() - back.redF()) * 0.2f,
+                                             back.greenF() + (text.greenF() - back.greenF()) * 0.2f,
+                                             back.blueF() + (text.blueF() - back.blueF()) * 0.2f);
+        for (QAbstractAxis *a : chart->axes()) {
+            a->setLabelsColor(text);
+            a->setTitleBrush(text);
+            a->setLinePenColor(text);
+            a->setGridLineColor(dark ? grid : QColor(0xe4, 0xe4, 0xe4));
+        }
+        for (QAbstractSeries *s : chart->series()) {
+            auto *line = qobject_cast<QLineSeries *>(s);
+            if (!line)
+                continue;
+            if (!line->property("designColour").isValid())
+                line->setProperty("designColour", line->pen().color());
+            const QColor design = line->property("designColour").value<QColor>();
+            QPen pen = line->pen();
+            pen.setColor(dark ? standingOut(design, back, kGraphicContrast) : design);
+            line->setPen(pen);
+        }
+    };
+    colour();
+    struct Follower : QObject {
+        Follower(QObject *parent, std::function<void()> f) : QObject(parent), apply(std::move(f)) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::PaletteChange)
+                apply();
+            return false;
+        }
+        std::function<void()> apply;
+    };
+    window->installEventFilter(new Follower(window, colour));
+}
+
+QLineSeries *line(const QString &name, QColor colour, qreal width, Qt::PenStyle style = Qt::SolidLine)
+{
+    auto *series = new QLineSeries;
+    series->setName(name);
+    QPen pen(colour);
+    pen.setWidthF(width);
+    pen.setStyle(style);
+    series->setPen(pen);
+    return series;
+}
+
+} // namespace
+
+ConvergenceChart::ConvergenceChart(Source source, QWidget *parent) : QChartView(parent), m_source(std::move(source))
+{
+    m_chart = new QChart;
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    // A little smaller, as the axes' labels are: all four entries fit under the smallest chart.
+    QFont legendFont = m_chart->legend()->font();
+    legendFont.setPointSizeF(legendFont.pointSizeF() * 0.85);
+    m_chart->legend()->setFont(legendFont);
+    m_chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin));
+    createLines();
+    createAxes();
+    setChart(m_chart);
+    setObjectName(QStringLiteral("ConvergenceChart"));
+    setRenderHint(QPainter::Antialiasing);
+    setAccessibleName(tr("Error of the approximation against the terms summed, both scales logarithmic"));
+    // At least as wide as the legend whole, in whatever language it is: each entry a marker as
+    // high as its text and its text, with Qt's spacing around (the legend has no size of its own
+    // until it is laid out).
+    const QFontMetrics legendMetrics(m_chart->legend()->font());
+    int legend = 2 * kChartMargin + 40;
+    for (const QAbstractSeries *series : m_chart->series())
+        legend += legendMetrics.horizontalAdvance(series->name()) + legendMetrics.height() + 24;
+    m_smallest = kSmallest.expandedTo(QSize(legend, 0));
+    setMinimumSize(m_smallest);
+    followPalette(parent, m_chart);
+    redraw();
+}
+
+void ConvergenceChart::createLines()
+{
+    // The lines are named as the readouts that give their last values, short enough for all four
+    // to fit under the smallest chart.
+    m_errorLine = line(tr("error"), QColor(0x1f, 0x5f, 0xbf), 3.5);
+    // Drawn over the error line, which it follows until the drift shows: a thin line inside it.
+    m_seriesErrorLine = line(tr("series error"), QColor(0x7c, 0xe0, 0x8c), 1.2);
+    m_driftLine = line(tr("drift"), QColor(0x8e, 0x3c, 0xb0), 1.8);
+    m_reference = line(tr("1/terms"), QColor(0xd0, 0x50, 0x20), 1.2, Qt::DashLine);
+    m_chart->addSeries(m_reference);
+    m_chart->addSeries(m_errorLine);
+    m_chart->addSeries(m_seriesErrorLine);
+    m_chart->addSeries(m_driftLine);
+}
+
+void ConvergenceChart::createAxes()
+{
+    m_x = new QCategoryAxis;
+    m_x->setTitleText(tr("terms summed"));
+    m_y = new QCategoryAxis;
+    m_y->setTitleText(tr("distance"));
+    for (QCategoryAxis *a : {m_x, m_y}) {
+        a->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        // Qt sizes a category axis's labels by the room between its categories, which on a
+        // vertical axis is their height: every label would be cut to an ellipsis.
+        a->setTruncateLabels(false);
+        a->setGridLinePen(QPen(QColor(0xe4, 0xe4, 0xe4), 1));
+    }
+    m_chart->addAxis(m_x, Qt::AlignBottom);
+    m_chart->addAxis(m_y, Qt::AlignLeft);
+    for (QLineSeries *s : {m_errorLine, m_seriesErrorLine, m_driftLine, m_reference}) {
+        s->attachAxis(m_x);
+        s->attachAxis(m_y);
+    }
+}
+
+int ConvergenceChart::pointCount() const
+{
+    return int(m_errorLine->count());
+}
+
+QStringList ConvergenceChart::axisLabels(Qt::Orientation orientation) const
+{
+    return (orientation == Qt::Horizontal ? m_x : m_y)->categoriesLabels();
+}
+
+void ConvergenceChart::scheduleRedraw()
+{
+    // Placing the points costs time in proportion to their number: do it once for all the
+    // samples taken before the event loop turns.
+    const RunSamples *run = m_source();
+    if (!run || m_redrawPending || run->revision() == m_drawnRevision)
+        return;
+    m_redrawPending = true;
+    QMetaObject::invokeMethod(this, &ConvergenceChart::redraw, Qt::QueuedConnection);
+}
+
+void ConvergenceChart::redraw()
+{
+    m_redrawPending = false;
+    const RunSamples *run = m_source();
+    if (!run || run->revision() == m_drawnRevision)
+        return;
+    m_drawnRevision = run->revision();
+    draw(*run);
+}
+
+void ConvergenceChart::draw(const RunSamples &run)
+{
+    const std::vector<RunSample> &samples = run.samples();
+
+    // Each line as log10 of its numbers; a zero or non-finite one has no place on a log axis.
+    QList<QPointF> error, series, drift;
+    error.reserve(qsizetype(samples.size()));
+    series.reserve(qsizetype(samples.size()));
+    drift.reserve(qsizetype(samples.size()));
+    double yLow = HUGE_VAL, yHigh = 0;
+    auto add = [&](QList<QPointF> &line, double x, double y) {
+        if (!(y > 0) || !std::isfinite(y))
+            return;
+        line.append(QPointF(std::log10(x), std::log10(y)));
+        yLow = std::min(yLow, y);
+        yHigh = std::max(yHigh, y);
+    };
+    for (const RunSample &p : samples) {
+        const double x = static_cast<double>(p.terms);
+        add(error, x, piError(p.value));
+        add(series, x, p.seriesError);
+        if (p.drift)
+            add(drift, x, std::fabs(*p.drift));
+    }
+    m_errorLine->replace(error);
+    m_seriesErrorLine->replace(series);
+    m_driftLine->replace(drift);
+
+    const double xLow = samples.empty() ? 1.0 : static_cast<double>(samples.front().terms);
+    const double xHigh = samples.empty() ? 1.0 : static_cast<double>(samples.back().terms);
+    const LogAxis x = logAxis(xLow, xHigh, kMostXLabels);
+    // The reference line across the whole x axis is part of what there is to see.
+    yLow = std::min(yLow, 1.0 / x.to);
+    yHigh = std::max(yHigh, 1.0 / x.from);
+    const LogAxis y = logAxis(yLow, yHigh, kMostYLabels);
+    // New labels lay the chart out again, which costs more than the lines: only when they change.
+    if (!sameAxis(x, m_xAxis) || !m_axesSet) {
+        setLogAxis(m_x, x);
+        // The last label is centred on the axis's end: the chart leaves room for its right half
+        // inside its card.
+        const QFontMetrics fm(m_x->labelsFont());
+        const int half = x.ticks.empty() ? 0 : (fm.horizontalAdvance(x.ticks.back().label) + 1) / 2;
+        QMargins margins = m_chart->margins();
+        margins.setRight(std::max(kChartMargin, half + kChartMargin));
+        m_chart->setMargins(margins);
+    }
+    if (!sameAxis(y, m_yAxis) || !m_axesSet)
+        setLogAxis(m_y, y);
+    m_xAxis = x;
+    m_yAxis = y;
+    m_axesSet = true;
+
+    const double xFrom = std::log10(m_xAxis.from), xTo = std::log10(m_xAxis.to);
+    m_reference->replace(QList<QPointF>{QPointF(xFrom, -xFrom), QPointF(xTo, -xTo)});
+}
+
+QImage ConvergenceChart::image() const
+{
+    QImage image(size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene()->render(&painter, QRectF(image.rect()), mapToScene(viewport()->rect()).boundingRect());
+    return image;
+}
+
+bool ConvergenceChart::writeSvg(QIODevice *device, const QString &title) const
+{
+    QSvgGenerator svg;
+    svg.setOutputDevice(device);
+    const QSize size = viewport()->size();
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle(title);
+    QPainter painter;
+    if (!painter.begin(&svg))
+        return false;
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene()->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), mapToScene(viewport()->rect()).boundingRect());
+    return painter.end();
+}
+
+} // namespace zirvo
