@@ -1,7 +1,6 @@
 // libFuzzer target for the hand-over message decoder: any bytes a peer sends must decode without
 // a crash or a sanitizer report, within the message's bounds, and whatever decodes must be
 // exactly what encoding its documents and activation token gives.
-// fuzz-sources: src/app/handovermessage.cpp
 
 #include "app/handovermessage.h"
 

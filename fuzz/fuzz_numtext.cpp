@@ -1,11 +1,10 @@
 // libFuzzer target for text to number: any bytes, read as UTF-8 and as Latin-1 text, must convert
 // without a crash or a sanitizer report, and the results must keep the properties below; a
 // violated property aborts, so libFuzzer reports it with the input.
-//
-// fuzz-sources: src/core/numtext.cpp
 
 #include "core/calculation.h"
 #include "core/numtext.h"
+#include "support/bits.h"
 
 #include <QString>
 #include <QStringView>
@@ -20,12 +19,9 @@
 #include <locale.h>
 #include <string>
 
-namespace {
+using zirvo::test::sameBits;
 
-bool sameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+namespace {
 
 [[noreturn]] void fail(const char *what, QStringView text, double got, double want)
 {

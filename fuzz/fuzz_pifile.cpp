@@ -1,7 +1,5 @@
 // libFuzzer target for the saved-calculation reader: any bytes must read without a crash or a
 // sanitizer report, and whatever reads must keep its meaning through a write and a second read.
-//
-// fuzz-sources: src/format/pifile.cpp src/format/durablefile.cpp src/core/numtext.cpp
 
 #include "format/pifile.h"
 

@@ -428,6 +428,11 @@ void TestSingleInstance::runtimeFolderMustBePrivate_data()
     QTest::newRow("private, owner may only enter") << "folder" << 0300 << false << "";
     QTest::newRow("not set") << "unset" << 0 << false << "is not set";
     QTest::newRow("relative") << "relative" << 0 << false << "is not an absolute path";
+    // The note goes to a terminal: what could steer it is shown as '?', and a long value is cut.
+    QTest::newRow("relative, with terminal controls")
+        << "steering" << 0 << false << "(?]0;x?run?? and more) is not an absolute path";
+    QTest::newRow("relative, very long") << "very long" << 0 << false
+                                         << QStringLiteral("(%1\u2026) is not").arg(QString(200, QLatin1Char('r')));
     QTest::newRow("missing") << "missing" << 0 << false << "cannot be used: No such file";
     QTest::newRow("a file") << "file" << 0600 << false << "is not a folder";
     QTest::newRow("a link to a private folder") << "link" << 0700 << false << "is not a folder";
@@ -468,6 +473,10 @@ void TestSingleInstance::runtimeFolderMustBePrivate()
         value.clear();
     if (kind == QLatin1String("relative"))
         value = "run";
+    if (kind == QLatin1String("steering"))
+        value = QStringLiteral("\x1b]0;x\arun\u202e\u200b and more").toUtf8();
+    if (kind == QLatin1String("very long"))
+        value = QByteArray(300, 'r');
     if (kind == QLatin1String("missing"))
         value = QFile::encodeName(dir.filePath(QStringLiteral("gone")));
 

@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "core/version.h"
 #include "files/dialogs.h"
 #include "ui/aboutwindow.h"
 #include "ui/accessibility.h"
@@ -26,7 +27,7 @@ App::App(int &argc, char **argv, Dialogs *dialogs) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("zirvo"));
     // No display name: Qt would append it to every title ("Zirvo Help — Zirvo"); each window's
     // title already says what it is.
-    setApplicationVersion(QStringLiteral("1.0.0"));
+    setApplicationVersion(QStringLiteral(ZIRVO_VERSION));
     setDesktopFileName(QStringLiteral("zirvo"));
     // The program ends when the main window closes, not when the last window does.
     setQuitOnLastWindowClosed(false);

@@ -1,6 +1,8 @@
 #include "app/commandline.h"
 
 #include "app/translations.h"
+#include "core/plaintext.h"
+#include "core/version.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -10,10 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-#ifndef ZIRVO_VERSION
-#error "ZIRVO_VERSION must be defined by the build"
-#endif
 
 namespace zirvo {
 
@@ -68,32 +66,6 @@ QByteArray noDisplayLine()
 }
 
 } // namespace
-
-QString plainTerminalText(const QString &s, int maxChars)
-{
-    QString out;
-    const QList<uint> points = s.toUcs4();
-    int count = 0;
-    for (uint c : points) {
-        if (count == maxChars) {
-            out += QChar(0x2026); // …
-            break;
-        }
-        const bool control = c < 0x20 || (c >= 0x7f && c < 0xa0);
-        // Format characters (bidirectional overrides, zero widths) and unassigned or private
-        // ones could make the line read otherwise than it is.
-        const QChar::Category cat = QChar::category(char32_t(c));
-        const bool hidden = cat == QChar::Other_Format || cat == QChar::Other_NotAssigned ||
-                            cat == QChar::Other_PrivateUse || cat == QChar::Other_Surrogate ||
-                            cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph;
-        if (control || hidden)
-            out += u'?';
-        else
-            out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
-        ++count;
-    }
-    return out;
-}
 
 ParsedCommandLine parseCommandLine(const QStringList &arguments)
 {

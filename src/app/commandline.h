@@ -30,10 +30,6 @@ constexpr int kUsageError = 2;
 // translators give the texts. Error messages quote the user's text only through plainTerminalText.
 ParsedCommandLine parseCommandLine(const QStringList &arguments);
 
-// Text from outside made safe for a terminal: no control characters (escape sequences, line
-// breaks, bidirectional overrides become '?'), at most maxChars characters.
-QString plainTerminalText(const QString &text, int maxChars = 200);
-
 // Answers the command line on a core application of its own (which ends before this returns),
 // with the user's language. Returns the exit status when the command line was answered (help,
 // version, a mistake), nothing when the program should go on and open its window. Either way

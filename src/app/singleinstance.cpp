@@ -1,6 +1,7 @@
 #include "app/singleinstance.h"
 
 #include "app/handovermessage.h"
+#include "core/plaintext.h"
 
 #include <QChildEvent>
 #include <QDir>
@@ -57,19 +58,6 @@ uint effectiveUserId()
 #else
     return 0;
 #endif
-}
-
-// An environment value in a note: no control characters to play with the terminal, not too long.
-QString printable(const QByteArray &raw)
-{
-    constexpr qsizetype kShown = 200;
-    QString text = QFile::decodeName(raw.left(kShown));
-    for (QChar &c : text)
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char('?');
-    if (raw.size() > kShown)
-        text += QStringLiteral("...");
-    return text;
 }
 
 } // namespace
@@ -149,7 +137,8 @@ QString SingleInstance::nameInRuntimeFolder(const QByteArray &folder, uint userI
     };
     if (folder.isEmpty())
         return refuse(QStringLiteral("XDG_RUNTIME_DIR is not set"));
-    const QString shown = printable(folder);
+    // It goes to the terminal in a note.
+    const QString shown = plainTerminalText(QFile::decodeName(folder));
     if (!folder.startsWith('/'))
         return refuse(QStringLiteral("XDG_RUNTIME_DIR (%1) is not an absolute path").arg(shown));
 #ifdef Q_OS_UNIX

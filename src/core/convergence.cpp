@@ -82,13 +82,6 @@ std::optional<double> StepRate::perSecond() const
     return tiers / 4.0 / span;
 }
 
-void ThinnedSeries::add(double x, double y)
-{
-    if (!(x > 0 && y > 0 && std::isfinite(x) && std::isfinite(y)))
-        return;
-    m_points.add({x, y});
-}
-
 void RunSamples::add(qint64 tier, double value, bool fromStart)
 {
     const std::optional<qint64> terms = termsSummed(tier);

@@ -1,7 +1,7 @@
 #pragma once
 // How fast the partial sums close in on pi: their error, the decimals that agree with pi's, an
-// estimate corrected by the Euler-Boole expansion of the sums, a rate of steps, and bounded series
-// of points for a log-log chart: (terms, error), and the samples of a whole run.
+// estimate corrected by the Euler-Boole expansion of the sums, a rate of steps, and the samples of
+// a whole run, a bounded series of points for a log-log chart.
 
 #include "core/terms.h"
 
@@ -133,31 +133,6 @@ private:
     std::vector<Point> m_points;
     double m_gap = 0.0; // the least log10 step between the two last points before a new one is kept
     std::uint64_t m_revision = 0;
-};
-
-// (x, y) points with positive x and y for a log-log chart, as LogSpacedPoints keeps them.
-class ThinnedSeries {
-public:
-    struct Point {
-        double x;
-        double y;
-        friend bool operator==(const Point &a, const Point &b) { return a.x == b.x && a.y == b.y; }
-    };
-
-    explicit ThinnedSeries(int capacity = 2000) : m_points(capacity) {}
-
-    // x and y must be positive and finite (others are ignored). An x below the last one starts the
-    // series over; the same x replaces the last y.
-    void add(double x, double y);
-    void clear() { m_points.clear(); }
-
-    const std::vector<Point> &points() const { return m_points.points(); }
-    int capacity() const { return m_points.capacity(); }
-    // Bumped whenever the points change, so a chart redraws only when there is something new.
-    std::uint64_t revision() const { return m_points.revision(); }
-
-private:
-    LogSpacedPoints<Point, &Point::x> m_points;
 };
 
 // One sample of a run for the Convergence chart: the state's terms and value, and what the exact

@@ -1,44 +1,11 @@
 #include "files/openfailures.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QStringList>
 
 #include <limits>
 
 namespace zirvo {
-
-namespace {
-
-constexpr qsizetype kListedPathLength = 240;
-
-bool steersText(QChar c)
-{
-    const char16_t u = c.unicode();
-    return c.category() == QChar::Other_Control || u == 0x2028 || u == 0x2029 // line breaks
-           || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);   // direction overrides
-}
-
-} // namespace
-
-QString plainText(const QString &text)
-{
-    QString shown = text;
-    for (QChar &c : shown)
-        if (steersText(c))
-            c = QChar(QChar::ReplacementCharacter);
-    return shown;
-}
-
-QString plainPath(const QString &path)
-{
-    const QString shown = plainText(QDir::toNativeSeparators(path));
-    if (shown.size() <= kListedPathLength)
-        return shown;
-    const qsizetype head = kListedPathLength / 3;
-    const qsizetype tail = kListedPathLength - head - 1;
-    return shown.left(head) + QChar(0x2026) + shown.right(tail);
-}
 
 QString openFailureMessage(const QList<OpenFailure> &failures)
 {

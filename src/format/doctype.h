@@ -1,5 +1,6 @@
 #pragma once
-// The document type of saved calculations, as the dialogs, drops and the desktop know it.
+// The document type of saved calculations, as the dialogs, drops and the desktop know it. Linux
+// file systems keep no type or creator code for a file: the extension and the MIME type say it all.
 
 #include <QLatin1String>
 #include <QString>
@@ -8,8 +9,6 @@ namespace zirvo {
 
 struct DocumentType {
     QLatin1String name;      // what the dialogs filter on
-    QLatin1String typeCode;  // four characters; no Linux file system keeps it
-    QLatin1String creator;   // four characters; likewise only recorded here
     QLatin1String extension; // with its point
     QLatin1String mimeType;  // the type packaging/ teaches the desktop
     QLatin1String filter;    // a file dialog's name filter for the type
@@ -17,8 +16,6 @@ struct DocumentType {
 
 inline constexpr DocumentType kPiDocument{
     QLatin1String("pi"),
-    QLatin1String("PIPI"),
-    QLatin1String("????"),
     QLatin1String(".pi"),
     QLatin1String("application/x-zirvo-pi"),
     QLatin1String("pi (*.pi)"),

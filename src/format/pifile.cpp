@@ -30,6 +30,14 @@ namespace {
 
 constexpr int kLines = 7;
 
+// Every refusal ends the same way: the reason for the caller, when it asked, and false.
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
 // How the bytes of a file are read as text, as its first bytes say.
 enum class Encoding { Utf8, Utf16LE, Utf16BE, Utf32 };
 
@@ -204,12 +212,10 @@ bool readLines(QIODevice &device, SavedCalculation &out, QString *error, qint64 
     for (;;) {
         if (!encoding && (buffer.size() >= 4 || atEnd)) {
             encoding = encodingOf(buffer);
-            if (*encoding == Encoding::Utf32) {
-                if (error)
-                    *error = QCoreApplication::translate("zirvo::SavedCalculation",
-                                                         "It is UTF-32 text; only UTF-8 and UTF-16 files are read");
-                return false;
-            }
+            if (*encoding == Encoding::Utf32)
+                return fail(error,
+                            QCoreApplication::translate("zirvo::SavedCalculation",
+                                                        "It is UTF-32 text; only UTF-8 and UTF-16 files are read"));
         }
         if (encoding) {
             used = splitter.scan(Units(*encoding, buffer, atEnd), atEnd);
@@ -222,21 +228,15 @@ bool readLines(QIODevice &device, SavedCalculation &out, QString *error, qint64 
         const qint64 room = maxBytes - buffer.size();
         const qint64 want = room < kChunk ? room + 1 : kChunk;
         const qint64 got = device.read(chunk.data(), want);
-        if (got < 0) {
-            if (error)
-                *error = device.errorString();
-            return false;
-        }
+        if (got < 0)
+            return fail(error, device.errorString());
         if (got == 0)
             atEnd = true;
         buffer.append(chunk.constData(), got);
     }
     const Units units(encoding.value_or(Encoding::Utf8), buffer, atEnd);
-    if (used < 0 || units.bytes(used) > maxBytes) {
-        if (error)
-            *error = tooLongReason(maxBytes);
-        return false;
-    }
+    if (used < 0 || units.bytes(used) > maxBytes)
+        return fail(error, tooLongReason(maxBytes));
 
     // An editor may put a byte-order mark in front; kept, it would make line 1 read as 0. For UTF-16
     // it is always there, as the first unit.
@@ -257,13 +257,10 @@ bool readLines(QIODevice &device, SavedCalculation &out, QString *error, qint64 
                            : !isApproximationText(calc.pi) ? 1
                            : !startsWithNumber(tierLine)   ? 2
                                                            : 0;
-    if (notANumber != 0) {
-        if (error)
-            *error = QCoreApplication::translate("zirvo::SavedCalculation",
-                                                 "It is not a saved calculation: its line %1 is not a number")
-                         .arg(notANumber);
-        return false;
-    }
+    if (notANumber != 0)
+        return fail(error, QCoreApplication::translate("zirvo::SavedCalculation",
+                                                       "It is not a saved calculation: its line %1 is not a number")
+                               .arg(notANumber));
     calc.tier = textToInteger(tierLine);
     calc.caption = line(2);
     calc.seconds = line(3);
@@ -294,40 +291,28 @@ bool readSavedCalculationFile(const QString &path, SavedCalculation &out, QStrin
     // a writer forever, and the check cannot be raced by a rename.
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (error)
-            *error = qt_error_string(errno);
-        return false;
-    }
+    if (fd < 0)
+        return fail(error, qt_error_string(errno));
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
-        if (error)
-            *error = qt_error_string(err);
-        return false;
+        return fail(error, qt_error_string(err));
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        if (error)
-            *error = S_ISDIR(st.st_mode)
-                         ? QCoreApplication::translate("zirvo::SavedCalculation", "It is a folder")
-                         : QCoreApplication::translate("zirvo::SavedCalculation", "It is not a regular file");
-        return false;
+        return fail(error, S_ISDIR(st.st_mode)
+                               ? QCoreApplication::translate("zirvo::SavedCalculation", "It is a folder")
+                               : QCoreApplication::translate("zirvo::SavedCalculation", "It is not a regular file"));
     }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        if (error)
-            *error = file.errorString();
-        return false;
+        return fail(error, file.errorString());
     }
 #else
     file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(error, file.errorString());
 #endif
     return readCalculation(file, out, error);
 }

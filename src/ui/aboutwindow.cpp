@@ -1,5 +1,6 @@
 #include "ui/aboutwindow.h"
 
+#include "core/version.h"
 #include "ui/designfont.h"
 #include "ui/icon.h"
 #include "ui/resources.h"
@@ -106,7 +107,7 @@ void AboutWindow::CreateControls()
     canvas->setGeometry(101, 14, kCanvasSide, kCanvasSide);
 
     caption(this, "StaticText1", QRect(20, 74, 210, 20), QStringLiteral("Zirvo"), 14, true);
-    caption(this, "StaticText2", QRect(20, 106, 210, 20), QStringLiteral("v. 1.0.0"), 10, false);
+    caption(this, "StaticText2", QRect(20, 106, 210, 20), QStringLiteral("v. " ZIRVO_VERSION), 10, false);
     auto *notice = caption(this, "StaticText3", QRect(20, 138, 210, 30),
                            tr("Made by the Zirvo developers\nfor everyone who likes pi"), 10, false);
     notice->setWordWrap(true);

@@ -5,14 +5,16 @@
 #include "core/numtext.h"
 #include "format/pifile.h"
 
+#include "support/bits.h"
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdint>
-#include <cstring>
 
 using namespace zirvo;
+using zirvo::test::sameBits;
 
 namespace {
 
@@ -42,11 +44,6 @@ struct PlainRun {
         }
     }
 };
-
-bool sameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 // The snapshot through a const controller: what a display or a save reads.
 Controller::Snapshot snap(const Controller &c)

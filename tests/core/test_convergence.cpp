@@ -30,7 +30,7 @@ private slots:
     void stepRate();
     void seriesStaysBounded();
     void seriesKeepsItsEnds();
-    void seriesStartsOverAndIgnoresWhatALogAxisCannotShow();
+    void seriesStartsOverAndReplacesTheSameX();
     void runSamplesKeepTheValuesAndTheirErrors();
     void runSamplesOfALoadedStateHaveNoDrift();
     void runSamplesIgnoreWhatIsNoPartialSumAndStartOver();
@@ -196,14 +196,26 @@ void TestConvergence::stepRate()
     QVERIFY(!rate.perSecond());
 }
 
+namespace {
+
+// A point of a chart's line, as the samples' series keeps them by their x.
+struct XY {
+    double x;
+    double y;
+    friend bool operator==(const XY &a, const XY &b) { return a.x == b.x && a.y == b.y; }
+};
+using Series = LogSpacedPoints<XY, &XY::x>;
+
+} // namespace
+
 void TestConvergence::seriesStaysBounded()
 {
-    ThinnedSeries series(2000);
+    Series series(2000);
     // A million refreshes of a run at a steady pace, as the chart sees a long fastest run.
     double maxSize = 0;
     for (int i = 1; i <= 1000000; ++i) {
         const double terms = double(i) * 1000.0;
-        series.add(terms, 1.0 / terms);
+        series.add({terms, 1.0 / terms});
         maxSize = std::max(maxSize, double(series.points().size()));
     }
     QVERIFY(maxSize <= 2000);
@@ -223,33 +235,34 @@ void TestConvergence::seriesStaysBounded()
 
 void TestConvergence::seriesKeepsItsEnds()
 {
-    ThinnedSeries series(16);
+    Series series(16);
     for (int i = 1; i <= 5000; ++i)
-        series.add(i, 1.0 / i);
+        series.add({double(i), 1.0 / i});
     QVERIFY(series.points().size() <= 16);
     QCOMPARE(series.points().front().x, 1.0);
     QCOMPARE(series.points().back().x, 5000.0);
     QCOMPARE(series.points().back().y, 1.0 / 5000);
 }
 
-void TestConvergence::seriesStartsOverAndIgnoresWhatALogAxisCannotShow()
+void TestConvergence::seriesStartsOverAndReplacesTheSameX()
 {
-    ThinnedSeries series(100);
-    series.add(10, 0.1);
-    series.add(20, 0.05);
+    Series series(100);
+    series.add({10, 0.1});
+    series.add({20, 0.05});
     const auto before = series.revision();
-    series.add(0, 1);
-    series.add(30, 0);
-    series.add(30, std::numeric_limits<double>::quiet_NaN());
-    series.add(std::numeric_limits<double>::infinity(), 1);
-    QCOMPARE(series.points().size(), std::size_t(2));
+    series.add({20, 0.05}); // nothing new: nothing to redraw
     QCOMPARE(series.revision(), before);
-    series.add(20, 0.04); // same x: the newer y
+    series.add({20, 0.04}); // same x: the newer y
     QCOMPARE(series.points().size(), std::size_t(2));
     QCOMPARE(series.points().back().y, 0.04);
-    series.add(3, 0.3); // the state went back: a new line
+    QVERIFY(series.revision() != before);
+    series.add({3, 0.3}); // the state went back: a new line
     QCOMPARE(series.points().size(), std::size_t(1));
     QCOMPARE(series.points().front().x, 3.0);
+    const auto started = series.revision();
+    series.clear();
+    QVERIFY(series.points().empty());
+    QVERIFY(series.revision() != started);
 }
 
 void TestConvergence::runSamplesKeepTheValuesAndTheirErrors()

@@ -5,6 +5,7 @@
 #include "core/fastloop.h"
 #include "core/state.h"
 
+#include "support/bits.h"
 #include "support/calculationloop.h"
 #include <QProcess>
 #include <QRandomGenerator>
@@ -33,11 +34,6 @@ constexpr double kLargest = std::numeric_limits<double>::max();
 constexpr double kTiniest = std::numeric_limits<double>::denorm_min();
 // What shown holds before any refresh: no pass makes it.
 constexpr double kNotShown = -1.25;
-
-bool sameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 QString describe(double v)
 {

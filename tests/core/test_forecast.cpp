@@ -3,22 +3,14 @@
 #include "core/convergence.h"
 #include "core/exactsum.h"
 #include "core/forecast.h"
+#include "support/bits.h"
 
 #include <QTest>
 
 #include <cmath>
-#include <cstring>
 
 using namespace zirvo;
-
-namespace {
-
-bool sameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-} // namespace
+using zirvo::test::sameBits;
 
 class TestForecast : public QObject {
     Q_OBJECT

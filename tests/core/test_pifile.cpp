@@ -297,8 +297,6 @@ private slots:
 void TestPiFile::documentType()
 {
     QCOMPARE(kPiDocument.name, QLatin1String("pi"));
-    QCOMPARE(kPiDocument.typeCode, QLatin1String("PIPI"));
-    QCOMPARE(kPiDocument.creator, QLatin1String("????"));
     QCOMPARE(kPiDocument.extension, QLatin1String(".pi"));
     QVERIFY(hasPiExtension("My Pi.pi"));
     QVERIFY(hasPiExtension("/tmp/A.PI"));

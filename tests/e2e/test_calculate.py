@@ -86,12 +86,7 @@ def test(s):
     time.sleep(1.5)  # longer than a clock tick and many steps
     e2e.expect(screen.crops() == stopped, "the captions still change after Ctrl+X: not paused")
 
-    s.key(w, "ctrl+w")
-    try:
-        status = p.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        raise AssertionError("Ctrl+W did not end the program: the window does not answer")
-    e2e.expect(status == 0, "exit status %d" % status)
+    s.quit(w, p, "ctrl+w")
 
 
 if __name__ == "__main__":

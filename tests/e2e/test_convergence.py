@@ -40,12 +40,7 @@ def test(s):
     # Open again, then close the main window: the program quits as it always did.
     s.key(w, "ctrl+g")
     s.find_window(TITLE)
-    s.key(w, "ctrl+w")
-    try:
-        status = p.wait(timeout=10)
-    except Exception:
-        raise AssertionError("closing the main window did not end the program")
-    e2e.expect(status == 0, "exit status %d" % status)
+    s.quit(w, p, "ctrl+w")
 
 
 if __name__ == "__main__":

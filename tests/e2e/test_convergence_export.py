@@ -11,53 +11,7 @@ import time
 import zirvo_e2e as e2e
 
 D = decimal.Decimal
-decimal.getcontext().prec = 70
-
-
-def arctan_inverse(n):
-    """arctan(1/n) by its Taylor series, to the context's precision."""
-    x = D(1) / n
-    x2 = x * x
-    term, total, k = x, x, 1
-    eps = D(10) ** -(decimal.getcontext().prec + 2)
-    while abs(term) > eps:
-        term *= -x2
-        k += 2
-        total += term / k
-    return total
-
-
-PI = 16 * arctan_inverse(5) - 4 * arctan_inverse(239)  # Machin
-
-
-def euler_numbers(count):
-    """E_0, E_2, E_4, ...: E_2n = -sum_{k<n} C(2n, 2k) E_2k."""
-    from math import comb
-    e = [1]
-    for n in range(1, count):
-        e.append(-sum(comb(2 * n, 2 * k) * e[k] for k in range(n)))
-    return e
-
-
-EULER = euler_numbers(40)
-
-
-def partial_sum(n):
-    """S_n = 4 * sum_{k<n} (-1)^k / (2k+1), to about 60 digits: term by term for small n, else pi
-    less the Euler-Boole expansion of the rest, (-1)^n * 2 * sum_m E_2m / (2n)^(2m+1)."""
-    if n <= 3000:
-        s = sum(D((-1) ** k) / (2 * k + 1) for k in range(n))
-        return 4 * s
-    x = D(1) / (2 * n)
-    x2 = x * x
-    tail, power = D(0), x
-    for e in EULER:
-        term = e * power
-        tail += term
-        if abs(term) < D(10) ** -65:
-            break
-        power *= x2
-    return PI - (-1) ** n * 2 * tail
+decimal.getcontext().prec = e2e.DIGITS
 
 
 def test(s):
@@ -87,9 +41,9 @@ def test(s):
         previous = n
         # The double itself, not its shortest decimal, which may lie half a unit of its last bit off.
         value, exact, series_error, drift = D(float(r[1])), D(r[2]), float(r[3]), r[4]
-        ours = partial_sum(n)
+        ours = e2e.partial_sum(n)
         e2e.expect(abs(exact - ours) <= D("1e-25"), "S_%d is %s, not %s" % (n, exact, ours))
-        want_error = abs(ours - PI)
+        want_error = abs(ours - e2e.PI)
         e2e.expect(abs(D(series_error) - want_error) <= want_error * D("1e-15"),
                    "series error at %d: %s, not %s" % (n, series_error, want_error))
         e2e.expect(drift != "", "no drift at %d terms of a run from the start" % n)

@@ -7,28 +7,12 @@ computed here independently in exact or high-precision arithmetic.
 """
 import os
 import time
-from decimal import Decimal, getcontext
-from fractions import Fraction
+from decimal import Decimal
 
 import zirvo_e2e as e2e
 
 CONTENT_HEIGHT = 313
 CALCULATE = (240, 224)  # centre of PushButton1 in the content area
-
-getcontext().prec = 60
-PI = Decimal("3.14159265358979323846264338327950288419716939937510582097494")
-EULER = [1, -1, 5, -61, 1385, -50521, 2702765, -199360981]
-
-
-def partial_sum(tier):
-    """4(1 - 1/3 + ... + 1/tier): exactly for few terms, else by its Euler-Boole expansion."""
-    terms = (tier + 1) // 2
-    if terms <= 2000:
-        s = sum(Fraction((-1) ** k, 2 * k + 1) for k in range(terms))
-        return Decimal(s.numerator) / Decimal(s.denominator) * 4
-    two_m = Decimal(2 * terms)
-    tail = sum(Decimal(e) / two_m ** (2 * i + 1) for i, e in enumerate(EULER))
-    return PI - (-1) ** terms * 2 * tail
 
 
 def read_saved(path, timeout=10):
@@ -48,7 +32,7 @@ def check_saved(lines):
     pi, tier, caption, sec, minute, hour, day = lines
     e2e.expect(tier.isdigit() and int(tier) % 2 == 1, "line 2 %r" % tier)
     e2e.expect(caption == "%s:%s:%s:%s" % (day, hour, minute, sec), "line 3 %r vs %r" % (caption, lines[3:]))
-    error = abs(Decimal(pi) - partial_sum(int(tier)))
+    error = abs(Decimal(pi) - e2e.partial_sum((int(tier) + 1) // 2))
     e2e.expect(error <= Decimal("1e-9"), "line 1 %s is %s away from the sum at %s" % (pi, error, tier))
     return int(tier), int(sec) + 60 * int(minute)
 

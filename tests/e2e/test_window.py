@@ -1,5 +1,4 @@
 """The real window under X: its content area is 300 by 313, and Ctrl+W quits with status 0."""
-import time
 
 import zirvo_e2e as e2e
 
@@ -11,12 +10,7 @@ def test(s):
     e2e.expect(width == 300, "window width %d, expected 300" % width)
     menu = height - 313
     e2e.expect(15 <= menu <= 40, "menu bar height %d is implausible: content is not 313 high" % menu)
-    s.key(w, "ctrl+w")
-    try:
-        status = p.wait(timeout=10)
-    except Exception:
-        raise AssertionError("Ctrl+W did not end the program")
-    e2e.expect(status == 0, "exit status %d" % status)
+    s.quit(w, p, "ctrl+w")
 
 
 if __name__ == "__main__":

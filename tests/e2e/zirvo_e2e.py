@@ -3,6 +3,8 @@
 No window manager runs unless a test asks for openbox, so a window's content starts at its
 position; the main window's content area (300 wide) starts below its menu bar.
 """
+import decimal
+import math
 import os
 import shutil
 import subprocess
@@ -170,14 +172,16 @@ class Session:
             time.sleep(0.1)
         raise AssertionError("%s was not written" % path)
 
-    def quit(self, window, program):
-        """Ctrl+Q in the window: the program ends within ten seconds, with status 0."""
-        self.key(window, "ctrl+q")
+    def quit(self, window, program, keys="ctrl+q"):
+        """The keys in the window (Ctrl+Q, or Ctrl+W in the main window): the program ends within
+        ten seconds, with status 0."""
+        name = "+".join(k.capitalize() for k in keys.split("+"))
+        self.key(window, keys)
         try:
             status = program.wait(timeout=10)
         except subprocess.TimeoutExpired:
-            raise AssertionError("Ctrl+Q did not end the program")
-        expect(status == 0, "the program ended with status %d after Ctrl+Q" % status)
+            raise AssertionError("%s did not end the program: the window does not answer" % name)
+        expect(status == 0, "the program ended with status %d after %s" % (status, name))
 
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=30)
@@ -197,6 +201,59 @@ class Session:
             self.xvfb.kill()
         shutil.rmtree(self.home, ignore_errors=True)
         shutil.rmtree(self.env["XDG_RUNTIME_DIR"], ignore_errors=True)
+
+
+# The series, worked out here apart from the program to check its numbers by: in decimal
+# arithmetic of this many digits, whatever context a test sets for its own.
+DIGITS = 70
+
+
+def _arctan_inverse(n):
+    """arctan(1/n) by its Taylor series, to the context's precision."""
+    D = decimal.Decimal
+    x = D(1) / n
+    x2 = x * x
+    term, total, k = x, x, 1
+    eps = D(10) ** -(decimal.getcontext().prec + 2)
+    while abs(term) > eps:
+        term *= -x2
+        k += 2
+        total += term / k
+    return total
+
+
+def _euler_numbers(count):
+    """E_0, E_2, E_4, ...: E_2n = -sum_{k<n} C(2n, 2k) E_2k."""
+    e = [1]
+    for n in range(1, count):
+        e.append(-sum(math.comb(2 * n, 2 * k) * e[k] for k in range(n)))
+    return e
+
+
+with decimal.localcontext() as _context:
+    _context.prec = DIGITS
+    PI = 16 * _arctan_inverse(5) - 4 * _arctan_inverse(239)  # Machin
+_EULER = _euler_numbers(40)
+
+
+def partial_sum(n):
+    """S_n = 4 * sum_{k<n} (-1)^k / (2k+1), the sum of n terms, to about 60 digits: term by term for
+    small n, else pi less the Euler-Boole expansion of the rest, (-1)^n * 2 * sum_m E_2m / (2n)^(2m+1)."""
+    D = decimal.Decimal
+    with decimal.localcontext() as context:
+        context.prec = DIGITS
+        if n <= 3000:
+            return 4 * sum(D((-1) ** k) / (2 * k + 1) for k in range(n))
+        x = D(1) / (2 * n)
+        x2 = x * x
+        tail, power = D(0), x
+        for e in _EULER:
+            term = e * power
+            tail += term
+            if abs(term) < D(10) ** -65:
+                break
+            power *= x2
+        return PI - (-1) ** n * 2 * tail
 
 
 def expect(condition, message):
