@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "format/doctype.h"
 #include "format/pifile.h"
+#include "support/controllerprobe.h"
 #include "ui/convergencewindow.h"
 #include "ui/window1.h"
 
@@ -80,8 +81,7 @@ void spin(int ms)
 
 std::int64_t tierOf(zirvo::Window1 *w)
 {
-    zirvo::CalculationState::Section s(w->controller().state());
-    return s->tier;
+    return w->tier();
 }
 
 double seconds(Clock::duration d)
@@ -194,7 +194,7 @@ int main(int argc, char **argv)
         }
         const auto p = Clock::now();
         w->PushButton2_Action();
-        w->controller().thread()->wait();
+        zirvo::ControllerProbe::thread(w->controller())->wait();
         pauseToEnd = std::max(pauseToEnd, seconds(Clock::now() - p) * 1e3);
         spin(5);
     }

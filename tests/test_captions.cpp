@@ -1,5 +1,6 @@
 // The term captions at every count a run can reach: each shows its own number in its fixed
 // rectangle, whole or in the compact form, and never a number cut short.
+#include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
 #include "core/calculation.h"
@@ -21,7 +22,7 @@ private:
     void showTier(qint64 tier)
     {
         {
-            CalculationState::Section s(m_w->controller().state());
+            ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
             s.edit().tier = tier;
         }
         m_w->syncDisplay();

@@ -1,5 +1,6 @@
 // The Convergence window over a real main window: what it reads, when it samples, and how it
 // starts over.
+#include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
 #include "core/convergencecsv.h"
@@ -101,7 +102,7 @@ private:
     }
     void setState(qint64 tier, double value)
     {
-        CalculationState::Section s(m_w->controller().state());
+        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
         s.edit().tier = tier;
         s.edit().pi = PiValue::fromNumber(value);
     }
@@ -129,7 +130,7 @@ void TestConvergenceWindow::cleanup()
 {
     if (m_w->isRunning())
         m_w->PushButton2_Action();
-    m_w->controller().thread()->stopAndWait();
+    ControllerProbe::thread(m_w->controller())->stopAndWait();
     if (m_c)
         m_c->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -242,7 +243,7 @@ void TestConvergenceWindow::followsAFastestRunAndFreezesOnPause()
 
     m_w->PushButton2_Action();
     settle();
-    QTRY_VERIFY(!m_w->controller().thread()->isRunning());
+    QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
     settle();
     // The last sample is the state the pause left, and nothing moves after it.
     const qint64 tier = m_w->tier();
@@ -291,7 +292,7 @@ void TestConvergenceWindow::readoutsAreSpokenAtMostOnceASecond()
 
     m_w->PushButton2_Action();
     settle();
-    QTRY_VERIFY(!m_w->controller().thread()->isRunning());
+    QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
     QTRY_COMPARE(terms->accessibleName(), terms->text());
 }
 
@@ -390,7 +391,7 @@ void TestConvergenceWindow::showsTheRunFromBeforeItOpened()
     QTRY_VERIFY_WITH_TIMEOUT(m_w->controller().samples().samples().size() >= 10, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(*termsSummed(m_w->tier()) > 100000, 10000);
     m_w->PushButton2_Action();
-    QTRY_VERIFY(!m_w->controller().thread()->isRunning());
+    QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
     settle();
     const qint64 terms = *termsSummed(m_w->tier());
 

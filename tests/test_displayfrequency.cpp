@@ -1,5 +1,6 @@
 // The display-frequency field and its little arrows: the count restarts and the four help tags
 // follow every change, typed or stepped; the arrows keep the value between 2 and 1000.
+#include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
 #include "ui/widgets/littlearrows.h"
@@ -28,7 +29,7 @@ private:
     QLineEdit *field() const { return m_w->control<QLineEdit>(QStringLiteral("EditField2")); }
     void setCount(qint64 count)
     {
-        CalculationState::Section s(m_w->controller().state());
+        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
         s.edit().calculationNum = count;
     }
     void checkTags(const QString &frequency)

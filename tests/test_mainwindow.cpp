@@ -1,4 +1,5 @@
 // The main window as it is built and opened: its controls, its menus and its keyboard.
+#include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
 #include "ui/menubar1.h"
@@ -228,14 +229,14 @@ void TestMainWindow::classSpecificValues()
     QCOMPARE(slider->minimum(), 1);
     QCOMPARE(slider->maximum(), 1000);
     QCOMPARE(slider->value(), 100);
-    QVERIFY(!m_w->controller().pacedTimer()->isActive());
-    QCOMPARE(m_w->controller().pacedTimer()->interval(), 100);
-    QVERIFY(!m_w->controller().clockTimer()->isActive());
-    QCOMPARE(m_w->controller().clockTimer()->interval(), 1000);
-    QVERIFY(!m_w->controller().thread()->isRunning());
-    QCOMPARE(m_w->controller().pacedTimer()->objectName(), QStringLiteral("Timer1"));
-    QCOMPARE(m_w->controller().clockTimer()->objectName(), QStringLiteral("Timer2"));
-    QCOMPARE(m_w->controller().thread()->objectName(), QStringLiteral("timer3"));
+    QVERIFY(!ControllerProbe::pacedTimer(m_w->controller())->isActive());
+    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), 100);
+    QVERIFY(!ControllerProbe::clockTimer(m_w->controller())->isActive());
+    QCOMPARE(ControllerProbe::clockTimer(m_w->controller())->interval(), 1000);
+    QVERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
+    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->objectName(), QStringLiteral("Timer1"));
+    QCOMPARE(ControllerProbe::clockTimer(m_w->controller())->objectName(), QStringLiteral("Timer2"));
+    QCOMPARE(ControllerProbe::thread(m_w->controller())->objectName(), QStringLiteral("timer3"));
     QVERIFY(m_w->control<DisclosureTriangle>(QStringLiteral("DisclosureTriangle1"))->value());
     QVERIFY(!m_w->control<QCheckBox>(QStringLiteral("CheckBox1"))->isChecked());
     auto *freq = m_w->control<QLineEdit>(QStringLiteral("EditField2"));

@@ -1,4 +1,5 @@
 // Folding the options panel, by the triangle and by Show / Hide Options.
+#include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
 #include "ui/widgets/disclosuretriangle.h"
@@ -142,7 +143,8 @@ void TestOptionsPanel::foldingWhileRunningDoesNotDisturbIt()
     m_w->Timer1_Action();
     m_w->AppleHideOptions_Action();
     QVERIFY(m_w->isRunning());
-    QVERIFY(m_w->controller().pacedTimer()->isActive() && m_w->controller().clockTimer()->isActive());
+    QVERIFY(ControllerProbe::pacedTimer(m_w->controller())->isActive() &&
+            ControllerProbe::clockTimer(m_w->controller())->isActive());
     QVERIFY(m_w->control(QStringLiteral("ChasingArrows1"))->isVisible());
     m_w->Timer1_Action();
     m_w->Timer2_Action();

@@ -1,5 +1,6 @@
 // Running the calculation: Calculate, Pause and Start Over, the paced step with its display
 // refresh, the clock, and what a paused window leaves running (nothing).
+#include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
 #include "core/numtext.h"
@@ -143,12 +144,12 @@ void TestRunCommands::verifyLook(bool running)
     QCOMPARE(busy->isAnimating(), running);
     QCOMPARE(m_w->CalculateCalculate()->isVisible(), !running);
     QCOMPARE(m_w->CalculatePause()->isVisible(), running);
-    QCOMPARE(m_w->controller().pacedTimer()->isActive(), running && !fastest);
-    QCOMPARE(m_w->controller().pacedTimer()->interval(), c<QSlider>("Slider1")->value());
-    QCOMPARE(m_w->controller().clockTimer()->isActive(), running);
-    QCOMPARE(m_w->controller().clockTimer()->interval(), 1000);
+    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->isActive(), running && !fastest);
+    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), c<QSlider>("Slider1")->value());
+    QCOMPARE(ControllerProbe::clockTimer(m_w->controller())->isActive(), running);
+    QCOMPARE(ControllerProbe::clockTimer(m_w->controller())->interval(), 1000);
     if (running)
-        QCOMPARE(m_w->controller().thread()->isRunning(), fastest);
+        QCOMPARE(ControllerProbe::thread(m_w->controller())->isRunning(), fastest);
 }
 
 // ---- The paced step and its display refresh ----
@@ -210,7 +211,7 @@ void TestRunCommands::pacedRunThroughTheRealTimer()
 {
     // Timer1 drives the step: Calculate, let it fire, Pause.
     c<QSlider>("Slider1")->setValue(10);
-    QSignalSpy firings(m_w->controller().pacedTimer(), &PacedTimer::timeout);
+    QSignalSpy firings(ControllerProbe::pacedTimer(m_w->controller()), &PacedTimer::timeout);
     QTest::mouseClick(c<QPushButton>("PushButton1"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(firings.size() >= 3, 10000);
     QTest::mouseClick(c<QPushButton>("PushButton2"), Qt::LeftButton);
@@ -228,10 +229,10 @@ void TestRunCommands::catchUpFiringsAreWholeSteps()
     // At 1 ms, a held-up event loop makes the timer catch up several firings at one wake-up;
     // each of them is one whole step with its count.
     c<QSlider>("Slider1")->setValue(1);
-    QCOMPARE(m_w->controller().pacedTimer()->interval(), 1);
+    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), 1);
     // Far above the count of the firings, so the count is the firings' own.
     c<QLineEdit>("EditField2")->setText(QStringLiteral("9999"));
-    QSignalSpy firings(m_w->controller().pacedTimer(), &PacedTimer::timeout);
+    QSignalSpy firings(ControllerProbe::pacedTimer(m_w->controller()), &PacedTimer::timeout);
     QTest::mouseClick(c<QPushButton>("PushButton1"), Qt::LeftButton);
     QTest::qSleep(20);
     QTRY_VERIFY_WITH_TIMEOUT(!firings.isEmpty(), 5000);
@@ -334,7 +335,7 @@ void TestRunCommands::looks()
         command(how, false);
         verifyLook(false);
         if (fastest)
-            QTRY_VERIFY_WITH_TIMEOUT(!m_w->controller().thread()->isRunning(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!ControllerProbe::thread(m_w->controller())->isRunning(), 10000);
     }
     const qint64 tier = m_w->tier();
     QTest::qWait(150); // one period of Timer1
@@ -456,7 +457,7 @@ void TestRunCommands::pausedWindowWakesNoTimer()
         QTest::mouseClick(c<QPushButton>("PushButton1"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_w->tier() > 9, 10000);
         QTest::mouseClick(c<QPushButton>("PushButton2"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_w->controller().thread()->isRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ControllerProbe::thread(m_w->controller())->isRunning(), 10000);
         QTest::qWait(50); // the end of the thread's run is delivered
     }
     verifyLook(false);

@@ -1,4 +1,5 @@
 // Saving the calculation and the four ways of opening it again.
+#include "support/controllerprobe.h"
 #include "support/fakedialogs.h"
 #include "support/files.h"
 #include "support/zirvotest.h"
@@ -133,7 +134,7 @@ void TestSaveOpen::cleanup()
     if (m_w && m_w->isRunning())
         m_w->PushButton2_Action();
     if (m_w)
-        QTRY_VERIFY(!m_w->controller().thread()->isRunning());
+        QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
     QVERIFY2(m_fake.answers.isEmpty(), "a file dialog that was expected did not open");
     QDir(m_dir.path()).removeRecursively();
     QDir().mkpath(m_dir.path());
@@ -172,8 +173,8 @@ QStringList TestSaveOpen::snapshot() const
         "EditField2=" + text("EditField2"),
         "Calculate enabled=" + flag(m_w->control<QPushButton>("PushButton1")->isEnabled()),
         "Pause enabled=" + flag(m_w->control<QPushButton>("PushButton2")->isEnabled()),
-        "Timer1=" + flag(m_w->controller().pacedTimer()->isActive()),
-        "Timer2=" + flag(m_w->controller().clockTimer()->isActive()),
+        "Timer1=" + flag(ControllerProbe::pacedTimer(m_w->controller())->isActive()),
+        "Timer2=" + flag(ControllerProbe::clockTimer(m_w->controller())->isActive()),
         "busy=" + flag(m_w->control<QWidget>("ChasingArrows1")->isVisibleTo(m_w)),
         "menu Calculate=" + flag(m_w->CalculateCalculate()->isVisible()),
         "menu Pause=" + flag(m_w->CalculatePause()->isVisible()),
@@ -340,10 +341,10 @@ void TestSaveOpen::savedFileResumesTheSeries()
     m_w->control<QLineEdit>("EditField2")->setText(QStringLiteral("100"));
     auto *fastestBox = m_w->control<QCheckBox>("CheckBox1");
     if (fastest) {
-        m_w->controller().thread()->setPassBudget(12345); // ends 45 passes after a refresh
+        ControllerProbe::thread(m_w->controller())->setPassBudget(12345); // ends 45 passes after a refresh
         fastestBox->click();
         QTest::mouseClick(m_w->control<QPushButton>("PushButton1"), Qt::LeftButton);
-        QVERIFY(m_w->controller().thread()->wait(10000));
+        QVERIFY(ControllerProbe::thread(m_w->controller())->wait(10000));
         QCoreApplication::sendPostedEvents(&m_w->controller());
     } else {
         QTest::mouseClick(m_w->control<QPushButton>("PushButton1"), Qt::LeftButton);
@@ -561,19 +562,19 @@ void TestSaveOpen::saveWhileRunningReadsOneMoment()
     QCOMPARE(QString::fromUtf8(lines[0]), m_w->ActualPi());
     QCOMPARE(lines[2], QByteArray("0:00:00:01"));
     QVERIFY(m_w->isRunning());
-    QVERIFY(m_w->controller().pacedTimer()->isActive());
-    QVERIFY(m_w->controller().clockTimer()->isActive());
+    QVERIFY(ControllerProbe::pacedTimer(m_w->controller())->isActive());
+    QVERIFY(ControllerProbe::clockTimer(m_w->controller())->isActive());
     m_w->PushButton2_Action();
 
     // Fastest: the thread runs on during the save, and line 1 is the approximation of line 2.
     m_fake.whileOpen = nullptr;
     m_w->control<QCheckBox>("CheckBox1")->setChecked(true);
     m_w->PushButton1_Action();
-    QTRY_VERIFY(m_w->controller().thread()->passesPublished() > 1000);
+    QTRY_VERIFY(ControllerProbe::thread(m_w->controller())->passesPublished() > 1000);
     m_fake.answers << path("fastest.pi");
     saveBy(SaveBy::Button);
-    const std::int64_t passesAtSave = m_w->controller().thread()->passesPublished();
-    QTRY_VERIFY(m_w->controller().thread()->passesPublished() > passesAtSave);
+    const std::int64_t passesAtSave = ControllerProbe::thread(m_w->controller())->passesPublished();
+    QTRY_VERIFY(ControllerProbe::thread(m_w->controller())->passesPublished() > passesAtSave);
     m_w->PushButton2_Action();
     lines = fileLines(path("fastest.pi"));
     QCOMPARE(lines.size(), 7);
@@ -703,7 +704,7 @@ void TestSaveOpen::openingWhileRunningContinuesFromTheFile()
     putFile(path("saved.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
     openBy(OpenBy::Button, path("saved.pi"));
     QVERIFY(m_w->isRunning());
-    QVERIFY(m_w->controller().pacedTimer()->isActive());
+    QVERIFY(ControllerProbe::pacedTimer(m_w->controller())->isActive());
     step(1);
     QCOMPARE(m_w->tier(), qint64(25));
     QCOMPARE(m_w->ActualPi(), seriesFrom("3.1", 21, 25));
@@ -716,14 +717,14 @@ void TestSaveOpen::openingWhileFastestRunsContinuesFromTheFile()
 {
     m_w->control<QCheckBox>("CheckBox1")->setChecked(true);
     m_w->PushButton1_Action();
-    QTRY_VERIFY(m_w->controller().thread()->passesPublished() > 1000);
+    QTRY_VERIFY(ControllerProbe::thread(m_w->controller())->passesPublished() > 1000);
     putFile(path("saved.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
     openBy(OpenBy::Drop, path("saved.pi"));
-    const std::int64_t passesAtOpen = m_w->controller().thread()->passesPublished();
+    const std::int64_t passesAtOpen = ControllerProbe::thread(m_w->controller())->passesPublished();
     QVERIFY(m_w->isRunning());
-    QTRY_VERIFY(m_w->controller().thread()->passesPublished() > passesAtOpen);
+    QTRY_VERIFY(ControllerProbe::thread(m_w->controller())->passesPublished() > passesAtOpen);
     m_w->PushButton2_Action();
-    QTRY_VERIFY(!m_w->controller().thread()->isRunning());
+    QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
     const qint64 t = m_w->tier();
     QVERIFY2(t > 21, qPrintable(QString::number(t)));
     QCOMPARE(m_w->ActualPi(), seriesFrom("3.1", 21, t));

@@ -292,15 +292,16 @@ void Window1::wireHandlers()
     connect(m_calculate, &QPushButton::clicked, this, &Window1::PushButton1_Action);
     connect(m_pause, &QPushButton::clicked, this, &Window1::PushButton2_Action);
     connect(m_startOver, &QPushButton::clicked, this, &Window1::PushButton3_Action);
-    connect(m_controller->pacedTimer(), &PacedTimer::timeout, this, &Window1::Timer1_Action);
-    connect(m_controller->clockTimer(), &QTimer::timeout, this, &Window1::Timer2_Action);
     connect(m_slider, &QSlider::valueChanged, this, &Window1::Slider1_ValueChanged);
     connect(m_fastest, &QCheckBox::toggled, this, &Window1::CheckBox1_Action);
     connect(m_frequency, &QLineEdit::textChanged, this, &Window1::EditField2_TextChange);
     connect(m_arrows, &LittleArrows::up, this, &Window1::LittleArrows1_Up);
     connect(m_arrows, &LittleArrows::down, this, &Window1::LittleArrows1_Down);
 
-    // The controller's news, on screen.
+    // The controller's news, on screen. It paces by the field's number from the start.
+    m_controller->setFrequency(textToNumber(m_frequency->text()));
+    connect(m_controller, &Controller::commandDone, this, &Window1::showSnapshot);
+    connect(m_controller, &Controller::frequencyShown, this, &Window1::showFrequency);
     connect(m_controller, &Controller::displayDue, this, &Window1::syncDisplay);
     connect(m_controller, &Controller::clockChanged, this,
             [this] { m_elapsed->setText(plainText(m_controller->elapsed())); });
@@ -332,18 +333,13 @@ void Window1::wireHandlers()
 
 void Window1::Open()
 {
-    {
-        CalculationState::Section s(m_controller->state());
-        m_controller->open();
-        CalculatePause()->setVisible(false);
-        // The menu is shared: a window closed while running or in fastest mode left it so.
-        CalculateCalculate()->setVisible(true);
-        SpeedFastest()->setChecked(false);
-    }
+    // The menu is shared: a window closed while running or in fastest mode left it so. What the
+    // run shows on it follows from the snapshot the opening gives.
+    SpeedFastest()->setChecked(false);
     AppleShowOptions()->setVisible(false);
     AppleHideOptions()->setVisible(true);
     setAcceptDrops(true);
-    syncDisplay();
+    m_controller->open();
     // The default button has the focus, so Space or Return starts at once.
     m_calculate->setFocus(Qt::OtherFocusReason);
 }
@@ -445,10 +441,21 @@ QAction *Window1::menuItem(const QString &name) const
 
 void Window1::syncDisplay()
 {
-    const Controller::Snapshot s = m_controller->snapshot();
-    if (s.shownSerial != m_shownOnScreen) {
-        m_shownOnScreen = s.shownSerial;
-        m_approximation->setText(plainText(s.shown.text()));
+    showDisplay(m_controller->snapshot());
+}
+
+void Window1::showSnapshot(const Controller::Snapshot &s)
+{
+    showRunState(s.running);
+    showFastest(s.fastest);
+    showDisplay(s);
+}
+
+void Window1::showDisplay(const Controller::Snapshot &s)
+{
+    if (s.displaySerial != m_shownOnScreen) {
+        m_shownOnScreen = s.displaySerial;
+        m_approximation->setText(plainText(s.display.text()));
         m_approximation->setCursorPosition(0);
     }
     if (s.tier != m_tierOnScreen) {

@@ -207,12 +207,18 @@ private:
     void showColours();
     void Close();
 
-    // Shared steps of the run commands and the options panel.
-    void calculate();
-    void pause();
-    void startOver();
+    // What a command left: the run state, fastest mode and the display.
+    void showSnapshot(const Controller::Snapshot &s);
     // The run state on the buttons, the busy arrows and the Calculate menu.
-    void showRunState();
+    void showRunState(bool running);
+    // Fastest mode leaves the speed and the display frequency to the thread: their controls are
+    // disabled while it is on.
+    void showFastest(bool on);
+    // EditField1 and the two term captions, written where they changed; then displayRefreshed.
+    void showDisplay(const Controller::Snapshot &s);
+    // A display frequency the controller put in place, in EditField2 and its help tags.
+    void showFrequency(int frequency);
+    void showFrequencyTag();
     void applyLayout(bool shown);
     // The help tag of the display-frequency controls.
     static QString frequencyTag(const QString &frequency);

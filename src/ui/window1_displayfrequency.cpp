@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace zirvo {
 
@@ -17,7 +18,20 @@ QString Window1::frequencyTag(const QString &frequency)
 
 void Window1::EditField2_TextChange()
 {
-    m_controller->restartCount();
+    m_controller->setFrequency(textToNumber(m_frequency->text()));
+    showFrequencyTag();
+}
+
+void Window1::showFrequency(int frequency)
+{
+    // The controller has the number already: the field only shows it.
+    const QSignalBlocker quiet(m_frequency);
+    m_frequency->setText(numberToText(static_cast<std::int64_t>(frequency)));
+    showFrequencyTag();
+}
+
+void Window1::showFrequencyTag()
+{
     const QString t = frequencyTag(m_frequency->text());
     for (QWidget *w : {static_cast<QWidget *>(m_displayEvery), static_cast<QWidget *>(m_calculations),
                        static_cast<QWidget *>(m_frequency), static_cast<QWidget *>(m_arrows)})

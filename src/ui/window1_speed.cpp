@@ -32,24 +32,23 @@ bool Window1::SpeedSlower_Action()
 
 void Window1::CheckBox1_Action()
 {
-    CalculationState::Section s(m_controller->state());
-    const bool on = m_fastest->isChecked();
-    const QString frequency = m_controller->setFastest(on, textToNumber(m_frequency->text()));
-    m_slider->setEnabled(!on);
-    QWidget *const frequencyControls[] = {m_displayEvery, m_frequency, m_arrows, m_calculations, m_fast, m_slow};
-    for (QWidget *w : frequencyControls)
-        w->setEnabled(!on);
-    m_frequency->setText(frequency);
+    m_controller->setFastest(m_fastest->isChecked());
 }
 
 bool Window1::SpeedFastest_Action()
 {
-    CalculationState::Section s(m_controller->state());
     const bool on = !m_fastest->isChecked();
     SpeedFastest()->setChecked(on);
-    m_fastest->setChecked(on); // raises CheckBox1_Action, inside this section
-    m_controller->restartCount();
+    m_fastest->setChecked(on); // the check box's handler switches
     return false;
+}
+
+void Window1::showFastest(bool on)
+{
+    m_slider->setEnabled(!on);
+    QWidget *const frequencyControls[] = {m_displayEvery, m_frequency, m_arrows, m_calculations, m_fast, m_slow};
+    for (QWidget *w : frequencyControls)
+        w->setEnabled(!on);
 }
 
 } // namespace zirvo
