@@ -11,6 +11,7 @@
 #include "format/doctype.h"
 #include "format/pifile.h"
 #include "support/controllerprobe.h"
+#include "support/lookup.h"
 #include "ui/convergencewindow.h"
 #include "ui/window1.h"
 
@@ -143,7 +144,7 @@ int main(int argc, char **argv)
     spin(200);
 
     // Fastest mode, with a 60 Hz main-thread timer that also reads the state, as the display does.
-    w->control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(true);
+    zirvo::test::control<QCheckBox>(w, QStringLiteral("CheckBox1"))->setChecked(true);
     w->PushButton1_Action();
     spin(300);
     std::vector<double> lateMs;
@@ -200,8 +201,8 @@ int main(int argc, char **argv)
     }
 
     // Paced mode at the slider's fastest.
-    w->control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(false);
-    w->control<QSlider>(QStringLiteral("Slider1"))->setValue(1);
+    zirvo::test::control<QCheckBox>(w, QStringLiteral("CheckBox1"))->setChecked(false);
+    zirvo::test::control<QSlider>(w, QStringLiteral("Slider1"))->setValue(1);
     w->PushButton3_Action();
     w->PushButton1_Action();
     spin(200);

@@ -34,13 +34,13 @@ private slots:
     void closingWhileRunning();
 
 private:
-    QCheckBox *fastest() const { return m_w->control<QCheckBox>(QStringLiteral("CheckBox1")); }
-    QPushButton *button(const char *name) const { return m_w->control<QPushButton>(QString::fromLatin1(name)); }
+    QCheckBox *fastest() const { return test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1")); }
+    QPushButton *button(const char *name) const { return test::control<QPushButton>(m_w, QString::fromLatin1(name)); }
     QString text(const char *name) const
     {
         if (auto *l = m_w->findChild<QLabel *>(QString::fromLatin1(name)))
             return l->text();
-        return m_w->control<QLineEdit>(QString::fromLatin1(name))->text();
+        return test::control<QLineEdit>(m_w, QString::fromLatin1(name))->text();
     }
     // Fastest mode on and the calculation running, with the loop well under way.
     bool runFastest();
@@ -55,7 +55,7 @@ void TestFastest::init()
 {
     m_w = test::freshMainWindow();
     // The menu bar outlives the windows of earlier tests; a new window starts without the mark.
-    m_w->SpeedFastest()->setChecked(false);
+    m_w->menuItems().SpeedFastest->setChecked(false);
 }
 
 bool TestFastest::runFastest()
@@ -130,7 +130,7 @@ void TestFastest::pauseEndsWithoutAnotherPass()
 
 void TestFastest::switchingOffHandsOverToTimer1()
 {
-    m_w->control<QSlider>(QStringLiteral("Slider1"))->setValue(20);
+    test::control<QSlider>(m_w, QStringLiteral("Slider1"))->setValue(20);
     QVERIFY(runFastest());
     QSignalSpy steps(ControllerProbe::pacedTimer(m_w->controller()), &PacedTimer::timeout);
     qint64 tier;
@@ -167,7 +167,7 @@ void TestFastest::countStaysEvenAndBelow100()
 {
     QFETCH(int, how);
     // A display frequency not reached yet leaves a count that fastest mode must not keep.
-    auto *frequency = m_w->control<QLineEdit>(QStringLiteral("EditField2"));
+    auto *frequency = test::control<QLineEdit>(m_w, QStringLiteral("EditField2"));
     frequency->setText(QStringLiteral("9"));
     QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
     for (int i = 0; i < 3; ++i)
@@ -281,7 +281,7 @@ void TestFastest::closingWhileRunning()
     QPointer<Calculate> thread = ControllerProbe::thread(m_w->controller());
     QSignalSpy closed(m_w, &Window1::closed);
     if (quit)
-        m_w->FileQuit()->trigger();
+        m_w->menuItems().FileQuit->trigger();
     else
         m_w->close();
     // Closing waits for the loop.

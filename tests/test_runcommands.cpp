@@ -84,7 +84,10 @@ private slots:
     void spinnerAnimatesOnlyOnScreen();
 
 private:
-    template <typename T = QWidget> T *c(const char *name) const { return m_w->control<T>(QString::fromLatin1(name)); }
+    template <typename T = QWidget> T *c(const char *name) const
+    {
+        return test::control<T>(m_w, QString::fromLatin1(name));
+    }
     QString text(const char *name) const;
     void command(const QString &how, bool calculate);
     void verifyLook(bool running);
@@ -125,7 +128,7 @@ void TestRunCommands::command(const QString &how, bool calculate)
     } else if (how == u"menu handler") {
         QCOMPARE(calculate ? m_w->CalculateCalculate_Action() : m_w->CalculatePause_Action(), false);
     } else if (how == u"menu item") {
-        (calculate ? m_w->CalculateCalculate() : m_w->CalculatePause())->trigger();
+        (calculate ? m_w->menuItems().CalculateCalculate : m_w->menuItems().CalculatePause)->trigger();
     } else if (how == u"Ctrl+X") {
         test::pressKey(Qt::Key_X, Qt::ControlModifier);
     } else {
@@ -142,8 +145,8 @@ void TestRunCommands::verifyLook(bool running)
     auto *busy = c<ChasingArrows>("ChasingArrows1");
     QCOMPARE(busy->isVisible(), running);
     QCOMPARE(busy->isAnimating(), running);
-    QCOMPARE(m_w->CalculateCalculate()->isVisible(), !running);
-    QCOMPARE(m_w->CalculatePause()->isVisible(), running);
+    QCOMPARE(m_w->menuItems().CalculateCalculate->isVisible(), !running);
+    QCOMPARE(m_w->menuItems().CalculatePause->isVisible(), running);
     QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->isActive(), running && !fastest);
     QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), c<QSlider>("Slider1")->value());
     QCOMPARE(ControllerProbe::clockTimer(m_w->controller())->isActive(), running);
@@ -389,7 +392,7 @@ void TestRunCommands::startOver()
     const QString shownFrequency = text("EditField2");
     const int oldnum = m_w->oldnum();
     const int height = m_w->contentHeight();
-    const bool fastestChecked = m_w->SpeedFastest()->isChecked();
+    const bool fastestChecked = m_w->menuItems().SpeedFastest->isChecked();
 
     if (how == u"click")
         QTest::mouseClick(c<QPushButton>("PushButton3"), Qt::LeftButton);
@@ -398,7 +401,7 @@ void TestRunCommands::startOver()
     else if (how == u"menu handler")
         QCOMPARE(m_w->CalculateStartOver_Action(), false);
     else if (how == u"menu item")
-        m_w->CalculateStartOver()->trigger();
+        m_w->menuItems().CalculateStartOver->trigger();
     else if (how == u"Ctrl+Z")
         test::pressKey(Qt::Key_Z, Qt::ControlModifier);
 
@@ -416,7 +419,7 @@ void TestRunCommands::startOver()
     verifyLook(running);
     QCOMPARE(c<QSlider>("Slider1")->value(), slider);
     QCOMPARE(c<QCheckBox>("CheckBox1")->isChecked(), fastest);
-    QCOMPARE(m_w->SpeedFastest()->isChecked(), fastestChecked);
+    QCOMPARE(m_w->menuItems().SpeedFastest->isChecked(), fastestChecked);
     QCOMPARE(text("EditField2"), shownFrequency);
     QCOMPARE(m_w->oldnum(), oldnum);
     QCOMPARE(m_w->contentHeight(), height);

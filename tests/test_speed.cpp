@@ -40,10 +40,10 @@ private slots:
     void checkBoxLeavesTheCheckmark();
 
 private:
-    QSlider *slider() const { return m_w->control<QSlider>(QStringLiteral("Slider1")); }
-    QCheckBox *fastest() const { return m_w->control<QCheckBox>(QStringLiteral("CheckBox1")); }
-    QLineEdit *frequency() const { return m_w->control<QLineEdit>(QStringLiteral("EditField2")); }
-    QPushButton *button(const char *name) const { return m_w->control<QPushButton>(QString::fromLatin1(name)); }
+    QSlider *slider() const { return test::control<QSlider>(m_w, QStringLiteral("Slider1")); }
+    QCheckBox *fastest() const { return test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1")); }
+    QLineEdit *frequency() const { return test::control<QLineEdit>(m_w, QStringLiteral("EditField2")); }
+    QPushButton *button(const char *name) const { return test::control<QPushButton>(m_w, QString::fromLatin1(name)); }
     // Whether fastest mode's look is on: the speed and frequency controls off, "100" shown.
     void checkFastestLook(bool on, const QString &frequencyText);
     void stopThread();
@@ -55,18 +55,18 @@ void TestSpeed::init()
 {
     m_w = test::freshMainWindow();
     // The menu bar outlives the windows of earlier tests; a new window starts without the mark.
-    m_w->SpeedFastest()->setChecked(false);
+    m_w->menuItems().SpeedFastest->setChecked(false);
 }
 
 void TestSpeed::checkFastestLook(bool on, const QString &frequencyText)
 {
     QCOMPARE(slider()->isEnabled(), !on);
     for (const char *name : kFrequencyControls)
-        QVERIFY2(m_w->control(QString::fromLatin1(name))->isEnabled() == !on, name);
+        QVERIFY2(test::control(m_w, QString::fromLatin1(name))->isEnabled() == !on, name);
     QVERIFY(fastest()->isEnabled());
     QCOMPARE(frequency()->text(), frequencyText);
     for (const char *name : {"StaticText4", "StaticText13", "EditField2", "LittleArrows1"})
-        QCOMPARE(m_w->control(QString::fromLatin1(name))->toolTip(), frequencyTag(frequencyText));
+        QCOMPARE(test::control(m_w, QString::fromLatin1(name))->toolTip(), frequencyTag(frequencyText));
 }
 
 void TestSpeed::stopThread()
@@ -119,7 +119,7 @@ void TestSpeed::fasterAndSlower()
     QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), expected);
 
     // The menu item does the same.
-    (faster ? m_w->SpeedFaster() : m_w->SpeedSlower())->trigger();
+    (faster ? m_w->menuItems().SpeedFaster : m_w->menuItems().SpeedSlower)->trigger();
     const int again = std::clamp(expected + (faster ? -100 : 100), 1, 1000);
     QCOMPARE(slider()->value(), again);
     QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), again);
@@ -275,21 +275,21 @@ void TestSpeed::fastestCommand()
     QSignalSpy switches(fastest(), &QCheckBox::toggled);
     auto command = [&] {
         if (menu)
-            m_w->SpeedFastest()->trigger();
+            m_w->menuItems().SpeedFastest->trigger();
         else
             QCOMPARE(m_w->SpeedFastest_Action(), false);
     };
 
     command();
     QVERIFY(fastest()->isChecked());
-    QVERIFY(m_w->SpeedFastest()->isChecked());
+    QVERIFY(m_w->menuItems().SpeedFastest->isChecked());
     QCOMPARE(switches.size(), 1);
     checkFastestLook(true, QStringLiteral("100"));
     QCOMPARE(m_w->CalculationNum(), qint64(0));
 
     command();
     QVERIFY(!fastest()->isChecked());
-    QVERIFY(!m_w->SpeedFastest()->isChecked());
+    QVERIFY(!m_w->menuItems().SpeedFastest->isChecked());
     QCOMPARE(switches.size(), 2);
     checkFastestLook(false, QStringLiteral("2"));
 }
@@ -298,18 +298,18 @@ void TestSpeed::checkBoxLeavesTheCheckmark()
 {
     fastest()->click();
     QVERIFY(fastest()->isChecked());
-    QVERIFY(!m_w->SpeedFastest()->isChecked());
+    QVERIFY(!m_w->menuItems().SpeedFastest->isChecked());
     checkFastestLook(true, QStringLiteral("100"));
 
     // The command switches off from the check box's state, and marks what it sets.
     m_w->SpeedFastest_Action();
     QVERIFY(!fastest()->isChecked());
-    QVERIFY(!m_w->SpeedFastest()->isChecked());
+    QVERIFY(!m_w->menuItems().SpeedFastest->isChecked());
     m_w->SpeedFastest_Action();
-    QVERIFY(m_w->SpeedFastest()->isChecked());
+    QVERIFY(m_w->menuItems().SpeedFastest->isChecked());
     fastest()->click();
     QVERIFY(!fastest()->isChecked());
-    QVERIFY(m_w->SpeedFastest()->isChecked());
+    QVERIFY(m_w->menuItems().SpeedFastest->isChecked());
     checkFastestLook(false, QStringLiteral("2"));
 }
 

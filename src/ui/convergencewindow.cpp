@@ -211,8 +211,8 @@ ConvergenceWindow::ConvergenceWindow(Window1 *main) : m_main(main)
         // The run's samples come whether or not this window is open; it draws them as they come.
         connect(&m_main->controller(), &Controller::samplesChanged, this, &ConvergenceWindow::scheduleRedraw);
         // The run commands and Fastest answer their keys while this window is in front too.
-        addActions({m_main->CalculateCalculate(), m_main->CalculatePause(), m_main->CalculateStartOver(),
-                    m_main->SpeedFastest()});
+        addActions({m_main->menuItems().CalculateCalculate, m_main->menuItems().CalculatePause,
+                    m_main->menuItems().CalculateStartOver, m_main->menuItems().SpeedFastest});
         placeBesideMainWindow();
     }
 }

@@ -13,8 +13,8 @@ namespace zirvo {
 
 void Window1::showRunState(bool running)
 {
-    QPushButton *const from = running ? m_calculate : m_pause;
-    QPushButton *const to = running ? m_pause : m_calculate;
+    QPushButton *const from = running ? m_ui.calculate : m_ui.pause;
+    QPushButton *const to = running ? m_ui.pause : m_ui.calculate;
     // A disabled button gives its focus to the next one in the chain (Save): the keyboard user's
     // next Space must press the partner, so the focus goes there instead.
     const bool handOver = focusWidget() == from;
@@ -22,9 +22,9 @@ void Window1::showRunState(bool running)
     to->setEnabled(true);
     if (handOver)
         to->setFocus(Qt::OtherFocusReason);
-    m_busy->setVisible(running);
-    CalculatePause()->setVisible(running);
-    CalculateCalculate()->setVisible(!running);
+    m_ui.busy->setVisible(running);
+    m_menu.CalculatePause->setVisible(running);
+    m_menu.CalculateCalculate->setVisible(!running);
 }
 
 void Window1::PushButton1_Action()
