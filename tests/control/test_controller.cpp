@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 using namespace zirvo;
 
@@ -102,6 +103,8 @@ class TestController : public QObject {
 private slots:
     void runCommands_data();
     void runCommands();
+    void commandsEndWithASnapshot_data();
+    void commandsEndWithASnapshot();
     void pacedSteps_data();
     void pacedSteps();
     void fastestOnAndOff_data();
@@ -119,6 +122,93 @@ private slots:
     void closeEndsEverything_data();
     void closeEndsEverything();
 };
+
+// ---- What each command tells ----
+
+void TestController::commandsEndWithASnapshot_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("snapshots");   // commandDone signals it gives
+    QTest::addColumn<int>("frequencies"); // frequencyShown signals it gives
+    // clang-format off
+    QTest::newRow("open") << "open" << 1 << 0;
+    QTest::newRow("Calculate") << "calculate" << 1 << 0;
+    QTest::newRow("Pause") << "pause" << 1 << 0;
+    QTest::newRow("Start Over") << "startOver" << 1 << 0;
+    QTest::newRow("fastest mode on") << "fastestOn" << 1 << 1;
+    QTest::newRow("fastest mode off") << "fastestOff" << 1 << 1;
+    QTest::newRow("a load") << "load" << 1 << 0;
+    QTest::newRow("a paced step: the display is due instead") << "pacedStep" << 0 << 0;
+    QTest::newRow("a new display frequency: the field has it") << "frequency" << 0 << 0;
+    QTest::newRow("a clock tick: the clock changed instead") << "clockTick" << 0 << 0;
+    // clang-format on
+}
+
+void TestController::commandsEndWithASnapshot()
+{
+    QFETCH(QString, command);
+    QFETCH(int, snapshots);
+    QFETCH(int, frequencies);
+
+    Controller c;
+    c.open();
+    c.setFrequency(7);
+    for (int i = 0; i < 3; ++i)
+        c.pacedStep();
+    if (command == QLatin1String("pause"))
+        c.calculate();
+    if (command == QLatin1String("fastestOff"))
+        c.setFastest(true);
+    std::vector<Controller::Snapshot> told;
+    connect(&c, &Controller::commandDone, &c, [&told](const Controller::Snapshot &s) { told.push_back(s); });
+    QSignalSpy shown(&c, &Controller::frequencyShown);
+
+    SavedCalculation calc;
+    calc.pi = QStringLiteral("3.142591654339543");
+    calc.tier = 2001;
+    if (command == QLatin1String("open"))
+        c.open();
+    else if (command == QLatin1String("calculate"))
+        c.calculate();
+    else if (command == QLatin1String("pause"))
+        c.pause();
+    else if (command == QLatin1String("startOver"))
+        c.startOver();
+    else if (command == QLatin1String("fastestOn"))
+        c.setFastest(true);
+    else if (command == QLatin1String("fastestOff"))
+        c.setFastest(false);
+    else if (command == QLatin1String("load"))
+        c.load(calc);
+    else if (command == QLatin1String("pacedStep"))
+        c.pacedStep();
+    else if (command == QLatin1String("frequency"))
+        c.setFrequency(9);
+    else if (command == QLatin1String("clockTick"))
+        c.clockTick();
+    else
+        QFAIL("unknown command");
+
+    QCOMPARE(int(told.size()), snapshots);
+    QCOMPARE(int(shown.size()), frequencies);
+    if (frequencies > 0)
+        QCOMPARE(double(shown.first().at(0).toInt()), c.frequency());
+    if (snapshots > 0) {
+        // Paced, nothing moves after the command: what it told is the state it left.
+        const Controller::Snapshot &s = told.back();
+        const Controller::Snapshot now = snap(c);
+        QCOMPARE(s.tier, now.tier);
+        QCOMPARE(s.pi.text(), now.pi.text());
+        QCOMPARE(s.calculationNum, now.calculationNum);
+        QCOMPARE(s.display.text(), now.display.text());
+        QCOMPARE(s.displaySerial, now.displaySerial);
+        QCOMPARE(s.running, now.running);
+        QCOMPARE(s.fastest, now.fastest);
+        QCOMPARE(s.elapsed, now.elapsed);
+    }
+    c.pause();
+    QVERIFY(waitForThreadEnd(c));
+}
 
 // ---- Calculate and Pause ----
 
