@@ -10,6 +10,8 @@
 #include "core/state.h"
 #include "format/doctype.h"
 #include "format/pifile.h"
+#include "support/controllerprobe.h"
+#include "support/lookup.h"
 #include "ui/convergencewindow.h"
 #include "ui/window1.h"
 
@@ -80,8 +82,7 @@ void spin(int ms)
 
 std::int64_t tierOf(zirvo::Window1 *w)
 {
-    zirvo::CalculationState::Section s(w->controller().state());
-    return s->tier;
+    return w->tier();
 }
 
 double seconds(Clock::duration d)
@@ -143,7 +144,7 @@ int main(int argc, char **argv)
     spin(200);
 
     // Fastest mode, with a 60 Hz main-thread timer that also reads the state, as the display does.
-    w->control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(true);
+    zirvo::test::control<QCheckBox>(w, QStringLiteral("CheckBox1"))->setChecked(true);
     w->PushButton1_Action();
     spin(300);
     std::vector<double> lateMs;
@@ -194,14 +195,14 @@ int main(int argc, char **argv)
         }
         const auto p = Clock::now();
         w->PushButton2_Action();
-        w->controller().thread()->wait();
+        zirvo::ControllerProbe::thread(w->controller())->wait();
         pauseToEnd = std::max(pauseToEnd, seconds(Clock::now() - p) * 1e3);
         spin(5);
     }
 
     // Paced mode at the slider's fastest.
-    w->control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(false);
-    w->control<QSlider>(QStringLiteral("Slider1"))->setValue(1);
+    zirvo::test::control<QCheckBox>(w, QStringLiteral("CheckBox1"))->setChecked(false);
+    zirvo::test::control<QSlider>(w, QStringLiteral("Slider1"))->setValue(1);
     w->PushButton3_Action();
     w->PushButton1_Action();
     spin(200);

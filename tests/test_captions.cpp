@@ -1,5 +1,6 @@
 // The term captions at every count a run can reach: each shows its own number in its fixed
 // rectangle, whole or in the compact form, and never a number cut short.
+#include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
 #include "core/calculation.h"
@@ -21,7 +22,7 @@ private:
     void showTier(qint64 tier)
     {
         {
-            CalculationState::Section s(m_w->controller().state());
+            ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
             s.edit().tier = tier;
         }
         m_w->syncDisplay();
@@ -96,10 +97,10 @@ void TestCaptions::captionsShowTheirOwnNumber()
         {"StaticText7", lastTermCaption(tier), "This is the last calculation that was completed. "},
         {"StaticText12", termCountCaption(tier), "Which calculation you are on. "},
     };
-    QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText7"))->text(), last);
-    QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText12"))->text(), count);
+    QCOMPARE(test::control<QLabel>(m_w, QStringLiteral("StaticText7"))->text(), last);
+    QCOMPARE(test::control<QLabel>(m_w, QStringLiteral("StaticText12"))->text(), count);
     for (const auto &c : captions) {
-        auto *label = m_w->control<QLabel>(QString::fromLatin1(c.name));
+        auto *label = test::control<QLabel>(m_w, QString::fromLatin1(c.name));
         const QString shown = label->text();
         const QString tag = QString::fromLatin1(c.tag);
         QVERIFY2(standsFor(shown, c.full), qPrintable(QStringLiteral("%1 shows %2 for %3").arg(c.name, shown, c.full)));
@@ -119,7 +120,7 @@ void TestCaptions::captionsShowTheirOwnNumber()
 void TestCaptions::startOverBringsTheFullCaptionBack()
 {
     showTier(std::numeric_limits<qint64>::max());
-    auto *last = m_w->control<QLabel>(QStringLiteral("StaticText7"));
+    auto *last = test::control<QLabel>(m_w, QStringLiteral("StaticText7"));
     QVERIFY(last->text().contains(u'e'));
     m_w->PushButton3_Action();
     QCOMPARE(last->text(), QStringLiteral("1/1"));

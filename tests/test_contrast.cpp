@@ -407,7 +407,7 @@ QStringList TestContrast::check(QWidget *window, int *checked)
     if (auto *main = qobject_cast<Window1 *>(window)) {
         c.checkMenus(main->menuBar());
         for (const char *field : {"EditField1", "EditField2"}) {
-            auto *e = main->control<QLineEdit>(QString::fromLatin1(field));
+            auto *e = test::control<QLineEdit>(main, QString::fromLatin1(field));
             if (e->isVisibleTo(main))
                 c.checkSelection(e);
         }

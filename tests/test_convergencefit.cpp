@@ -139,7 +139,7 @@ void TestConvergenceFit::open(const QString &language)
                  qPrintable(language));
         QCoreApplication::installTranslator(m_translator);
     }
-    m_w->CalculateConvergence()->trigger();
+    m_w->menuItems().CalculateConvergence->trigger();
     m_c = m_w->convergenceWindow();
     QVERIFY(m_c && m_c->isVisible());
 }

@@ -1,5 +1,6 @@
 // The Convergence window over a real main window: what it reads, when it samples, and how it
 // starts over.
+#include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
 #include "core/convergencecsv.h"
@@ -101,7 +102,7 @@ private:
     }
     void setState(qint64 tier, double value)
     {
-        CalculationState::Section s(m_w->controller().state());
+        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
         s.edit().tier = tier;
         s.edit().pi = PiValue::fromNumber(value);
     }
@@ -119,7 +120,7 @@ void TestConvergenceWindow::init()
     m_dialogs = test::FakeDialogs();
     test::programDialogs().install(&m_dialogs);
     m_w = test::freshMainWindow();
-    m_w->CalculateConvergence()->trigger();
+    m_w->menuItems().CalculateConvergence->trigger();
     m_c = m_w->convergenceWindow();
     QVERIFY(m_c->isVisible());
     QCOMPARE(m_c->controller(), &m_w->controller());
@@ -129,7 +130,7 @@ void TestConvergenceWindow::cleanup()
 {
     if (m_w->isRunning())
         m_w->PushButton2_Action();
-    m_w->controller().thread()->stopAndWait();
+    ControllerProbe::thread(m_w->controller())->stopAndWait();
     if (m_c)
         m_c->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -233,7 +234,7 @@ void TestConvergenceWindow::samplesOnlyWhileShownAndRunning()
 
 void TestConvergenceWindow::followsAFastestRunAndFreezesOnPause()
 {
-    m_w->control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(true);
+    test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1"))->setChecked(true);
     m_w->PushButton1_Action();
     settle();
     QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 5, 5000);
@@ -242,7 +243,7 @@ void TestConvergenceWindow::followsAFastestRunAndFreezesOnPause()
 
     m_w->PushButton2_Action();
     settle();
-    QTRY_VERIFY(!m_w->controller().thread()->isRunning());
+    QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
     settle();
     // The last sample is the state the pause left, and nothing moves after it.
     const qint64 tier = m_w->tier();
@@ -274,7 +275,7 @@ void TestConvergenceWindow::readoutsAreSpokenAtMostOnceASecond()
     // change about once a second, and it is the text again once the run pauses.
     auto *terms = m_c->findChild<QLabel *>(QStringLiteral("TermsSummed"));
     QVERIFY(terms);
-    m_w->control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(true);
+    test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1"))->setChecked(true);
     m_w->PushButton1_Action();
     settle();
     QSet<QString> texts, names;
@@ -291,13 +292,13 @@ void TestConvergenceWindow::readoutsAreSpokenAtMostOnceASecond()
 
     m_w->PushButton2_Action();
     settle();
-    QTRY_VERIFY(!m_w->controller().thread()->isRunning());
+    QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
     QTRY_COMPARE(terms->accessibleName(), terms->text());
 }
 
 void TestConvergenceWindow::followsAPacedRun()
 {
-    m_w->control<QSlider>(QStringLiteral("Slider1"))->setValue(1);
+    test::control<QSlider>(m_w, QStringLiteral("Slider1"))->setValue(1);
     m_w->PushButton1_Action();
     settle();
     QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 5, 5000);
@@ -320,7 +321,7 @@ void TestConvergenceWindow::startOverResetsTheChart()
     setState(4001, 3.1420924036835256);
     m_c->refresh();
     QCOMPARE(m_c->samples().size(), std::size_t(2));
-    m_w->control<QPushButton>(QStringLiteral("PushButton3"))->click();
+    test::control<QPushButton>(m_w, QStringLiteral("PushButton3"))->click();
     QCOMPARE(m_c->samples().size(), std::size_t(1));
     QCOMPARE(double(m_c->samples().front().terms), 1.0);
     QCOMPARE(readout("TermsSummed"), QStringLiteral("1"));
@@ -385,16 +386,16 @@ void TestConvergenceWindow::showsTheRunFromBeforeItOpened()
     m_c->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!m_c);
-    m_w->control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(true);
+    test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1"))->setChecked(true);
     m_w->PushButton1_Action();
     QTRY_VERIFY_WITH_TIMEOUT(m_w->controller().samples().samples().size() >= 10, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(*termsSummed(m_w->tier()) > 100000, 10000);
     m_w->PushButton2_Action();
-    QTRY_VERIFY(!m_w->controller().thread()->isRunning());
+    QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
     settle();
     const qint64 terms = *termsSummed(m_w->tier());
 
-    m_w->CalculateConvergence()->trigger();
+    m_w->menuItems().CalculateConvergence->trigger();
     m_c = m_w->convergenceWindow();
     settle();
     const auto &samples = m_c->samples();
@@ -469,7 +470,7 @@ void TestConvergenceWindow::driftOfAPacedRunFromTheStart()
     settle();
     QCOMPARE(m_c->chartPointCount(), 1);
 
-    m_w->control<QSlider>(QStringLiteral("Slider1"))->setValue(1);
+    test::control<QSlider>(m_w, QStringLiteral("Slider1"))->setValue(1);
     m_w->PushButton1_Action();
     settle();
     QTRY_VERIFY_WITH_TIMEOUT(*termsSummed(m_w->tier()) > 2000, 10000);
@@ -519,7 +520,7 @@ void TestConvergenceWindow::linesOfTheRun()
 {
     // The chart's lines against the samples: the error, the series' own error, and the drift
     // wherever it is not 0 (at one term it is 0, which a log axis cannot show).
-    m_w->control<QSlider>(QStringLiteral("Slider1"))->setValue(1);
+    test::control<QSlider>(m_w, QStringLiteral("Slider1"))->setValue(1);
     m_w->PushButton1_Action();
     settle();
     QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 20, 10000);
@@ -642,7 +643,7 @@ void TestConvergenceWindow::exportsEachForm()
     QVERIFY(m_c->actions().contains(action));
 
     // A paced run from the start, paused: samples with drift to write.
-    m_w->control<QSlider>(QStringLiteral("Slider1"))->setValue(1);
+    test::control<QSlider>(m_w, QStringLiteral("Slider1"))->setValue(1);
     m_w->PushButton1_Action();
     settle();
     QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 10, 10000);

@@ -1,5 +1,6 @@
 // The display-frequency field and its little arrows: the count restarts and the four help tags
 // follow every change, typed or stepped; the arrows keep the value between 2 and 1000.
+#include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
 #include "ui/widgets/littlearrows.h"
@@ -25,16 +26,16 @@ private slots:
     void countRestartsFromTheChange();
 
 private:
-    QLineEdit *field() const { return m_w->control<QLineEdit>(QStringLiteral("EditField2")); }
+    QLineEdit *field() const { return test::control<QLineEdit>(m_w, QStringLiteral("EditField2")); }
     void setCount(qint64 count)
     {
-        CalculationState::Section s(m_w->controller().state());
+        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
         s.edit().calculationNum = count;
     }
     void checkTags(const QString &frequency)
     {
         for (const char *name : {"StaticText4", "StaticText13", "EditField2", "LittleArrows1"})
-            QCOMPARE(m_w->control(QString::fromLatin1(name))->toolTip(), frequencyTag(frequency));
+            QCOMPARE(test::control(m_w, QString::fromLatin1(name))->toolTip(), frequencyTag(frequency));
     }
 
     Window1 *m_w = nullptr;
@@ -115,7 +116,7 @@ void TestDisplayFrequency::arrows()
     // The tags as each change leaves them, read when the change is announced after the handler's.
     connect(field(), &QLineEdit::textChanged, this, [&] { tagsSeen << field()->toolTip(); });
 
-    auto *arrows = m_w->control<LittleArrows>(QStringLiteral("LittleArrows1"));
+    auto *arrows = test::control<LittleArrows>(m_w, QStringLiteral("LittleArrows1"));
     QTest::mouseClick(up ? arrows->upButton() : arrows->downButton(), Qt::LeftButton);
 
     QStringList seen;
@@ -136,24 +137,24 @@ void TestDisplayFrequency::countRestartsFromTheChange()
     // A frequency typed mid-run counts from the change. An odd one refreshes at the next even
     // count: 5 at 6, after the third firing.
     field()->setText(QStringLiteral("5"));
-    QTest::mouseClick(m_w->control<QWidget>(QStringLiteral("PushButton1")), Qt::LeftButton);
+    QTest::mouseClick(test::control<QWidget>(m_w, QStringLiteral("PushButton1")), Qt::LeftButton);
     for (int i = 0; i < 4; ++i)
         m_w->Timer1_Action();
     QCOMPARE(m_w->CalculationNum(), qint64(2));
-    const QString shown = m_w->control<QLineEdit>(QStringLiteral("EditField1"))->text();
-    QTest::mouseClick(m_w->control<LittleArrows>(QStringLiteral("LittleArrows1"))->upButton(), Qt::LeftButton);
+    const QString shown = test::control<QLineEdit>(m_w, QStringLiteral("EditField1"))->text();
+    QTest::mouseClick(test::control<LittleArrows>(m_w, QStringLiteral("LittleArrows1"))->upButton(), Qt::LeftButton);
     QCOMPARE(field()->text(), QStringLiteral("7"));
-    QTest::mouseClick(m_w->control<LittleArrows>(QStringLiteral("LittleArrows1"))->downButton(), Qt::LeftButton);
+    QTest::mouseClick(test::control<LittleArrows>(m_w, QStringLiteral("LittleArrows1"))->downButton(), Qt::LeftButton);
     QCOMPARE(field()->text(), QStringLiteral("5"));
     field()->setText(QStringLiteral("6"));
     QCOMPARE(m_w->CalculationNum(), qint64(0));
     m_w->Timer1_Action();
     m_w->Timer1_Action();
-    QCOMPARE(m_w->control<QLineEdit>(QStringLiteral("EditField1"))->text(), shown);
+    QCOMPARE(test::control<QLineEdit>(m_w, QStringLiteral("EditField1"))->text(), shown);
     m_w->Timer1_Action();
     QCOMPARE(m_w->CalculationNum(), qint64(0));
-    QCOMPARE(m_w->control<QLineEdit>(QStringLiteral("EditField1"))->text(), m_w->ActualPi());
-    QTest::mouseClick(m_w->control<QWidget>(QStringLiteral("PushButton2")), Qt::LeftButton);
+    QCOMPARE(test::control<QLineEdit>(m_w, QStringLiteral("EditField1"))->text(), m_w->ActualPi());
+    QTest::mouseClick(test::control<QWidget>(m_w, QStringLiteral("PushButton2")), Qt::LeftButton);
 }
 
 ZIRVO_TEST_MAIN(TestDisplayFrequency)

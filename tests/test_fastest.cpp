@@ -1,5 +1,6 @@
 // The fastest-mode thread behind a real window: what the window shows after its passes, how Pause,
 // the switch, Start Over and closing end or redirect it, and rapid toggling.
+#include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
 #include "core/calculation.h"
@@ -33,19 +34,19 @@ private slots:
     void closingWhileRunning();
 
 private:
-    QCheckBox *fastest() const { return m_w->control<QCheckBox>(QStringLiteral("CheckBox1")); }
-    QPushButton *button(const char *name) const { return m_w->control<QPushButton>(QString::fromLatin1(name)); }
+    QCheckBox *fastest() const { return test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1")); }
+    QPushButton *button(const char *name) const { return test::control<QPushButton>(m_w, QString::fromLatin1(name)); }
     QString text(const char *name) const
     {
         if (auto *l = m_w->findChild<QLabel *>(QString::fromLatin1(name)))
             return l->text();
-        return m_w->control<QLineEdit>(QString::fromLatin1(name))->text();
+        return test::control<QLineEdit>(m_w, QString::fromLatin1(name))->text();
     }
     // Fastest mode on and the calculation running, with the loop well under way.
     bool runFastest();
     // Waits for the thread to end and for the window's refresh that follows.
     bool waitForEnd();
-    std::int64_t published() const { return m_w->controller().thread()->passesPublished(); }
+    std::int64_t published() const { return ControllerProbe::thread(m_w->controller())->passesPublished(); }
 
     Window1 *m_w = nullptr;
 };
@@ -54,21 +55,21 @@ void TestFastest::init()
 {
     m_w = test::freshMainWindow();
     // The menu bar outlives the windows of earlier tests; a new window starts without the mark.
-    m_w->SpeedFastest()->setChecked(false);
+    m_w->menuItems().SpeedFastest->setChecked(false);
 }
 
 bool TestFastest::runFastest()
 {
     fastest()->click();
     QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
-    if (!m_w->controller().thread()->isRunning())
+    if (!ControllerProbe::thread(m_w->controller())->isRunning())
         return false;
     return QTest::qWaitFor([this] { return published() > 4 * Calculate::kBatch; }, 10000);
 }
 
 bool TestFastest::waitForEnd()
 {
-    if (!m_w->controller().thread()->wait(10000))
+    if (!ControllerProbe::thread(m_w->controller())->wait(10000))
         return false;
     // The thread's end reaches the controller as a queued call: deliver it.
     QCoreApplication::sendPostedEvents(&m_w->controller());
@@ -77,9 +78,9 @@ bool TestFastest::waitForEnd()
 
 void TestFastest::fiftyPassesFromAFreshWindow()
 {
-    m_w->controller().thread()->setPassBudget(50);
+    ControllerProbe::thread(m_w->controller())->setPassBudget(50);
     fastest()->click();
-    QVERIFY(!m_w->controller().thread()->isRunning()); // switched on while paused: nothing starts
+    QVERIFY(!ControllerProbe::thread(m_w->controller())->isRunning()); // switched on while paused: nothing starts
     QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
     QVERIFY(waitForEnd());
 
@@ -105,13 +106,13 @@ void TestFastest::pauseEndsWithoutAnotherPass()
     std::int64_t passes;
     {
         // Held across the click: the state seen here is the one the loop last published.
-        CalculationState::Section s(m_w->controller().state());
+        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
         tier = s->tier;
         pi = s->pi.text();
-        shown = s->shown.text();
+        shown = s->display.text();
         passes = published();
         QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
-        QVERIFY(!m_w->controller().clockTimer()->isActive());
+        QVERIFY(!ControllerProbe::clockTimer(m_w->controller())->isActive());
         // The window shows the last pass as soon as Pause returns, before the thread has ended.
         QCOMPARE(text("StaticText7"), QStringLiteral("1/") + QString::number(tier));
         QCOMPARE(text("EditField1"), shown);
@@ -124,28 +125,28 @@ void TestFastest::pauseEndsWithoutAnotherPass()
     QCOMPARE(text("StaticText12"), QString::number((tier + 1) / 2));
     QCOMPARE(text("EditField1"), shown);
     QVERIFY(button("PushButton1")->isEnabled());
-    QVERIFY(!m_w->controller().pacedTimer()->isActive());
+    QVERIFY(!ControllerProbe::pacedTimer(m_w->controller())->isActive());
 }
 
 void TestFastest::switchingOffHandsOverToTimer1()
 {
-    m_w->control<QSlider>(QStringLiteral("Slider1"))->setValue(20);
+    test::control<QSlider>(m_w, QStringLiteral("Slider1"))->setValue(20);
     QVERIFY(runFastest());
-    QSignalSpy steps(m_w->controller().pacedTimer(), &PacedTimer::timeout);
+    QSignalSpy steps(ControllerProbe::pacedTimer(m_w->controller()), &PacedTimer::timeout);
     qint64 tier;
     std::int64_t passes;
     {
-        CalculationState::Section s(m_w->controller().state());
+        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
         tier = s->tier;
         passes = published();
         fastest()->click();
-        QVERIFY(m_w->controller().pacedTimer()->isActive());
+        QVERIFY(ControllerProbe::pacedTimer(m_w->controller())->isActive());
         QCOMPARE(s->calculationNum, qint64(0));
     }
     QVERIFY(waitForEnd());
     QCOMPARE(published(), passes);
-    QCOMPARE(m_w->controller().pacedTimer()->interval(), 20);
-    QVERIFY(m_w->controller().clockTimer()->isActive());
+    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), 20);
+    QVERIFY(ControllerProbe::clockTimer(m_w->controller())->isActive());
     QVERIFY(!button("PushButton1")->isEnabled());
     QCOMPARE(text("EditField2"), QStringLiteral("2"));
     // The paced steps go on from the thread's last pass.
@@ -166,7 +167,7 @@ void TestFastest::countStaysEvenAndBelow100()
 {
     QFETCH(int, how);
     // A display frequency not reached yet leaves a count that fastest mode must not keep.
-    auto *frequency = m_w->control<QLineEdit>(QStringLiteral("EditField2"));
+    auto *frequency = test::control<QLineEdit>(m_w, QStringLiteral("EditField2"));
     frequency->setText(QStringLiteral("9"));
     QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
     for (int i = 0; i < 3; ++i)
@@ -180,8 +181,8 @@ void TestFastest::countStaysEvenAndBelow100()
         fastest()->click();
     if (how == 2)
         QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
-    QVERIFY(m_w->controller().thread()->isRunning());
-    QVERIFY(!m_w->controller().pacedTimer()->isActive());
+    QVERIFY(ControllerProbe::thread(m_w->controller())->isRunning());
+    QVERIFY(!ControllerProbe::pacedTimer(m_w->controller())->isActive());
 
     for (int i = 0; i < 500; ++i) {
         const qint64 count = m_w->CalculationNum();
@@ -198,8 +199,8 @@ void TestFastest::startOverWhileRunning()
     QVERIFY(runFastest());
     {
         // Three more passes after Start Over, then the loop stops by its budget.
-        CalculationState::Section s(m_w->controller().state());
-        m_w->controller().thread()->setPassBudget(published() + 3);
+        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
+        ControllerProbe::thread(m_w->controller())->setPassBudget(published() + 3);
         QTest::mouseClick(button("PushButton3"), Qt::LeftButton);
         QCOMPARE(text("EditField1"), QStringLiteral("4"));
         QCOMPARE(text("StaticText7"), QStringLiteral("1/1"));
@@ -247,20 +248,21 @@ void TestFastest::rapidToggles()
         }
     }
     QVERIFY(fastest()->isChecked());
-    QVERIFY(!m_w->controller().pacedTimer()->isActive());
-    QVERIFY(m_w->controller().thread()->isRunning());
-    QVERIFY(m_w->controller().thread()->runsStarted() >= 1 && m_w->controller().thread()->runsStarted() <= 10001);
+    QVERIFY(!ControllerProbe::pacedTimer(m_w->controller())->isActive());
+    QVERIFY(ControllerProbe::thread(m_w->controller())->isRunning());
+    QVERIFY(ControllerProbe::thread(m_w->controller())->runsStarted() >= 1 &&
+            ControllerProbe::thread(m_w->controller())->runsStarted() <= 10001);
     // One loop goes on, each published pass after the one before: no step was lost or doubled.
     const std::int64_t after = published();
     QVERIFY(QTest::qWaitFor([&] { return published() > after + 4 * Calculate::kBatch; }, 10000));
     {
-        CalculationState::Section s(m_w->controller().state());
+        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
         QCOMPARE(s->tier, 1 + 4 * published());
         QVERIFY(s->calculationNum % 2 == 0 && s->calculationNum < 100);
     }
     QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
     QVERIFY(waitForEnd());
-    QVERIFY(m_w->controller().thread()->isFinished());
+    QVERIFY(ControllerProbe::thread(m_w->controller())->isFinished());
     QCOMPARE(m_w->tier(), 1 + 4 * published());
     QCOMPARE(text("StaticText7"), QStringLiteral("1/") + QString::number(m_w->tier()));
 }
@@ -276,10 +278,10 @@ void TestFastest::closingWhileRunning()
 {
     QFETCH(bool, quit);
     QVERIFY(runFastest());
-    QPointer<Calculate> thread = m_w->controller().thread();
+    QPointer<Calculate> thread = ControllerProbe::thread(m_w->controller());
     QSignalSpy closed(m_w, &Window1::closed);
     if (quit)
-        m_w->FileQuit()->trigger();
+        m_w->menuItems().FileQuit->trigger();
     else
         m_w->close();
     // Closing waits for the loop.
@@ -287,7 +289,7 @@ void TestFastest::closingWhileRunning()
     QVERIFY(thread->isFinished());
     const std::int64_t passes = thread->passesPublished();
     {
-        CalculationState::Section s(m_w->controller().state());
+        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
         QCOMPARE(s->tier, 1 + 4 * passes);
     }
     QCOMPARE(closed.size(), 1);

@@ -242,7 +242,7 @@ void TestHostileFiles::openBy(OpenBy how, const QString &file)
     switch (how) {
     case OpenBy::Dialog:
         m_fake.answers << file;
-        QTest::mouseClick(m_w->control<QPushButton>("PushButton5"), Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton5"), Qt::LeftButton);
         break;
     case OpenBy::HandOver:
         App::instance()->openDocuments({file});
@@ -253,11 +253,11 @@ void TestHostileFiles::openBy(OpenBy how, const QString &file)
 QStringList TestHostileFiles::snapshot() const
 {
     return {m_w->ActualPi(),
-            m_w->control<QLineEdit>("EditField1")->text(),
+            test::control<QLineEdit>(m_w, "EditField1")->text(),
             QString::number(m_w->tier()),
-            m_w->control<QLabel>("StaticText7")->text(),
-            m_w->control<QLabel>("StaticText10")->text(),
-            m_w->control<QLabel>("StaticText12")->text(),
+            test::control<QLabel>(m_w, "StaticText7")->text(),
+            test::control<QLabel>(m_w, "StaticText10")->text(),
+            test::control<QLabel>(m_w, "StaticText12")->text(),
             QStringList{m_w->seconds(), m_w->minutes(), m_w->hours(), m_w->days()}.join('|')};
 }
 
@@ -429,14 +429,14 @@ void TestHostileFiles::opening()
     QVERIFY2(tookMs < kAnswersWithinMs, qPrintable(QStringLiteral("took %1 ms").arg(tookMs)));
     QVERIFY2(growthKiB < kGrowthBoundKiB, qPrintable(QStringLiteral("memory grew by %1 KiB").arg(growthKiB)));
 
-    auto *elapsed = m_w->control<QLabel>("StaticText10");
+    auto *elapsed = test::control<QLabel>(m_w, "StaticText10");
     if (refusal.isEmpty()) {
         QVERIFY(m_fake.messages().isEmpty());
         // Kept as the file has it; shown with every control, line-break and direction character
         // as U+FFFD, so none of them can turn or break what is on screen.
         QCOMPARE(m_w->ActualPi(), pi);
         QCOMPARE(m_w->controller().elapsed(), caption);
-        QCOMPARE(m_w->control<QLineEdit>("EditField1")->text(), shownForm(pi));
+        QCOMPARE(test::control<QLineEdit>(m_w, "EditField1")->text(), shownForm(pi));
         QCOMPARE(elapsed->text(), shownForm(caption));
         // What is drawn is the text itself, not what a markup reading would make of it.
         QVERIFY(drawn(elapsed) == plainRendering(elapsed, shownForm(caption)));

@@ -49,13 +49,13 @@ private:
 
 void TestKeyboard::freshWindowFocusesCalculate()
 {
-    QCOMPARE(QApplication::focusWidget(), m_w->control(QStringLiteral("PushButton1")));
+    QCOMPARE(QApplication::focusWidget(), test::control(m_w, QStringLiteral("PushButton1")));
 }
 
 void TestKeyboard::spaceThenSpacePauses()
 {
-    auto *calculate = m_w->control<QPushButton>(QStringLiteral("PushButton1"));
-    auto *pause = m_w->control<QPushButton>(QStringLiteral("PushButton2"));
+    auto *calculate = test::control<QPushButton>(m_w, QStringLiteral("PushButton1"));
+    auto *pause = test::control<QPushButton>(m_w, QStringLiteral("PushButton2"));
     calculate->setFocus();
     test::pressKey(Qt::Key_Space);
     QVERIFY(m_w->isRunning());
@@ -67,7 +67,7 @@ void TestKeyboard::spaceThenSpacePauses()
     test::pressKey(Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(QApplication::focusWidget(), pause);
     // Focus elsewhere stays where it is.
-    auto *field = m_w->control(QStringLiteral("EditField2"));
+    auto *field = test::control(m_w, QStringLiteral("EditField2"));
     field->setFocus();
     test::pressKey(Qt::Key_X, Qt::ControlModifier);
     QVERIFY(!m_w->isRunning());
@@ -77,7 +77,7 @@ void TestKeyboard::spaceThenSpacePauses()
 void TestKeyboard::editCopyFromTheMenuKeys()
 {
     ZIRVO_REQUIRE_CLIPBOARD();
-    auto *edit = m_w->control<QLineEdit>(QStringLiteral("EditField2"));
+    auto *edit = test::control<QLineEdit>(m_w, QStringLiteral("EditField2"));
     edit->setText(QStringLiteral("1234"));
     edit->setFocus();
     edit->setSelection(1, 2);
@@ -140,7 +140,7 @@ int differentPixels(const QImage &a, const QImage &b)
 void TestKeyboard::everyFocusIsShown()
 {
     // The keyboard walks the whole chain; each control looks different while it has the focus.
-    auto *first = m_w->control(QStringLiteral("EditField1"));
+    auto *first = test::control(m_w, QStringLiteral("EditField1"));
     first->setFocus(Qt::TabFocusReason);
     test::pressKey(Qt::Key_Tab);
     test::pressKey(Qt::Key_Backtab);
@@ -166,8 +166,8 @@ void TestKeyboard::focusedButtonIsNotTheDefaultsLook()
 {
     // The same button as the default button without the focus, and with the focus without being
     // the default: a person tells the two apart.
-    auto *calculate = m_w->control<QPushButton>(QStringLiteral("PushButton1"));
-    auto *startOver = m_w->control<QPushButton>(QStringLiteral("PushButton3"));
+    auto *calculate = test::control<QPushButton>(m_w, QStringLiteral("PushButton1"));
+    auto *startOver = test::control<QPushButton>(m_w, QStringLiteral("PushButton3"));
     startOver->setFocus(Qt::TabFocusReason);
     test::pressKey(Qt::Key_Tab); // Pause is disabled: the keyboard reaches Calculate
     QCOMPARE(QApplication::focusWidget(), calculate);
@@ -208,12 +208,12 @@ void TestKeyboard::openResetsTheSharedMenu()
 {
     m_w->CalculateCalculate_Action();
     m_w->SpeedFastest_Action();
-    QVERIFY(!m_w->CalculateCalculate()->isVisible() && m_w->SpeedFastest()->isChecked());
+    QVERIFY(!m_w->menuItems().CalculateCalculate->isVisible() && m_w->menuItems().SpeedFastest->isChecked());
     m_w = test::freshMainWindow(); // the running window closes
-    QVERIFY(m_w->CalculateCalculate()->isVisible());
-    QVERIFY(!m_w->CalculatePause()->isVisible());
-    QVERIFY(!m_w->SpeedFastest()->isChecked());
-    QVERIFY(!m_w->control<QCheckBox>(QStringLiteral("CheckBox1"))->isChecked());
+    QVERIFY(m_w->menuItems().CalculateCalculate->isVisible());
+    QVERIFY(!m_w->menuItems().CalculatePause->isVisible());
+    QVERIFY(!m_w->menuItems().SpeedFastest->isChecked());
+    QVERIFY(!test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1"))->isChecked());
 }
 
 void TestKeyboard::f1OpensHelp()
@@ -224,7 +224,7 @@ void TestKeyboard::f1OpensHelp()
     QVERIFY(test::waitForActive(help));
     QCOMPARE(QApplication::activeWindow(), help);
     // The menu names the first key.
-    QCOMPARE(m_w->HelpZirvoHelp()->shortcut(), QKeySequence(QStringLiteral("Ctrl+?")));
+    QCOMPARE(m_w->menuItems().HelpZirvoHelp->shortcut(), QKeySequence(QStringLiteral("Ctrl+?")));
     help->close();
 }
 
@@ -240,7 +240,7 @@ void TestKeyboard::runKeysWorkFromTheConvergenceWindow()
     test::pressKey(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(m_w->tier(), qint64(1));
     test::pressKey(Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(m_w->SpeedFastest()->isChecked());
+    QVERIFY(m_w->menuItems().SpeedFastest->isChecked());
     test::pressKey(Qt::Key_X, Qt::ControlModifier);
     QVERIFY(!m_w->isRunning());
     c->close();
@@ -277,21 +277,22 @@ void TestKeyboard::captionsAreLinkedToTheirLabels()
 {
     QFETCH(QString, label);
     QFETCH(QString, control);
-    QAccessibleInterface *c = QAccessible::queryAccessibleInterface(m_w->control(control));
-    QAccessibleInterface *l = QAccessible::queryAccessibleInterface(m_w->control(label));
+    QAccessibleInterface *c = QAccessible::queryAccessibleInterface(test::control(m_w, control));
+    QAccessibleInterface *l = QAccessible::queryAccessibleInterface(test::control(m_w, label));
     QVERIFY(c && l);
     const auto labelledBy = c->relations(QAccessible::Label);
     QVERIFY(!labelledBy.isEmpty());
     // The first label is the one a screen reader reads with it (the group's title comes after).
-    QCOMPARE(labelledBy.first().first->object(), m_w->control(label));
+    QCOMPARE(labelledBy.first().first->object(), test::control(m_w, label));
     const auto labels = l->relations(QAccessible::Labelled);
     QVERIFY(!labels.isEmpty());
-    QCOMPARE(labels.first().first->object(), m_w->control(control));
+    QCOMPARE(labels.first().first->object(), test::control(m_w, control));
 }
 
 void TestKeyboard::rolesOfLinesAndWindows()
 {
-    QAccessibleInterface *line = QAccessible::queryAccessibleInterface(m_w->control(QStringLiteral("Separator1")));
+    QAccessibleInterface *line =
+        QAccessible::queryAccessibleInterface(test::control(m_w, QStringLiteral("Separator1")));
     QCOMPARE(line->role(), QAccessible::Separator);
     App::instance()->AppleAboutZirvo_Action();
     App::instance()->HelpZirvoHelp_Action();

@@ -1,4 +1,5 @@
 // The main window as it is built and opened: its controls, its menus and its keyboard.
+#include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
 #include "ui/menubar1.h"
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 
+#include <map>
 #include <vector>
 
 using namespace zirvo;
@@ -92,6 +94,38 @@ const std::vector<ExpectedControl> &expectedControls()
     return rows;
 }
 
+// The menu bar's typed handles by the names of their items: every one of MenuBar1::Items.
+const std::map<QString, QAction * MenuBar1::Items::*> &typedMenuItems()
+{
+    using I = MenuBar1::Items;
+    static const std::map<QString, QAction * I::*> items{
+        {"FileMenu", &I::FileMenu},
+        {"FileOpen", &I::FileOpen},
+        {"FileClose", &I::FileClose},
+        {"FileSaveAs", &I::FileSaveAs},
+        {"FileQuit", &I::FileQuit},
+        {"EditMenu", &I::EditMenu},
+        {"EditCopy", &I::EditCopy},
+        {"CalculateMenu", &I::CalculateMenu},
+        {"CalculateCalculate", &I::CalculateCalculate},
+        {"CalculatePause", &I::CalculatePause},
+        {"CalculateStartOver", &I::CalculateStartOver},
+        {"CalculateSpeed", &I::CalculateSpeed},
+        {"SpeedFastest", &I::SpeedFastest},
+        {"SpeedFaster", &I::SpeedFaster},
+        {"SpeedSlower", &I::SpeedSlower},
+        {"CalculateConvergence", &I::CalculateConvergence},
+        {"HelpMenu", &I::HelpMenu},
+        {"HelpZirvoHelp", &I::HelpZirvoHelp},
+        {"AppleAboutZirvo", &I::AppleAboutZirvo},
+        {"AppleShowOptions", &I::AppleShowOptions},
+        {"AppleHideOptions", &I::AppleHideOptions},
+    };
+    // A handle added to Items is one this table, and so menuTree, has to state too.
+    static_assert(sizeof(I) == 21 * sizeof(QAction *));
+    return items;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -132,15 +166,15 @@ void TestMainWindow::startUpState()
     QCOMPARE(m_w->ActualPi(), QStringLiteral("4"));
     QCOMPARE(m_w->CalculationNum(), qint64(0));
     QCOMPARE(m_w->oldnum(), 0);
-    QCOMPARE(m_w->control<QLineEdit>(QStringLiteral("EditField1"))->text(), QStringLiteral("4"));
-    QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText7"))->text(), QStringLiteral("1/1"));
-    QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText12"))->text(), QStringLiteral("1"));
-    QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText10"))->text(), QStringLiteral("0:00:00:00"));
+    QCOMPARE(test::control<QLineEdit>(m_w, QStringLiteral("EditField1"))->text(), QStringLiteral("4"));
+    QCOMPARE(test::control<QLabel>(m_w, QStringLiteral("StaticText7"))->text(), QStringLiteral("1/1"));
+    QCOMPARE(test::control<QLabel>(m_w, QStringLiteral("StaticText12"))->text(), QStringLiteral("1"));
+    QCOMPARE(test::control<QLabel>(m_w, QStringLiteral("StaticText10"))->text(), QStringLiteral("0:00:00:00"));
     QVERIFY(m_w->seconds().isEmpty() && m_w->minutes().isEmpty() && m_w->hours().isEmpty() && m_w->days().isEmpty());
-    QVERIFY(m_w->CalculateCalculate()->isVisible());
-    QVERIFY(!m_w->CalculatePause()->isVisible());
-    QVERIFY(m_w->AppleHideOptions()->isVisible());
-    QVERIFY(!m_w->AppleShowOptions()->isVisible());
+    QVERIFY(m_w->menuItems().CalculateCalculate->isVisible());
+    QVERIFY(!m_w->menuItems().CalculatePause->isVisible());
+    QVERIFY(m_w->menuItems().AppleHideOptions->isVisible());
+    QVERIFY(!m_w->menuItems().AppleShowOptions->isVisible());
     QVERIFY(m_w->acceptDrops());
     QCOMPARE(m_w->windowTitle(), QStringLiteral("Zirvo"));
 }
@@ -173,7 +207,7 @@ void TestMainWindow::controls()
     QFETCH(int, designSize);
 
     const QString name = QString::fromLatin1(QTest::currentDataTag());
-    QWidget *w = m_w->control(name);
+    QWidget *w = test::control(m_w, name);
     QCOMPARE(QString::fromLatin1(w->metaObject()->className()), cls);
     QCOMPARE(w->parentWidget()->objectName(), parent);
     QCOMPARE(QRect(w->mapTo(m_w->content(), QPoint(0, 0)), w->size()), rect);
@@ -215,7 +249,7 @@ void TestMainWindow::tableNamesTheTestedControls()
     QCOMPARE(table, tested);
 
     QStringList made;
-    for (QWidget *parent : {m_w->content(), m_w->control(QStringLiteral("GroupBox1"))})
+    for (QWidget *parent : {m_w->content(), test::control(m_w, QStringLiteral("GroupBox1"))})
         for (QWidget *w : parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
             made << w->objectName();
     made.sort();
@@ -224,29 +258,30 @@ void TestMainWindow::tableNamesTheTestedControls()
 
 void TestMainWindow::classSpecificValues()
 {
-    auto *slider = m_w->control<QSlider>(QStringLiteral("Slider1"));
+    auto *slider = test::control<QSlider>(m_w, QStringLiteral("Slider1"));
     QCOMPARE(slider->minimum(), 1);
     QCOMPARE(slider->maximum(), 1000);
     QCOMPARE(slider->value(), 100);
-    QVERIFY(!m_w->controller().pacedTimer()->isActive());
-    QCOMPARE(m_w->controller().pacedTimer()->interval(), 100);
-    QVERIFY(!m_w->controller().clockTimer()->isActive());
-    QCOMPARE(m_w->controller().clockTimer()->interval(), 1000);
-    QVERIFY(!m_w->controller().thread()->isRunning());
-    QCOMPARE(m_w->controller().pacedTimer()->objectName(), QStringLiteral("Timer1"));
-    QCOMPARE(m_w->controller().clockTimer()->objectName(), QStringLiteral("Timer2"));
-    QCOMPARE(m_w->controller().thread()->objectName(), QStringLiteral("timer3"));
-    QVERIFY(m_w->control<DisclosureTriangle>(QStringLiteral("DisclosureTriangle1"))->value());
-    QVERIFY(!m_w->control<QCheckBox>(QStringLiteral("CheckBox1"))->isChecked());
-    auto *freq = m_w->control<QLineEdit>(QStringLiteral("EditField2"));
+    QVERIFY(!ControllerProbe::pacedTimer(m_w->controller())->isActive());
+    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), 100);
+    QVERIFY(!ControllerProbe::clockTimer(m_w->controller())->isActive());
+    QCOMPARE(ControllerProbe::clockTimer(m_w->controller())->interval(), 1000);
+    QVERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
+    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->objectName(), QStringLiteral("Timer1"));
+    QCOMPARE(ControllerProbe::clockTimer(m_w->controller())->objectName(), QStringLiteral("Timer2"));
+    QCOMPARE(ControllerProbe::thread(m_w->controller())->objectName(), QStringLiteral("timer3"));
+    QVERIFY(test::control<DisclosureTriangle>(m_w, QStringLiteral("DisclosureTriangle1"))->value());
+    QVERIFY(!test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1"))->isChecked());
+    auto *freq = test::control<QLineEdit>(m_w, QStringLiteral("EditField2"));
     QVERIFY(freq->validator());
-    QVERIFY(m_w->control<QPushButton>(QStringLiteral("PushButton1"))->isDefault());
-    QVERIFY(m_w->control<QPushButton>(QStringLiteral("PushButton2"))->isDefault());
-    QVERIFY(!m_w->control<QPushButton>(QStringLiteral("PushButton3"))->isDefault());
-    QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText1"))->palette().color(QPalette::WindowText),
+    QVERIFY(test::control<QPushButton>(m_w, QStringLiteral("PushButton1"))->isDefault());
+    QVERIFY(test::control<QPushButton>(m_w, QStringLiteral("PushButton2"))->isDefault());
+    QVERIFY(!test::control<QPushButton>(m_w, QStringLiteral("PushButton3"))->isDefault());
+    QCOMPARE(test::control<QLabel>(m_w, QStringLiteral("StaticText1"))->palette().color(QPalette::WindowText),
              QColor(0x33, 0x33, 0x33));
     QCOMPARE(m_w->content()->palette().color(QPalette::Window), QColor(Qt::white));
-    QCOMPARE(m_w->control<QLineEdit>(QStringLiteral("EditField1"))->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(test::control<QLineEdit>(m_w, QStringLiteral("EditField1"))->palette().color(QPalette::Base),
+             QColor(Qt::white));
 
     // Typing into the display-frequency field takes digits only, four at most.
     freq->setFocus();
@@ -255,7 +290,7 @@ void TestMainWindow::classSpecificValues()
     QCOMPARE(freq->text(), QStringLiteral("1234"));
 
     // Hiding the group box hides the eight controls inside it.
-    auto *group = m_w->control<QGroupBox>(QStringLiteral("GroupBox1"));
+    auto *group = test::control<QGroupBox>(m_w, QStringLiteral("GroupBox1"));
     const auto inside = group->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(inside.size(), 8);
     group->hide();
@@ -332,10 +367,17 @@ void TestMainWindow::menuTree()
             level = found->menu()->actions();
     }
     QCOMPARE(found->objectName(), name);
-    QCOMPARE(found, m_w->menuItem(name));
+    // The program's typed handle of the item is the one in the tree; separators have none.
+    const auto typed = typedMenuItems().find(name);
+    if (found->isSeparator())
+        QVERIFY(typed == typedMenuItems().end());
+    else {
+        QVERIFY2(typed != typedMenuItems().end(), "no typed handle");
+        QCOMPARE(found, m_w->menuItems().*(typed->second));
+    }
     QCOMPARE(found->isSeparator() ? QStringLiteral("-") : found->text(), caption);
     QCOMPARE(found->shortcut().toString(QKeySequence::PortableText), shortcut);
-    QCOMPARE(int(MenuBar1::shared().itemClass(name)), itemClass);
+    QCOMPARE(int(App::instance()->menuBar1().itemClass(found)), itemClass);
     if (steps.size() == 1)
         QCOMPARE(m_w->menuBar()->actions().size(), 4);
 }
@@ -348,34 +390,34 @@ void TestMainWindow::menuSizes()
     QCOMPARE(menus.at(0)->menu()->actions().size(), 5);
     QCOMPARE(menus.at(1)->menu()->actions().size(), 1);
     QCOMPARE(menus.at(2)->menu()->actions().size(), 8);
-    QCOMPARE(m_w->CalculateSpeed()->menu()->actions().size(), 4);
+    QCOMPARE(m_w->menuItems().CalculateSpeed->menu()->actions().size(), 4);
     QCOMPARE(menus.at(3)->menu()->actions().size(), 4);
 }
 
 void TestMainWindow::unknownNamesThrow()
 {
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_w->menuItem(QStringLiteral("FileNope")));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_w->control(QStringLiteral("EditField9")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::menuItem(m_w, QStringLiteral("FileNope")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::control(m_w, QStringLiteral("EditField9")));
 }
 
 void TestMainWindow::shortcutPairs()
 {
     // Exactly one of each pair is visible, and only it answers the key.
-    auto *pause = m_w->control<QPushButton>(QStringLiteral("PushButton2"));
-    m_w->control(QStringLiteral("PushButton3"))->setFocus();
+    auto *pause = test::control<QPushButton>(m_w, QStringLiteral("PushButton2"));
+    test::control(m_w, QStringLiteral("PushButton3"))->setFocus();
     test::pressKey(Qt::Key_X, Qt::ControlModifier);
     QVERIFY(pause->isEnabled());
-    QVERIFY(m_w->CalculatePause()->isVisible() && !m_w->CalculateCalculate()->isVisible());
+    QVERIFY(m_w->menuItems().CalculatePause->isVisible() && !m_w->menuItems().CalculateCalculate->isVisible());
     test::pressKey(Qt::Key_X, Qt::ControlModifier);
     QVERIFY(!pause->isEnabled());
-    QVERIFY(!m_w->CalculatePause()->isVisible() && m_w->CalculateCalculate()->isVisible());
+    QVERIFY(!m_w->menuItems().CalculatePause->isVisible() && m_w->menuItems().CalculateCalculate->isVisible());
 
     test::pressKey(Qt::Key_Comma, Qt::ControlModifier);
     QCOMPARE(m_w->contentHeight(), Window1::kHeightHidden);
-    QVERIFY(m_w->AppleShowOptions()->isVisible() && !m_w->AppleHideOptions()->isVisible());
+    QVERIFY(m_w->menuItems().AppleShowOptions->isVisible() && !m_w->menuItems().AppleHideOptions->isVisible());
     test::pressKey(Qt::Key_Comma, Qt::ControlModifier);
     QCOMPARE(m_w->contentHeight(), Window1::kHeightShown);
-    QVERIFY(!m_w->AppleShowOptions()->isVisible() && m_w->AppleHideOptions()->isVisible());
+    QVERIFY(!m_w->menuItems().AppleShowOptions->isVisible() && m_w->menuItems().AppleHideOptions->isVisible());
 }
 
 void TestMainWindow::ctrlXAndZReachTheMenuFromAField_data()
@@ -388,7 +430,7 @@ void TestMainWindow::ctrlXAndZReachTheMenuFromAField_data()
 void TestMainWindow::ctrlXAndZReachTheMenuFromAField()
 {
     QFETCH(QString, field);
-    auto *edit = m_w->control<QLineEdit>(field);
+    auto *edit = test::control<QLineEdit>(m_w, field);
     edit->setFocus();
     edit->selectAll();
     const QString before = edit->text();
@@ -408,7 +450,7 @@ void TestMainWindow::ctrlXAndZReachTheMenuFromAField()
 void TestMainWindow::ctrlCCopiesTheSelection()
 {
     ZIRVO_REQUIRE_CLIPBOARD();
-    auto *edit = m_w->control<QLineEdit>(QStringLiteral("EditField2"));
+    auto *edit = test::control<QLineEdit>(m_w, QStringLiteral("EditField2"));
     edit->setFocus();
     edit->selectAll();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -419,17 +461,17 @@ void TestMainWindow::ctrlCCopiesTheSelection()
 void TestMainWindow::editCopyCopiesTheFocusedField()
 {
     ZIRVO_REQUIRE_CLIPBOARD();
-    auto *edit = m_w->control<QLineEdit>(QStringLiteral("EditField1"));
+    auto *edit = test::control<QLineEdit>(m_w, QStringLiteral("EditField1"));
     edit->setFocus();
     edit->selectAll();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    m_w->EditCopy()->trigger();
+    m_w->menuItems().EditCopy->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("4"));
 }
 
 void TestMainWindow::returnClicksTheEnabledDefaultButton()
 {
-    m_w->control(QStringLiteral("EditField2"))->setFocus();
+    test::control(m_w, QStringLiteral("EditField2"))->setFocus();
     test::pressKey(Qt::Key_Return);
     QVERIFY(m_w->isRunning());
     test::pressKey(Qt::Key_Return);
@@ -457,13 +499,13 @@ void TestMainWindow::closingQuits()
             m_w->close();
             break;
         case 1:
-            m_w->FileClose()->trigger();
+            m_w->menuItems().FileClose->trigger();
             break;
         case 2:
             test::pressKey(Qt::Key_W, Qt::ControlModifier);
             break;
         case 3:
-            m_w->FileQuit()->trigger();
+            m_w->menuItems().FileQuit->trigger();
             break;
         }
     });
@@ -476,7 +518,7 @@ void TestMainWindow::closingQuits()
 
 void TestMainWindow::approximationIsReadOnly()
 {
-    auto *edit = m_w->control<QLineEdit>(QStringLiteral("EditField1"));
+    auto *edit = test::control<QLineEdit>(m_w, QStringLiteral("EditField1"));
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("123"));
     QCOMPARE(edit->text(), QStringLiteral("4"));
@@ -493,7 +535,7 @@ void TestMainWindow::everyControlHasASpokenName()
             unnamed << w->objectName();
     }
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
-    auto *a = QAccessible::queryAccessibleInterface(m_w->control(QStringLiteral("EditField1")));
+    auto *a = QAccessible::queryAccessibleInterface(test::control(m_w, QStringLiteral("EditField1")));
     QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Approximation of pi"));
     QCOMPARE(a->text(QAccessible::Description), QStringLiteral("This is what pi has been calculated to, so far. "));
 }
@@ -505,7 +547,7 @@ void TestMainWindow::tabOrderFollowsTheWindow()
                                   QStringLiteral("EditField2"),  QStringLiteral("LittleArrows1"),
                                   QStringLiteral("PushButton3"), QStringLiteral("PushButton1"),
                                   QStringLiteral("PushButton4"), QStringLiteral("PushButton5")};
-    m_w->control(QStringLiteral("EditField1"))->setFocus();
+    test::control(m_w, QStringLiteral("EditField1"))->setFocus();
     QStringList seen{QApplication::focusWidget()->objectName()};
     for (int i = 1; i < expected.size(); ++i) {
         test::pressKey(Qt::Key_Tab);

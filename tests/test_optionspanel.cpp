@@ -1,4 +1,5 @@
 // Folding the options panel, by the triangle and by Show / Hide Options.
+#include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
 #include "ui/widgets/disclosuretriangle.h"
@@ -37,7 +38,7 @@ private slots:
 private:
     void clickTriangle()
     {
-        auto *t = m_w->control<DisclosureTriangle>(QStringLiteral("DisclosureTriangle1"));
+        auto *t = test::control<DisclosureTriangle>(m_w, QStringLiteral("DisclosureTriangle1"));
         QTest::mouseClick(t, Qt::LeftButton, {}, t->rect().center());
     }
     Window1 *m_w = nullptr;
@@ -58,9 +59,9 @@ void TestOptionsPanel::layouts()
     QFETCH(QString, control);
     QFETCH(int, shownTop);
     QFETCH(int, hiddenTop);
-    QWidget *c = m_w->control(control);
-    auto *group = m_w->control(QStringLiteral("GroupBox1"));
-    auto *folded = m_w->control(QStringLiteral("StaticText14"));
+    QWidget *c = test::control(m_w, control);
+    auto *group = test::control(m_w, QStringLiteral("GroupBox1"));
+    auto *folded = test::control(m_w, QStringLiteral("StaticText14"));
 
     QCOMPARE(c->y(), shownTop);
     clickTriangle();
@@ -68,7 +69,7 @@ void TestOptionsPanel::layouts()
     QVERIFY(!group->isVisible());
     QVERIFY(folded->isVisible());
     QCOMPARE(c->y(), hiddenTop);
-    QVERIFY(!m_w->control<DisclosureTriangle>(QStringLiteral("DisclosureTriangle1"))->value());
+    QVERIFY(!test::control<DisclosureTriangle>(m_w, QStringLiteral("DisclosureTriangle1"))->value());
     clickTriangle();
     QCOMPARE(m_w->contentHeight(), 313);
     QVERIFY(group->isVisible());
@@ -93,25 +94,25 @@ void TestOptionsPanel::tableMovesTheTestedControls()
 
 void TestOptionsPanel::menuPairSwapsOnlyByTheCommands()
 {
-    auto *triangle = m_w->control<DisclosureTriangle>(QStringLiteral("DisclosureTriangle1"));
+    auto *triangle = test::control<DisclosureTriangle>(m_w, QStringLiteral("DisclosureTriangle1"));
     // Hide Options, then Show Options.
-    m_w->AppleHideOptions()->trigger();
+    m_w->menuItems().AppleHideOptions->trigger();
     QCOMPARE(m_w->contentHeight(), 226);
     QVERIFY(!triangle->value());
-    QVERIFY(m_w->AppleShowOptions()->isVisible() && !m_w->AppleHideOptions()->isVisible());
-    m_w->AppleShowOptions()->trigger();
+    QVERIFY(m_w->menuItems().AppleShowOptions->isVisible() && !m_w->menuItems().AppleHideOptions->isVisible());
+    m_w->menuItems().AppleShowOptions->trigger();
     QCOMPARE(m_w->contentHeight(), 313);
     QVERIFY(triangle->value());
-    QVERIFY(!m_w->AppleShowOptions()->isVisible() && m_w->AppleHideOptions()->isVisible());
+    QVERIFY(!m_w->menuItems().AppleShowOptions->isVisible() && m_w->menuItems().AppleHideOptions->isVisible());
 
     // A click folds but leaves the pair; the visible Hide Options then re-applies the fold and swaps.
     clickTriangle();
     QCOMPARE(m_w->contentHeight(), 226);
-    QVERIFY(!m_w->AppleShowOptions()->isVisible() && m_w->AppleHideOptions()->isVisible());
+    QVERIFY(!m_w->menuItems().AppleShowOptions->isVisible() && m_w->menuItems().AppleHideOptions->isVisible());
     QCOMPARE(m_w->AppleHideOptions_Action(), false);
     QCOMPARE(m_w->contentHeight(), 226);
-    QCOMPARE(m_w->control(QStringLiteral("PushButton1"))->y(), 127);
-    QVERIFY(m_w->AppleShowOptions()->isVisible() && !m_w->AppleHideOptions()->isVisible());
+    QCOMPARE(test::control(m_w, QStringLiteral("PushButton1"))->y(), 127);
+    QVERIFY(m_w->menuItems().AppleShowOptions->isVisible() && !m_w->menuItems().AppleHideOptions->isVisible());
     QCOMPARE(m_w->AppleShowOptions_Action(), false);
     QCOMPARE(m_w->contentHeight(), 313);
 }
@@ -124,15 +125,15 @@ void TestOptionsPanel::nothingElseMoves()
                                QStringLiteral("StaticText14"),   QStringLiteral("GroupBox1")};
     QList<QRect> before;
     for (const QString &n : fixed)
-        before << m_w->control(n)->geometry();
+        before << test::control(m_w, n)->geometry();
     QList<int> lefts;
     for (const char *n : kMoved)
-        lefts << m_w->control(QString::fromLatin1(n))->x();
+        lefts << test::control(m_w, QString::fromLatin1(n))->x();
     m_w->AppleHideOptions_Action();
     for (int i = 0; i < fixed.size(); ++i)
-        QCOMPARE(m_w->control(fixed[i])->geometry(), before[i]);
+        QCOMPARE(test::control(m_w, fixed[i])->geometry(), before[i]);
     for (std::size_t i = 0; i < std::size(kMoved); ++i)
-        QCOMPARE(m_w->control(QString::fromLatin1(kMoved[i]))->x(), lefts[int(i)]);
+        QCOMPARE(test::control(m_w, QString::fromLatin1(kMoved[i]))->x(), lefts[int(i)]);
     QCOMPARE(m_w->content()->width(), 300);
 }
 
@@ -142,12 +143,13 @@ void TestOptionsPanel::foldingWhileRunningDoesNotDisturbIt()
     m_w->Timer1_Action();
     m_w->AppleHideOptions_Action();
     QVERIFY(m_w->isRunning());
-    QVERIFY(m_w->controller().pacedTimer()->isActive() && m_w->controller().clockTimer()->isActive());
-    QVERIFY(m_w->control(QStringLiteral("ChasingArrows1"))->isVisible());
+    QVERIFY(ControllerProbe::pacedTimer(m_w->controller())->isActive() &&
+            ControllerProbe::clockTimer(m_w->controller())->isActive());
+    QVERIFY(test::control(m_w, QStringLiteral("ChasingArrows1"))->isVisible());
     m_w->Timer1_Action();
     m_w->Timer2_Action();
-    QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText12"))->text(), QStringLiteral("5"));
-    QCOMPARE(m_w->control<QLabel>(QStringLiteral("StaticText10"))->text(), QStringLiteral("0:00:00:01"));
+    QCOMPARE(test::control<QLabel>(m_w, QStringLiteral("StaticText12"))->text(), QStringLiteral("5"));
+    QCOMPARE(test::control<QLabel>(m_w, QStringLiteral("StaticText10"))->text(), QStringLiteral("0:00:00:01"));
     m_w->PushButton2_Action();
 }
 
@@ -164,7 +166,7 @@ void TestOptionsPanel::foldedLabelSitsWhereTheTitleWas()
     };
     const int unfolded = textStart();
     clickTriangle();
-    QVERIFY(m_w->control(QStringLiteral("StaticText14"))->isVisible());
+    QVERIFY(test::control(m_w, QStringLiteral("StaticText14"))->isVisible());
     const int folded = textStart();
     QVERIFY2(unfolded > 0 && folded > 0, qPrintable(QStringLiteral("%1, %2").arg(unfolded).arg(folded)));
     QVERIFY2(std::abs(folded - unfolded) <= 1,

@@ -1,5 +1,6 @@
 // Running the calculation: Calculate, Pause and Start Over, the paced step with its display
 // refresh, the clock, and what a paused window leaves running (nothing).
+#include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
 #include "core/numtext.h"
@@ -83,7 +84,10 @@ private slots:
     void spinnerAnimatesOnlyOnScreen();
 
 private:
-    template <typename T = QWidget> T *c(const char *name) const { return m_w->control<T>(QString::fromLatin1(name)); }
+    template <typename T = QWidget> T *c(const char *name) const
+    {
+        return test::control<T>(m_w, QString::fromLatin1(name));
+    }
     QString text(const char *name) const;
     void command(const QString &how, bool calculate);
     void verifyLook(bool running);
@@ -124,7 +128,7 @@ void TestRunCommands::command(const QString &how, bool calculate)
     } else if (how == u"menu handler") {
         QCOMPARE(calculate ? m_w->CalculateCalculate_Action() : m_w->CalculatePause_Action(), false);
     } else if (how == u"menu item") {
-        (calculate ? m_w->CalculateCalculate() : m_w->CalculatePause())->trigger();
+        (calculate ? m_w->menuItems().CalculateCalculate : m_w->menuItems().CalculatePause)->trigger();
     } else if (how == u"Ctrl+X") {
         test::pressKey(Qt::Key_X, Qt::ControlModifier);
     } else {
@@ -141,14 +145,14 @@ void TestRunCommands::verifyLook(bool running)
     auto *busy = c<ChasingArrows>("ChasingArrows1");
     QCOMPARE(busy->isVisible(), running);
     QCOMPARE(busy->isAnimating(), running);
-    QCOMPARE(m_w->CalculateCalculate()->isVisible(), !running);
-    QCOMPARE(m_w->CalculatePause()->isVisible(), running);
-    QCOMPARE(m_w->controller().pacedTimer()->isActive(), running && !fastest);
-    QCOMPARE(m_w->controller().pacedTimer()->interval(), c<QSlider>("Slider1")->value());
-    QCOMPARE(m_w->controller().clockTimer()->isActive(), running);
-    QCOMPARE(m_w->controller().clockTimer()->interval(), 1000);
+    QCOMPARE(m_w->menuItems().CalculateCalculate->isVisible(), !running);
+    QCOMPARE(m_w->menuItems().CalculatePause->isVisible(), running);
+    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->isActive(), running && !fastest);
+    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), c<QSlider>("Slider1")->value());
+    QCOMPARE(ControllerProbe::clockTimer(m_w->controller())->isActive(), running);
+    QCOMPARE(ControllerProbe::clockTimer(m_w->controller())->interval(), 1000);
     if (running)
-        QCOMPARE(m_w->controller().thread()->isRunning(), fastest);
+        QCOMPARE(ControllerProbe::thread(m_w->controller())->isRunning(), fastest);
 }
 
 // ---- The paced step and its display refresh ----
@@ -210,7 +214,7 @@ void TestRunCommands::pacedRunThroughTheRealTimer()
 {
     // Timer1 drives the step: Calculate, let it fire, Pause.
     c<QSlider>("Slider1")->setValue(10);
-    QSignalSpy firings(m_w->controller().pacedTimer(), &PacedTimer::timeout);
+    QSignalSpy firings(ControllerProbe::pacedTimer(m_w->controller()), &PacedTimer::timeout);
     QTest::mouseClick(c<QPushButton>("PushButton1"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(firings.size() >= 3, 10000);
     QTest::mouseClick(c<QPushButton>("PushButton2"), Qt::LeftButton);
@@ -228,10 +232,10 @@ void TestRunCommands::catchUpFiringsAreWholeSteps()
     // At 1 ms, a held-up event loop makes the timer catch up several firings at one wake-up;
     // each of them is one whole step with its count.
     c<QSlider>("Slider1")->setValue(1);
-    QCOMPARE(m_w->controller().pacedTimer()->interval(), 1);
+    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), 1);
     // Far above the count of the firings, so the count is the firings' own.
     c<QLineEdit>("EditField2")->setText(QStringLiteral("9999"));
-    QSignalSpy firings(m_w->controller().pacedTimer(), &PacedTimer::timeout);
+    QSignalSpy firings(ControllerProbe::pacedTimer(m_w->controller()), &PacedTimer::timeout);
     QTest::mouseClick(c<QPushButton>("PushButton1"), Qt::LeftButton);
     QTest::qSleep(20);
     QTRY_VERIFY_WITH_TIMEOUT(!firings.isEmpty(), 5000);
@@ -334,7 +338,7 @@ void TestRunCommands::looks()
         command(how, false);
         verifyLook(false);
         if (fastest)
-            QTRY_VERIFY_WITH_TIMEOUT(!m_w->controller().thread()->isRunning(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!ControllerProbe::thread(m_w->controller())->isRunning(), 10000);
     }
     const qint64 tier = m_w->tier();
     QTest::qWait(150); // one period of Timer1
@@ -388,7 +392,7 @@ void TestRunCommands::startOver()
     const QString shownFrequency = text("EditField2");
     const int oldnum = m_w->oldnum();
     const int height = m_w->contentHeight();
-    const bool fastestChecked = m_w->SpeedFastest()->isChecked();
+    const bool fastestChecked = m_w->menuItems().SpeedFastest->isChecked();
 
     if (how == u"click")
         QTest::mouseClick(c<QPushButton>("PushButton3"), Qt::LeftButton);
@@ -397,7 +401,7 @@ void TestRunCommands::startOver()
     else if (how == u"menu handler")
         QCOMPARE(m_w->CalculateStartOver_Action(), false);
     else if (how == u"menu item")
-        m_w->CalculateStartOver()->trigger();
+        m_w->menuItems().CalculateStartOver->trigger();
     else if (how == u"Ctrl+Z")
         test::pressKey(Qt::Key_Z, Qt::ControlModifier);
 
@@ -415,7 +419,7 @@ void TestRunCommands::startOver()
     verifyLook(running);
     QCOMPARE(c<QSlider>("Slider1")->value(), slider);
     QCOMPARE(c<QCheckBox>("CheckBox1")->isChecked(), fastest);
-    QCOMPARE(m_w->SpeedFastest()->isChecked(), fastestChecked);
+    QCOMPARE(m_w->menuItems().SpeedFastest->isChecked(), fastestChecked);
     QCOMPARE(text("EditField2"), shownFrequency);
     QCOMPARE(m_w->oldnum(), oldnum);
     QCOMPARE(m_w->contentHeight(), height);
@@ -456,7 +460,7 @@ void TestRunCommands::pausedWindowWakesNoTimer()
         QTest::mouseClick(c<QPushButton>("PushButton1"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_w->tier() > 9, 10000);
         QTest::mouseClick(c<QPushButton>("PushButton2"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_w->controller().thread()->isRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ControllerProbe::thread(m_w->controller())->isRunning(), 10000);
         QTest::qWait(50); // the end of the thread's run is delivered
     }
     verifyLook(false);

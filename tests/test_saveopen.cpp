@@ -1,4 +1,5 @@
 // Saving the calculation and the four ways of opening it again.
+#include "support/controllerprobe.h"
 #include "support/fakedialogs.h"
 #include "support/files.h"
 #include "support/zirvotest.h"
@@ -133,7 +134,7 @@ void TestSaveOpen::cleanup()
     if (m_w && m_w->isRunning())
         m_w->PushButton2_Action();
     if (m_w)
-        QTRY_VERIFY(!m_w->controller().thread()->isRunning());
+        QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
     QVERIFY2(m_fake.answers.isEmpty(), "a file dialog that was expected did not open");
     QDir(m_dir.path()).removeRecursively();
     QDir().mkpath(m_dir.path());
@@ -144,7 +145,7 @@ QString TestSaveOpen::text(const char *name) const
     const QString n = QString::fromLatin1(name);
     if (auto *l = m_w->findChild<QLabel *>(n))
         return l->text();
-    return m_w->control<QLineEdit>(n)->text();
+    return test::control<QLineEdit>(m_w, n)->text();
 }
 
 void TestSaveOpen::step(int times)
@@ -167,16 +168,16 @@ QStringList TestSaveOpen::snapshot() const
         "clock=" + QStringList{m_w->seconds(), m_w->minutes(), m_w->hours(), m_w->days()}.join('|'),
         "CalculationNum=" + QString::number(m_w->CalculationNum()),
         "oldnum=" + QString::number(m_w->oldnum()),
-        "slider=" + QString::number(m_w->control<QSlider>("Slider1")->value()),
-        "fastest=" + flag(m_w->control<QCheckBox>("CheckBox1")->isChecked()),
+        "slider=" + QString::number(test::control<QSlider>(m_w, "Slider1")->value()),
+        "fastest=" + flag(test::control<QCheckBox>(m_w, "CheckBox1")->isChecked()),
         "EditField2=" + text("EditField2"),
-        "Calculate enabled=" + flag(m_w->control<QPushButton>("PushButton1")->isEnabled()),
-        "Pause enabled=" + flag(m_w->control<QPushButton>("PushButton2")->isEnabled()),
-        "Timer1=" + flag(m_w->controller().pacedTimer()->isActive()),
-        "Timer2=" + flag(m_w->controller().clockTimer()->isActive()),
-        "busy=" + flag(m_w->control<QWidget>("ChasingArrows1")->isVisibleTo(m_w)),
-        "menu Calculate=" + flag(m_w->CalculateCalculate()->isVisible()),
-        "menu Pause=" + flag(m_w->CalculatePause()->isVisible()),
+        "Calculate enabled=" + flag(test::control<QPushButton>(m_w, "PushButton1")->isEnabled()),
+        "Pause enabled=" + flag(test::control<QPushButton>(m_w, "PushButton2")->isEnabled()),
+        "Timer1=" + flag(ControllerProbe::pacedTimer(m_w->controller())->isActive()),
+        "Timer2=" + flag(ControllerProbe::clockTimer(m_w->controller())->isActive()),
+        "busy=" + flag(test::control<QWidget>(m_w, "ChasingArrows1")->isVisibleTo(m_w)),
+        "menu Calculate=" + flag(m_w->menuItems().CalculateCalculate->isVisible()),
+        "menu Pause=" + flag(m_w->menuItems().CalculatePause->isVisible()),
     };
 }
 
@@ -184,10 +185,10 @@ void TestSaveOpen::saveBy(SaveBy how)
 {
     switch (how) {
     case SaveBy::Menu:
-        m_w->FileSaveAs()->trigger();
+        m_w->menuItems().FileSaveAs->trigger();
         break;
     case SaveBy::Button:
-        QTest::mouseClick(m_w->control<QPushButton>("PushButton4"), Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton4"), Qt::LeftButton);
         break;
     case SaveBy::CtrlS:
         test::pressKey(Qt::Key_S, Qt::ControlModifier);
@@ -200,11 +201,11 @@ void TestSaveOpen::openBy(OpenBy how, const QString &file)
     switch (how) {
     case OpenBy::Menu:
         m_fake.answers << file;
-        m_w->FileOpen()->trigger();
+        m_w->menuItems().FileOpen->trigger();
         break;
     case OpenBy::Button:
         m_fake.answers << file;
-        QTest::mouseClick(m_w->control<QPushButton>("PushButton5"), Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton5"), Qt::LeftButton);
         break;
     case OpenBy::CtrlO:
         m_fake.answers << file;
@@ -284,7 +285,7 @@ void TestSaveOpen::saveAfterStartOver()
 {
     step(3);
     m_w->Timer2_Action();
-    QTest::mouseClick(m_w->control<QPushButton>("PushButton3"), Qt::LeftButton);
+    QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton3"), Qt::LeftButton);
     m_fake.answers << path("over.pi");
     saveBy(SaveBy::Button);
     QCOMPARE(fileBytes(path("over.pi")), QByteArray("4\n1\n0:00:00:00\n00\n00\n00\n0\n"));
@@ -292,7 +293,7 @@ void TestSaveOpen::saveAfterStartOver()
 
 void TestSaveOpen::menuAndButtonDifferWhenDisplayLags()
 {
-    m_w->control<QLineEdit>("EditField2")->setText(QStringLiteral("10"));
+    test::control<QLineEdit>(m_w, "EditField2")->setText(QStringLiteral("10"));
     step(3); // 6 calculations: the display still shows "4"
     m_w->Timer2_Action();
     QCOMPARE(text("EditField1"), QStringLiteral("4"));
@@ -337,36 +338,36 @@ void TestSaveOpen::savedFileResumesTheSeries()
     QFETCH(SaveBy, how);
     // Saved while the display lags, opened again and run on: every later value is the series
     // from a fresh start, bit for bit.
-    m_w->control<QLineEdit>("EditField2")->setText(QStringLiteral("100"));
-    auto *fastestBox = m_w->control<QCheckBox>("CheckBox1");
+    test::control<QLineEdit>(m_w, "EditField2")->setText(QStringLiteral("100"));
+    auto *fastestBox = test::control<QCheckBox>(m_w, "CheckBox1");
     if (fastest) {
-        m_w->controller().thread()->setPassBudget(12345); // ends 45 passes after a refresh
+        ControllerProbe::thread(m_w->controller())->setPassBudget(12345); // ends 45 passes after a refresh
         fastestBox->click();
-        QTest::mouseClick(m_w->control<QPushButton>("PushButton1"), Qt::LeftButton);
-        QVERIFY(m_w->controller().thread()->wait(10000));
+        QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton1"), Qt::LeftButton);
+        QVERIFY(ControllerProbe::thread(m_w->controller())->wait(10000));
         QCoreApplication::sendPostedEvents(&m_w->controller());
     } else {
-        QTest::mouseClick(m_w->control<QPushButton>("PushButton1"), Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton1"), Qt::LeftButton);
         step(123); // 23 steps after the last refresh
     }
     QVERIFY(text("EditField1") != m_w->ActualPi());
     m_fake.answers << path("lag.pi");
     saveBy(how);
     if (m_w->isRunning())
-        QTest::mouseClick(m_w->control<QPushButton>("PushButton2"), Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton2"), Qt::LeftButton);
     if (fastestBox->isChecked())
         fastestBox->click();
-    m_w->control<QLineEdit>("EditField2")->setText(QStringLiteral("2"));
+    test::control<QLineEdit>(m_w, "EditField2")->setText(QStringLiteral("2"));
 
     const QList<QByteArray> lines = fileLines(path("lag.pi"));
     QCOMPARE(lines.size(), 7);
     const qint64 savedTier = lines[1].toLongLong();
     QCOMPARE(QString::fromUtf8(lines[0]), seriesFrom("4", 1, savedTier));
 
-    QTest::mouseClick(m_w->control<QPushButton>("PushButton3"), Qt::LeftButton); // Start Over
+    QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton3"), Qt::LeftButton); // Start Over
     openBy(OpenBy::Menu, path("lag.pi"));
     QCOMPARE(m_w->tier(), savedTier);
-    QTest::mouseClick(m_w->control<QPushButton>("PushButton1"), Qt::LeftButton);
+    QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton1"), Qt::LeftButton);
     for (int i = 1; i <= 30; ++i) {
         m_w->Timer1_Action();
         QCOMPARE(m_w->ActualPi(), seriesFrom("4", 1, savedTier + 4 * i));
@@ -547,7 +548,7 @@ void TestSaveOpen::failedSaveShowsThePathPlain()
 void TestSaveOpen::saveWhileRunningReadsOneMoment()
 {
     // Paced: the calculation goes on while the dialog is up; the file holds the moment it closed.
-    QTest::mouseClick(m_w->control<QPushButton>("PushButton1"), Qt::LeftButton);
+    QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton1"), Qt::LeftButton);
     QVERIFY(m_w->isRunning());
     m_fake.whileOpen = [this] {
         step(5);
@@ -561,19 +562,19 @@ void TestSaveOpen::saveWhileRunningReadsOneMoment()
     QCOMPARE(QString::fromUtf8(lines[0]), m_w->ActualPi());
     QCOMPARE(lines[2], QByteArray("0:00:00:01"));
     QVERIFY(m_w->isRunning());
-    QVERIFY(m_w->controller().pacedTimer()->isActive());
-    QVERIFY(m_w->controller().clockTimer()->isActive());
+    QVERIFY(ControllerProbe::pacedTimer(m_w->controller())->isActive());
+    QVERIFY(ControllerProbe::clockTimer(m_w->controller())->isActive());
     m_w->PushButton2_Action();
 
     // Fastest: the thread runs on during the save, and line 1 is the approximation of line 2.
     m_fake.whileOpen = nullptr;
-    m_w->control<QCheckBox>("CheckBox1")->setChecked(true);
+    test::control<QCheckBox>(m_w, "CheckBox1")->setChecked(true);
     m_w->PushButton1_Action();
-    QTRY_VERIFY(m_w->controller().thread()->passesPublished() > 1000);
+    QTRY_VERIFY(ControllerProbe::thread(m_w->controller())->passesPublished() > 1000);
     m_fake.answers << path("fastest.pi");
     saveBy(SaveBy::Button);
-    const std::int64_t passesAtSave = m_w->controller().thread()->passesPublished();
-    QTRY_VERIFY(m_w->controller().thread()->passesPublished() > passesAtSave);
+    const std::int64_t passesAtSave = ControllerProbe::thread(m_w->controller())->passesPublished();
+    QTRY_VERIFY(ControllerProbe::thread(m_w->controller())->passesPublished() > passesAtSave);
     m_w->PushButton2_Action();
     lines = fileLines(path("fastest.pi"));
     QCOMPARE(lines.size(), 7);
@@ -683,8 +684,8 @@ void TestSaveOpen::openingLeavesTheRestAlone_data()
 void TestSaveOpen::openingLeavesTheRestAlone()
 {
     QFETCH(OpenBy, how);
-    m_w->control<QSlider>("Slider1")->setValue(250);
-    m_w->control<QLineEdit>("EditField2")->setText(QStringLiteral("10"));
+    test::control<QSlider>(m_w, "Slider1")->setValue(250);
+    test::control<QLineEdit>(m_w, "EditField2")->setText(QStringLiteral("10"));
     step(2);
     QCOMPARE(m_w->CalculationNum(), qint64(4));
     const QStringList before = snapshot();
@@ -697,13 +698,13 @@ void TestSaveOpen::openingLeavesTheRestAlone()
 
 void TestSaveOpen::openingWhileRunningContinuesFromTheFile()
 {
-    QTest::mouseClick(m_w->control<QPushButton>("PushButton1"), Qt::LeftButton);
+    QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton1"), Qt::LeftButton);
     step(7);
     m_w->Timer2_Action();
     putFile(path("saved.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
     openBy(OpenBy::Button, path("saved.pi"));
     QVERIFY(m_w->isRunning());
-    QVERIFY(m_w->controller().pacedTimer()->isActive());
+    QVERIFY(ControllerProbe::pacedTimer(m_w->controller())->isActive());
     step(1);
     QCOMPARE(m_w->tier(), qint64(25));
     QCOMPARE(m_w->ActualPi(), seriesFrom("3.1", 21, 25));
@@ -714,16 +715,16 @@ void TestSaveOpen::openingWhileRunningContinuesFromTheFile()
 
 void TestSaveOpen::openingWhileFastestRunsContinuesFromTheFile()
 {
-    m_w->control<QCheckBox>("CheckBox1")->setChecked(true);
+    test::control<QCheckBox>(m_w, "CheckBox1")->setChecked(true);
     m_w->PushButton1_Action();
-    QTRY_VERIFY(m_w->controller().thread()->passesPublished() > 1000);
+    QTRY_VERIFY(ControllerProbe::thread(m_w->controller())->passesPublished() > 1000);
     putFile(path("saved.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
     openBy(OpenBy::Drop, path("saved.pi"));
-    const std::int64_t passesAtOpen = m_w->controller().thread()->passesPublished();
+    const std::int64_t passesAtOpen = ControllerProbe::thread(m_w->controller())->passesPublished();
     QVERIFY(m_w->isRunning());
-    QTRY_VERIFY(m_w->controller().thread()->passesPublished() > passesAtOpen);
+    QTRY_VERIFY(ControllerProbe::thread(m_w->controller())->passesPublished() > passesAtOpen);
     m_w->PushButton2_Action();
-    QTRY_VERIFY(!m_w->controller().thread()->isRunning());
+    QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
     const qint64 t = m_w->tier();
     QVERIFY2(t > 21, qPrintable(QString::number(t)));
     QCOMPARE(m_w->ActualPi(), seriesFrom("3.1", 21, t));

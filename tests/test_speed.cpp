@@ -1,4 +1,5 @@
 // The speed slider, Faster and Slower, and switching fastest mode by the check box and the menu.
+#include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
 #include <QAction>
@@ -39,10 +40,10 @@ private slots:
     void checkBoxLeavesTheCheckmark();
 
 private:
-    QSlider *slider() const { return m_w->control<QSlider>(QStringLiteral("Slider1")); }
-    QCheckBox *fastest() const { return m_w->control<QCheckBox>(QStringLiteral("CheckBox1")); }
-    QLineEdit *frequency() const { return m_w->control<QLineEdit>(QStringLiteral("EditField2")); }
-    QPushButton *button(const char *name) const { return m_w->control<QPushButton>(QString::fromLatin1(name)); }
+    QSlider *slider() const { return test::control<QSlider>(m_w, QStringLiteral("Slider1")); }
+    QCheckBox *fastest() const { return test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1")); }
+    QLineEdit *frequency() const { return test::control<QLineEdit>(m_w, QStringLiteral("EditField2")); }
+    QPushButton *button(const char *name) const { return test::control<QPushButton>(m_w, QString::fromLatin1(name)); }
     // Whether fastest mode's look is on: the speed and frequency controls off, "100" shown.
     void checkFastestLook(bool on, const QString &frequencyText);
     void stopThread();
@@ -54,24 +55,24 @@ void TestSpeed::init()
 {
     m_w = test::freshMainWindow();
     // The menu bar outlives the windows of earlier tests; a new window starts without the mark.
-    m_w->SpeedFastest()->setChecked(false);
+    m_w->menuItems().SpeedFastest->setChecked(false);
 }
 
 void TestSpeed::checkFastestLook(bool on, const QString &frequencyText)
 {
     QCOMPARE(slider()->isEnabled(), !on);
     for (const char *name : kFrequencyControls)
-        QVERIFY2(m_w->control(QString::fromLatin1(name))->isEnabled() == !on, name);
+        QVERIFY2(test::control(m_w, QString::fromLatin1(name))->isEnabled() == !on, name);
     QVERIFY(fastest()->isEnabled());
     QCOMPARE(frequency()->text(), frequencyText);
     for (const char *name : {"StaticText4", "StaticText13", "EditField2", "LittleArrows1"})
-        QCOMPARE(m_w->control(QString::fromLatin1(name))->toolTip(), frequencyTag(frequencyText));
+        QCOMPARE(test::control(m_w, QString::fromLatin1(name))->toolTip(), frequencyTag(frequencyText));
 }
 
 void TestSpeed::stopThread()
 {
     QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
-    QVERIFY(m_w->controller().thread()->wait(10000));
+    QVERIFY(ControllerProbe::thread(m_w->controller())->wait(10000));
     QCoreApplication::sendPostedEvents(&m_w->controller());
 }
 
@@ -114,21 +115,21 @@ void TestSpeed::fasterAndSlower()
     QCOMPARE(slider()->value(), expected);
     QCOMPARE(changes.size(), expected == start ? 0 : 1);
     QCOMPARE(slider()->isEnabled(), state != 2);
-    QCOMPARE(m_w->controller().pacedTimer()->isActive(), state == 1);
-    QCOMPARE(m_w->controller().pacedTimer()->interval(), expected);
+    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->isActive(), state == 1);
+    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), expected);
 
     // The menu item does the same.
-    (faster ? m_w->SpeedFaster() : m_w->SpeedSlower())->trigger();
+    (faster ? m_w->menuItems().SpeedFaster : m_w->menuItems().SpeedSlower)->trigger();
     const int again = std::clamp(expected + (faster ? -100 : 100), 1, 1000);
     QCOMPARE(slider()->value(), again);
-    QCOMPARE(m_w->controller().pacedTimer()->interval(), again);
+    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), again);
 
     if (state == 2) {
         // The new period applies once fastest mode ends and the paced timer runs again.
         fastest()->click();
         QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
-        QVERIFY(m_w->controller().pacedTimer()->isActive());
-        QCOMPARE(m_w->controller().pacedTimer()->interval(), again);
+        QVERIFY(ControllerProbe::pacedTimer(m_w->controller())->isActive());
+        QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), again);
     }
 }
 
@@ -150,37 +151,37 @@ void TestSpeed::sliderSetsThePeriodOnly()
     QTest::keyClick(slider(), Qt::Key_Right);            // a user's step of 1
     QCOMPARE(slider()->value(), state == 2 ? 100 : 101); // a disabled slider takes no keys
     slider()->setValue(731);
-    QCOMPARE(m_w->controller().pacedTimer()->interval(), 731);
-    QCOMPARE(m_w->controller().pacedTimer()->isActive(), state == 1);
-    QCOMPARE(m_w->controller().thread()->isRunning(), state == 2);
+    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), 731);
+    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->isActive(), state == 1);
+    QCOMPARE(ControllerProbe::thread(m_w->controller())->isRunning(), state == 2);
     if (state == 2)
         stopThread();
     if (state == 0) {
         QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
-        QVERIFY(m_w->controller().pacedTimer()->isActive());
-        QCOMPARE(m_w->controller().pacedTimer()->interval(), 731);
+        QVERIFY(ControllerProbe::pacedTimer(m_w->controller())->isActive());
+        QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), 731);
     }
 }
 
 void TestSpeed::switchOnWhilePaused()
 {
     {
-        CalculationState::Section s(m_w->controller().state());
+        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
         s.edit().calculationNum = 8;
     }
     fastest()->click();
     checkFastestLook(true, QStringLiteral("100"));
     QCOMPARE(m_w->oldnum(), 2);
     QCOMPARE(m_w->CalculationNum(), qint64(0));
-    QVERIFY(!m_w->controller().pacedTimer()->isActive());
-    QVERIFY(!m_w->controller().thread()->isRunning());
+    QVERIFY(!ControllerProbe::pacedTimer(m_w->controller())->isActive());
+    QVERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
     QVERIFY(button("PushButton1")->isEnabled());
 
     // Calculate then starts the thread, not the paced timer.
     QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
-    QVERIFY(m_w->controller().thread()->isRunning());
-    QVERIFY(!m_w->controller().pacedTimer()->isActive());
-    QVERIFY(m_w->controller().clockTimer()->isActive());
+    QVERIFY(ControllerProbe::thread(m_w->controller())->isRunning());
+    QVERIFY(!ControllerProbe::pacedTimer(m_w->controller())->isActive());
+    QVERIFY(ControllerProbe::clockTimer(m_w->controller())->isActive());
     stopThread();
 }
 
@@ -194,21 +195,22 @@ void TestSpeed::switchOnWhileRunning()
     qint64 tier;
     {
         // The thread's first pass waits for the whole switch.
-        CalculationState::Section s(m_w->controller().state());
+        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
         tier = s->tier;
         fastest()->click();
-        QVERIFY(!m_w->controller().pacedTimer()->isActive());
-        QVERIFY(m_w->controller().thread()->isRunning());
+        QVERIFY(!ControllerProbe::pacedTimer(m_w->controller())->isActive());
+        QVERIFY(ControllerProbe::thread(m_w->controller())->isRunning());
         QCOMPARE(s->calculationNum, qint64(0));
         QCOMPARE(s->tier, tier);
     }
     checkFastestLook(true, QStringLiteral("100"));
     QCOMPARE(m_w->oldnum(), 9);
-    QVERIFY(m_w->controller().clockTimer()->isActive());
-    QVERIFY(QTest::qWaitFor([this] { return m_w->controller().thread()->passesPublished() > 0; }, 10000));
+    QVERIFY(ControllerProbe::clockTimer(m_w->controller())->isActive());
+    QVERIFY(
+        QTest::qWaitFor([this] { return ControllerProbe::thread(m_w->controller())->passesPublished() > 0; }, 10000));
     stopThread();
     // The thread went on from the paced steps' state.
-    QCOMPARE(m_w->tier(), tier + 4 * m_w->controller().thread()->passesPublished());
+    QCOMPARE(m_w->tier(), tier + 4 * ControllerProbe::thread(m_w->controller())->passesPublished());
 }
 
 void TestSpeed::switchOffRestoresTheFrequency_data()
@@ -238,7 +240,7 @@ void TestSpeed::switchOffRestoresTheFrequency()
     fastest()->click();
     checkFastestLook(true, QStringLiteral("100"));
     {
-        CalculationState::Section s(m_w->controller().state());
+        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
         s.edit().calculationNum = 4;
     }
     fastest()->click();
@@ -251,11 +253,12 @@ void TestSpeed::switchOffWhilePausedStartsNothing()
 {
     fastest()->click();
     QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([this] { return m_w->controller().thread()->passesPublished() > 0; }, 10000));
+    QVERIFY(
+        QTest::qWaitFor([this] { return ControllerProbe::thread(m_w->controller())->passesPublished() > 0; }, 10000));
     stopThread();
     fastest()->click();
-    QVERIFY(!m_w->controller().pacedTimer()->isActive());
-    QVERIFY(!m_w->controller().thread()->isRunning());
+    QVERIFY(!ControllerProbe::pacedTimer(m_w->controller())->isActive());
+    QVERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
     checkFastestLook(false, QStringLiteral("2"));
 }
 
@@ -272,21 +275,21 @@ void TestSpeed::fastestCommand()
     QSignalSpy switches(fastest(), &QCheckBox::toggled);
     auto command = [&] {
         if (menu)
-            m_w->SpeedFastest()->trigger();
+            m_w->menuItems().SpeedFastest->trigger();
         else
             QCOMPARE(m_w->SpeedFastest_Action(), false);
     };
 
     command();
     QVERIFY(fastest()->isChecked());
-    QVERIFY(m_w->SpeedFastest()->isChecked());
+    QVERIFY(m_w->menuItems().SpeedFastest->isChecked());
     QCOMPARE(switches.size(), 1);
     checkFastestLook(true, QStringLiteral("100"));
     QCOMPARE(m_w->CalculationNum(), qint64(0));
 
     command();
     QVERIFY(!fastest()->isChecked());
-    QVERIFY(!m_w->SpeedFastest()->isChecked());
+    QVERIFY(!m_w->menuItems().SpeedFastest->isChecked());
     QCOMPARE(switches.size(), 2);
     checkFastestLook(false, QStringLiteral("2"));
 }
@@ -295,18 +298,18 @@ void TestSpeed::checkBoxLeavesTheCheckmark()
 {
     fastest()->click();
     QVERIFY(fastest()->isChecked());
-    QVERIFY(!m_w->SpeedFastest()->isChecked());
+    QVERIFY(!m_w->menuItems().SpeedFastest->isChecked());
     checkFastestLook(true, QStringLiteral("100"));
 
     // The command switches off from the check box's state, and marks what it sets.
     m_w->SpeedFastest_Action();
     QVERIFY(!fastest()->isChecked());
-    QVERIFY(!m_w->SpeedFastest()->isChecked());
+    QVERIFY(!m_w->menuItems().SpeedFastest->isChecked());
     m_w->SpeedFastest_Action();
-    QVERIFY(m_w->SpeedFastest()->isChecked());
+    QVERIFY(m_w->menuItems().SpeedFastest->isChecked());
     fastest()->click();
     QVERIFY(!fastest()->isChecked());
-    QVERIFY(m_w->SpeedFastest()->isChecked());
+    QVERIFY(m_w->menuItems().SpeedFastest->isChecked());
     checkFastestLook(false, QStringLiteral("2"));
 }
 

@@ -88,6 +88,8 @@ QStringList textsOf(QWidget *window)
 }
 
 struct Windows {
+    // The menus in the language installed when the windows opened.
+    std::unique_ptr<MenuBar1> menus;
     Window1 *main = nullptr;
     QList<QWidget *> all;
 };
@@ -95,7 +97,8 @@ struct Windows {
 Windows openEveryWindow(Dialogs &dialogs)
 {
     Windows w;
-    w.main = new Window1(dialogs);
+    w.menus = std::make_unique<MenuBar1>();
+    w.main = new Window1(dialogs, *w.menus);
     w.main->Open();
     w.all = {w.main, App::instance()->aboutWindow(), App::instance()->helpWindow(), w.main->convergenceWindow()};
     return w;
@@ -108,7 +111,7 @@ void closeEveryWindow(Windows &w)
             x->close();
     delete w.main;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MenuBar1::release(); // the next main window builds the menus again, in the language then
+    w.menus.reset(); // the next main window's are built again, in the language then
 }
 
 // Captions that do not fit their rectangle, as "name: text".
@@ -271,8 +274,8 @@ void TestTranslations::germanCaptionsMenusAndMessages()
     QCOMPARE(App::instance()->helpWindow()->windowTitle(), QStringLiteral("Zirvo-Hilfe"));
     QCOMPARE(App::instance()->aboutWindow()->windowTitle(), QStringLiteral("\u00dcber Zirvo"));
 
-    QCOMPARE(MenuBar1::shared().item(QStringLiteral("FileMenu"))->text(), QStringLiteral("&Datei"));
-    QCOMPARE(MenuBar1::shared().item(QStringLiteral("FileSaveAs"))->text(), QStringLiteral("Speichern unter..."));
+    QCOMPARE(w->menuItems().FileMenu->text(), QStringLiteral("&Datei"));
+    QCOMPARE(w->menuItems().FileSaveAs->text(), QStringLiteral("Speichern unter..."));
     // Each menu of the bar has its own key letter, and the captions keep their words.
     QStringList bar, letters;
     for (QAction *menu : w->menuBar()->actions()) {
@@ -285,8 +288,7 @@ void TestTranslations::germanCaptionsMenusAndMessages()
                                QStringLiteral("&Hilfe")}));
     letters.removeDuplicates();
     QCOMPARE(letters.size(), 4);
-    QCOMPARE(MenuBar1::shared().item(QStringLiteral("AppleHideOptions"))->text(),
-             QStringLiteral("Optionen ausblenden"));
+    QCOMPARE(w->menuItems().AppleHideOptions->text(), QStringLiteral("Optionen ausblenden"));
 
     // Messages: the window's own, and the reason that the file format's code gives.
     QTemporaryDir dir;

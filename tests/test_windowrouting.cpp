@@ -58,13 +58,13 @@ void TestWindowRouting::oneWindowEach()
     QFETCH(QString, item);
     QFETCH(QString, cls);
     const QByteArray c = cls.toLatin1();
-    m_w->menuItem(item)->trigger();
+    test::menuItem(m_w, item)->trigger();
     QCOMPARE(windowsOf(c.constData()).size(), 1);
     QWidget *first = windowsOf(c.constData()).first();
     QVERIFY(test::waitForActive(first));
     m_w->activateWindow();
     QVERIFY(test::waitForActive(m_w));
-    m_w->menuItem(item)->trigger();
+    test::menuItem(m_w, item)->trigger();
     QCOMPARE(windowsOf(c.constData()).size(), 1);
     QCOMPARE(windowsOf(c.constData()).first(), first);
     QVERIFY(test::waitForActive(first)); // brought to the front
@@ -90,7 +90,7 @@ void TestWindowRouting::closeActsOnTheFrontWindow()
     QFETCH(int, key);
     const QByteArray c = cls.toLatin1();
     QSignalSpy quits(App::instance(), &QCoreApplication::aboutToQuit);
-    m_w->menuItem(item)->trigger();
+    test::menuItem(m_w, item)->trigger();
     QWidget *other = windowsOf(c.constData()).first();
     QVERIFY(test::waitForActive(other));
     // Ctrl+W in the front window closes only it: the program keeps running.
@@ -111,9 +111,9 @@ void TestWindowRouting::closeActsOnTheFrontWindow()
 void TestWindowRouting::bothStayOpenWhileRunning()
 {
     m_w->PushButton1_Action();
-    m_w->AppleAboutZirvo()->trigger();
-    m_w->HelpZirvoHelp()->trigger();
-    m_w->CalculateConvergence()->trigger();
+    m_w->menuItems().AppleAboutZirvo->trigger();
+    m_w->menuItems().HelpZirvoHelp->trigger();
+    m_w->menuItems().CalculateConvergence->trigger();
     QCOMPARE(windowsOf("zirvo::AboutWindow").size(), 1);
     QCOMPARE(windowsOf("zirvo::Window2").size(), 1);
     QCOMPARE(windowsOf("zirvo::ConvergenceWindow").size(), 1);

@@ -39,24 +39,32 @@ App::App(int &argc, char **argv, Dialogs *dialogs) : QApplication(argc, argv)
 
 App::~App()
 {
+    // The window shows the menus: it goes first, then they do, while the application is whole.
     delete m_mainWindow;
-    MenuBar1::release();
+    m_menuBar.reset();
+}
+
+MenuBar1 &App::menuBar1()
+{
+    if (!m_menuBar)
+        m_menuBar = std::make_unique<MenuBar1>();
+    return *m_menuBar;
 }
 
 void App::setUp()
 {
-    MenuBar1 &bar = MenuBar1::shared();
-    connect(bar.item(QStringLiteral("EditCopy")), &QAction::triggered, this, &App::copy);
-    connect(bar.item(QStringLiteral("FileQuit")), &QAction::triggered, this, &App::quitProgram);
-    connect(bar.item(QStringLiteral("AppleAboutZirvo")), &QAction::triggered, this, &App::AppleAboutZirvo_Action);
-    connect(bar.item(QStringLiteral("HelpZirvoHelp")), &QAction::triggered, this, &App::HelpZirvoHelp_Action);
-    connect(bar.item(QStringLiteral("FileClose")), &QAction::triggered, this, &App::FileClose_Action);
+    const MenuBar1::Items &items = menuBar1().items();
+    connect(items.EditCopy, &QAction::triggered, this, &App::copy);
+    connect(items.FileQuit, &QAction::triggered, this, &App::quitProgram);
+    connect(items.AppleAboutZirvo, &QAction::triggered, this, &App::AppleAboutZirvo_Action);
+    connect(items.HelpZirvoHelp, &QAction::triggered, this, &App::HelpZirvoHelp_Action);
+    connect(items.FileClose, &QAction::triggered, this, &App::FileClose_Action);
 }
 
 Window1 *App::mainWindow()
 {
     if (!m_mainWindow) {
-        auto *w = new Window1(*m_dialogs);
+        auto *w = new Window1(*m_dialogs, menuBar1());
         w->setAttribute(Qt::WA_DeleteOnClose);
         m_mainWindow = w;
         connect(w, &Window1::closed, this, &App::windowClosed);

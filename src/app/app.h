@@ -15,6 +15,7 @@
 namespace zirvo {
 
 class Dialogs;
+class MenuBar1;
 class ShortcutFilter;
 class SingleInstance;
 class Window1;
@@ -32,8 +33,10 @@ public:
 
     int NumWindows = 0;
 
-    // Before the main window opens: binds the application's commands in the shared menu bar.
+    // Before the main window opens: binds the application's commands in the menu bar.
     void setUp();
+    // The menus of every main window, built on the first request in the language installed then.
+    MenuBar1 &menuBar1();
 
     Dialogs &dialogs() const { return *m_dialogs; }
 
@@ -83,6 +86,7 @@ private:
 
     // Saved calculations
     std::unique_ptr<Dialogs> m_ownDialogs;
+    std::unique_ptr<MenuBar1> m_menuBar;
     Dialogs *m_dialogs = nullptr;
     SingleInstance *m_singleInstance = nullptr;
     ShortcutFilter *m_shortcutFilter = nullptr;

@@ -26,6 +26,8 @@ Controller::Controller(QObject *parent) : QObject(parent), m_elapsed(kZeroCaptio
     m_displayTimer->setObjectName(QStringLiteral("DisplayTimer"));
     m_displayTimer->setInterval(16);
 
+    connect(m_paced, &PacedTimer::timeout, this, &Controller::pacedStep);
+    connect(m_clockTimer, &QTimer::timeout, this, &Controller::clockTick);
     connect(m_displayTimer, &QTimer::timeout, this, [this] {
         sampleIfDue();
         emit displayDue();
@@ -44,8 +46,15 @@ Controller::~Controller()
 Controller::Snapshot Controller::snapshot() const
 {
     CalculationState::ReadSection s(m_state);
-    return Snapshot{s->tier,        s->pi,   s->calculationNum, s->shown,  s->shownTier,
-                    s->shownSerial, m_clock, m_elapsed,         m_running, m_fastest};
+    const CalculationState::Data &d = s.get();
+    return Snapshot{d.tier,          d.pi,    d.calculationNum, d.display, d.displayTier,
+                    d.displaySerial, m_clock, m_elapsed,        d.running, d.fastest};
+}
+
+Controller::Snapshot Controller::snapshot(const CalculationState::Section &) const
+{
+    // The section is open: the read nests in it.
+    return snapshot();
 }
 
 std::int64_t Controller::tier() const
@@ -66,68 +75,73 @@ std::int64_t Controller::calculationNum() const
     return s->calculationNum;
 }
 
+bool Controller::isRunning() const
+{
+    CalculationState::ReadSection s(m_state);
+    return s->running;
+}
+
+bool Controller::isFastest() const
+{
+    CalculationState::ReadSection s(m_state);
+    return s->fastest;
+}
+
 void Controller::open()
 {
-    {
-        CalculationState::Section s(m_state);
-        s.edit().tier = 1;
-        s.setShown(PiValue::fromText(QStringLiteral("4")), 1);
-        s.edit().pi = PiValue::fromText(QStringLiteral("4"));
-    }
+    CalculationState::Section s(m_state);
+    s.edit().tier = 1;
+    s.setDisplay(PiValue::fromText(QStringLiteral("4")), 1);
+    s.edit().pi = PiValue::fromText(QStringLiteral("4"));
     restartSamples(true);
+    emit commandDone(snapshot(s));
 }
 
 void Controller::calculate()
 {
-    {
-        CalculationState::Section s(m_state);
-        if (!m_fastest)
-            m_paced->start();
-        else
-            startThread(s);
-        m_clockTimer->start();
-        s.edit().pauseEnabled = true;
-    }
+    CalculationState::Section s(m_state);
+    if (!s->fastest)
+        m_paced->start();
+    else
+        startThread(s);
+    m_clockTimer->start();
     m_sampleNext = true;
-    sample();
-    setRunning(true);
+    setRunning(s, true);
+    emit commandDone(snapshot(s));
 }
 
 void Controller::pause()
 {
-    {
-        CalculationState::Section s(m_state);
-        m_paced->stop();
-        m_clockTimer->stop();
-        s.edit().pauseEnabled = false;
-    }
-    // The frozen end: the thread publishes no pass after this.
-    sample();
-    setRunning(false);
+    CalculationState::Section s(m_state);
+    m_paced->stop();
+    m_clockTimer->stop();
+    // The frozen end: the thread publishes no pass after this, and drops whatever it did after
+    // the last published one, so what the snapshot shows is final.
+    setRunning(s, false);
+    emit commandDone(snapshot(s));
 }
 
 void Controller::startOver()
 {
-    {
-        CalculationState::Section s(m_state);
-        s.setShown(PiValue::fromText(QStringLiteral("4")), 1);
-        s.edit().tier = 1;
-        m_clock = ClockFields::zero();
-        m_elapsed = kZeroCaption;
-        s.edit().pi = PiValue::fromText(QStringLiteral("4"));
-        s.edit().calculationNum = 0;
-    }
+    CalculationState::Section s(m_state);
+    s.setDisplay(PiValue::fromText(QStringLiteral("4")), 1);
+    s.edit().tier = 1;
+    m_clock = ClockFields::zero();
+    m_elapsed = kZeroCaption;
+    s.edit().pi = PiValue::fromText(QStringLiteral("4"));
+    s.edit().calculationNum = 0;
     restartSamples(true);
     emit clockChanged();
     emit calculationReset();
+    emit commandDone(snapshot(s));
 }
 
-void Controller::pacedStep(double frequency)
+void Controller::pacedStep()
 {
     CalculationState::Section s(m_state);
     auto &d = s.edit();
-    if (seriesPass(d.tier, d.pi, d.calculationNum, frequency))
-        s.setShown(d.pi, d.tier);
+    if (seriesPass(d.tier, d.pi, d.calculationNum, m_frequency))
+        s.setDisplay(d.pi, d.tier);
     if (m_sampleNext) {
         m_sampleNext = false;
         sample();
@@ -157,52 +171,50 @@ void Controller::setClock(const ClockFields &fields, const QString &caption)
     emit clockChanged();
 }
 
-QString Controller::setFastest(bool on, double frequency)
+void Controller::setFastest(bool on)
 {
     CalculationState::Section s(m_state);
-    m_fastest = on;
     s.edit().fastest = on;
-    QString shown;
     if (on) {
         m_paced->stop();
-        if (m_running)
+        if (s->running)
             startThread(s);
-        m_oldnum = static_cast<int>(truncateToInt64(frequency));
-        shown = numberToText(static_cast<std::int64_t>(kFastestFrequency));
+        m_oldnum = static_cast<int>(truncateToInt64(m_frequency));
+        m_frequency = kFastestFrequency;
     } else {
         // The thread sees fastest mode off at its next test and ends by itself.
-        if (m_running)
+        if (s->running)
             m_paced->start();
         else
             m_paced->stop();
-        shown = numberToText(static_cast<std::int64_t>(m_oldnum));
+        m_frequency = m_oldnum;
     }
     s.edit().calculationNum = 0;
-    return shown;
+    emit frequencyShown(static_cast<int>(m_frequency));
+    emit commandDone(snapshot(s));
 }
 
 void Controller::load(const SavedCalculation &calc)
 {
-    bool fromStart;
-    {
-        // One section: neither driver sees part of the file.
-        CalculationState::Section s(m_state);
-        auto &d = s.edit();
-        d.pi = PiValue::fromText(calc.pi);
-        d.tier = calc.tier;
-        s.setShown(d.pi, d.tier);
-        m_elapsed = calc.caption;
-        m_clock = ClockFields{calc.seconds, calc.minutes, calc.hours, calc.days};
-        fromStart = reachedFromStart(d.tier, d.pi.value);
-    }
-    restartSamples(fromStart);
+    // One section: neither driver sees part of the file, and the display shows the file, not a
+    // pass the thread made after it.
+    CalculationState::Section s(m_state);
+    auto &d = s.edit();
+    d.pi = PiValue::fromText(calc.pi);
+    d.tier = calc.tier;
+    s.setDisplay(d.pi, d.tier);
+    m_elapsed = calc.caption;
+    m_clock = ClockFields{calc.seconds, calc.minutes, calc.hours, calc.days};
+    restartSamples(reachedFromStart(d.tier, d.pi.value));
     emit clockChanged();
     emit calculationReset();
+    emit commandDone(snapshot(s));
 }
 
-void Controller::restartCount()
+void Controller::setFrequency(double frequency)
 {
     CalculationState::Section s(m_state);
+    m_frequency = frequency;
     s.edit().calculationNum = 0;
 }
 
@@ -225,7 +237,7 @@ void Controller::threadFinished()
 {
     bool alive;
     {
-        // A handler may have started the next run after this one ended.
+        // A command may have started the next run after this one ended.
         CalculationState::Section s(m_state);
         alive = m_thread->isRunning();
     }
@@ -235,12 +247,14 @@ void Controller::threadFinished()
     emit displayDue();
 }
 
-void Controller::setRunning(bool running)
+void Controller::setRunning(CalculationState::Section &section, bool running)
 {
-    if (running == m_running)
-        return;
-    m_running = running;
-    emit runningChanged(running);
+    const bool was = section->running;
+    section.edit().running = running;
+    // Where the run starts, or where it froze.
+    sample();
+    if (running != was)
+        emit runningChanged(running);
 }
 
 void Controller::sample()

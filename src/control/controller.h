@@ -1,10 +1,11 @@
 #pragma once
 // The run logic under the main window, without a widget: the calculation state and the thread
-// that works on it, the paced timer, the clock with its caption, the run state and fastest mode.
+// that works on it, the paced timer, the clock with its caption, the run state, the display
+// frequency and fastest mode.
 //
-// A window handler calls the operations it needs and then shows the snapshot. Each operation is
-// one section of the state; a handler that calls several holds one Section of state() across
-// them (sections nest), so it stays one indivisible step between two passes of the thread.
+// A window handler forwards to one command here. Each command is one section of the state, so it
+// is one indivisible step between two passes of the thread, and it tells what to show by signals:
+// commandDone with a snapshot at its end, frequencyShown when fastest mode changes the frequency.
 // Everything here runs on the main thread except the thread itself.
 
 #include "core/calculate.h"
@@ -38,9 +39,9 @@ public:
         std::int64_t tier = 0;
         PiValue pi; // ActualPi
         std::int64_t calculationNum = 0;
-        PiValue shown;              // what the display shows
-        std::int64_t shownTier = 0; // the tier at which it was shown
-        std::uint64_t shownSerial = 0;
+        PiValue display;              // the approximation on display
+        std::int64_t displayTier = 0; // the tier at which it was the approximation
+        std::uint64_t displaySerial = 0;
         ClockFields clock;
         QString elapsed; // the elapsed-time caption
         bool running = false;
@@ -51,17 +52,15 @@ public:
     std::int64_t tier() const;
     PiValue pi() const;
     std::int64_t calculationNum() const;
+    // The display frequency fastest mode switched away from, brought back when it ends.
     int oldnum() const { return m_oldnum; }
+    // A paced step shows the approximation once the count reaches this.
+    double frequency() const { return m_frequency; }
     const ClockFields &clock() const { return m_clock; }
     const QString &elapsed() const { return m_elapsed; }
     // The calculation runs: Calculate was the last of Calculate and Pause.
-    bool isRunning() const { return m_running; }
-    bool isFastest() const { return m_fastest; }
-
-    CalculationState &state() { return m_state; }
-    Calculate *thread() const { return m_thread; }
-    PacedTimer *pacedTimer() const { return m_paced; }  // "Timer1": one paced step a firing
-    QTimer *clockTimer() const { return m_clockTimer; } // "Timer2": one second a firing
+    bool isRunning() const;
+    bool isFastest() const;
 
     // The samples of the run since the last open, Start Over or load, whether or not anything
     // shows them: one at the start, after paced steps and from the display timer while the thread
@@ -86,23 +85,24 @@ public:
     void pause();
     // Back to "4", the first term and a zero clock; the run state and the options stay.
     void startOver();
-    // One paced step: the run's pass at the display frequency (the number the field reads).
-    void pacedStep(double frequency);
+    // One paced step: the run's pass at the display frequency. The paced timer makes one a firing.
+    void pacedStep();
     void setPacedInterval(int ms);
     // One second more on the clock.
     void clockTick();
     // Puts clock fields and a caption in place as they are, unchecked: the next tick counts on
     // from the fields and rebuilds the caption from them.
     void setClock(const ClockFields &fields, const QString &caption);
-    // Fastest mode on or off, given the number the display-frequency field reads now. Switching
-    // on remembers that number (oldnum) and switching off brings it back; the count starts again
-    // either way. Returns the text the field is to show.
-    QString setFastest(bool on, double frequency);
+    // Fastest mode on or off. Switching on remembers the display frequency (oldnum) and puts the
+    // thread's in its place; switching off brings it back. Either way the count starts again and
+    // frequencyShown tells the new frequency.
+    void setFastest(bool on);
     // Puts a saved calculation in place. The count, the options, the timers and the run state are
     // not touched, so a running calculation goes on from the loaded point.
     void load(const SavedCalculation &calc);
-    // The display frequency changed: the count starts again from 0.
-    void restartCount();
+    // The display frequency changed: paced steps go by it from the next one, and the count starts
+    // again from 0.
+    void setFrequency(double frequency);
     // Ends the thread without another pass and stops every timer. Called outside any section.
     void close();
 
@@ -114,13 +114,22 @@ signals:
     void clockChanged();
     // Start Over or a load replaced the calculation: what follows its progress starts over.
     void calculationReset();
+    // Fastest mode put this display frequency in place.
+    void frequencyShown(int frequency);
+    // A command ended (open, Calculate, Pause, Start Over, fastest mode, load); `after` is what it
+    // left, taken inside its section.
+    void commandDone(const zirvo::Controller::Snapshot &after);
     // A sample was added to samples(), or they were cleared.
     void samplesChanged();
 
 private:
+    friend class ControllerProbe;
+
     void startThread(CalculationState::Section &section);
+    Snapshot snapshot(const CalculationState::Section &section) const;
     void threadFinished();
-    void setRunning(bool running);
+    // The run state in place; runningChanged when it changed.
+    void setRunning(CalculationState::Section &section, bool running);
     // A sample unless kSamplesPerSecond were taken in the last second.
     void sampleIfDue();
     void restartSamples(bool fromStart);
@@ -129,11 +138,10 @@ private:
     ClockFields m_clock;
     QString m_elapsed;
     int m_oldnum = 0;
-    bool m_running = false; // mirrored in the state's pauseEnabled for the thread
-    bool m_fastest = false; // mirrored in the state's fastest
+    double m_frequency = 0; // until told: 0 shows every pass
     Calculate *m_thread = nullptr;
-    PacedTimer *m_paced = nullptr;
-    QTimer *m_clockTimer = nullptr;
+    PacedTimer *m_paced = nullptr;  // "Timer1": one paced step a firing
+    QTimer *m_clockTimer = nullptr; // "Timer2": one second a firing
     QTimer *m_displayTimer = nullptr;
 
     RunSamples m_samples;

@@ -126,9 +126,9 @@ void Calculate::publish(Local &l)
     d.pi = l.pi;
     d.calculationNum = l.calculationNum;
     if (l.shownChanged) {
-        d.shown = l.shown;
-        d.shownTier = l.shownTier;
-        ++d.shownSerial;
+        d.display = l.shown;
+        d.displayTier = l.shownTier;
+        ++d.displaySerial;
         l.shownChanged = false;
     }
     if (l.tier >= m_state.m_nextMark && m_state.m_marks.size() < kMostMarks) {
@@ -151,7 +151,7 @@ void Calculate::run()
     };
     auto keepGoing = [&] {
         const std::int64_t budget = m_budget.load();
-        return d.fastest && d.pauseEnabled && !d.stopRequested && (budget < 0 || m_published.load() < budget);
+        return d.fastest && d.running && !d.stopRequested && (budget < 0 || m_published.load() < budget);
     };
     // Decided under the lock, so a start that sees it knows this loop is gone.
     auto end = [&] { m_state.m_looping = false; };

@@ -1,10 +1,11 @@
 #pragma once
 // The calculation state shared by the window (main thread) and the fastest-mode thread.
 //
-// Everything here lives behind one mutex. The main thread enters a Section once per handler (a
-// handler called from inside another reuses the open section), so each handler is one indivisible
-// step between two passes of the thread. A section that changed anything bumps the change counter
-// when it closes; the thread uses it to tell whether its batch of passes still follows the state.
+// Everything here lives behind one mutex. The main thread enters a Section once per controller
+// command (a command called from inside another reuses the open section), so each command is one
+// indivisible step between two passes of the thread. Only the controller and the thread open one. A section that
+// changed anything bumps the change counter when it closes; the thread uses it to tell whether its batch of passes
+// still follows the state.
 
 #include "core/calculation.h"
 
@@ -16,6 +17,8 @@
 namespace zirvo {
 
 class Calculate;
+class Controller;
+class ControllerProbe;
 
 class CalculationState {
 public:
@@ -23,12 +26,12 @@ public:
         std::int64_t tier = 0;
         PiValue pi; // ActualPi
         std::int64_t calculationNum = 0;
-        PiValue shown;                 // what EditField1 shows
-        std::int64_t shownTier = 0;    // the tier at which shown was the approximation
-        std::uint64_t shownSerial = 0; // bumped at every write of shown
-        bool fastest = false;          // CheckBox1 is checked
-        bool pauseEnabled = false;     // PushButton2 is enabled (the calculation runs)
-        bool stopRequested = false;    // the window is closing: the thread ends at once
+        PiValue display;                 // the approximation on display
+        std::int64_t displayTier = 0;    // the tier at which display was the approximation
+        std::uint64_t displaySerial = 0; // bumped at every write of display
+        bool fastest = false;            // fastest mode: the thread, not the paced timer, runs it
+        bool running = false;            // Calculate was the last of Calculate and Pause
+        bool stopRequested = false;      // the window is closing: the thread ends at once
     };
 
     // A point the fastest-mode thread passed on its way: the state it published after a batch.
@@ -39,7 +42,16 @@ public:
         double value;
     };
 
-    // The main thread's view: one section per handler, nested sections share the lock.
+    CalculationState() = default;
+    CalculationState(const CalculationState &) = delete;
+    CalculationState &operator=(const CalculationState &) = delete;
+
+private:
+    friend class Calculate;
+    friend class Controller;
+    friend class ControllerProbe;
+
+    // The main thread's view: one section per command, nested sections share the lock.
     class Section {
     public:
         explicit Section(CalculationState &state) : m_state(state) { m_state.enter(); }
@@ -54,14 +66,14 @@ public:
             m_state.m_written = true;
             return m_state.m_data;
         }
-        // What is shown goes with the denominator it belongs to, so that saving what is shown
-        // never pairs a lagging value with a later tier.
-        void setShown(const PiValue &shown, std::int64_t tier)
+        // What is on display goes with the denominator it belongs to, so that saving it never
+        // pairs a lagging value with a later tier.
+        void setDisplay(const PiValue &display, std::int64_t tier)
         {
             Data &d = edit();
-            d.shown = shown;
-            d.shownTier = tier;
-            ++d.shownSerial;
+            d.display = display;
+            d.displayTier = tier;
+            ++d.displaySerial;
         }
         // The marks left since the last call, oldest first. They are not part of what the thread
         // works on, so taking them does not make it drop its batch.
@@ -93,12 +105,6 @@ public:
         const CalculationState &m_state;
     };
 
-    CalculationState() = default;
-    CalculationState(const CalculationState &) = delete;
-    CalculationState &operator=(const CalculationState &) = delete;
-
-private:
-    friend class Calculate;
     // The lock and its bookkeeping change under a read as well: they are not the state.
     void enter() const
     {

@@ -4,74 +4,60 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <stdexcept>
 
 namespace zirvo {
 
-namespace {
-MenuBar1 *g_shared = nullptr;
-}
-
-MenuBar1 &MenuBar1::shared()
-{
-    if (!g_shared)
-        g_shared = new MenuBar1;
-    return *g_shared;
-}
-
-void MenuBar1::release()
-{
-    delete g_shared;
-    g_shared = nullptr;
-}
-
-MenuBar1::MenuBar1()
+MenuBar1::MenuBar1(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("MenuBar1"));
     using C = ItemClass;
+    Items &i = m_items;
 
-    QMenu *file = addMenu(QStringLiteral("FileMenu"), tr("&File"), nullptr);
-    addItem(file, QStringLiteral("FileOpen"), tr("Open..."), "Ctrl+O");
-    addItem(file, QStringLiteral("UntitledMenu3"), QStringLiteral("-"), nullptr);
-    addItem(file, QStringLiteral("FileClose"), tr("Close"), "Ctrl+W");
-    addItem(file, QStringLiteral("FileSaveAs"), tr("Save As..."), "Ctrl+S");
-    addItem(file, QStringLiteral("FileQuit"), tr("Quit"), "Ctrl+Q", C::QuitMenuItem);
+    i.FileMenu = addMenu(QStringLiteral("FileMenu"), tr("&File"), nullptr);
+    i.FileOpen = addItem(i.FileMenu, QStringLiteral("FileOpen"), tr("Open..."), "Ctrl+O");
+    addSeparator(i.FileMenu, QStringLiteral("UntitledMenu3"));
+    i.FileClose = addItem(i.FileMenu, QStringLiteral("FileClose"), tr("Close"), "Ctrl+W");
+    i.FileSaveAs = addItem(i.FileMenu, QStringLiteral("FileSaveAs"), tr("Save As..."), "Ctrl+S");
+    i.FileQuit = addItem(i.FileMenu, QStringLiteral("FileQuit"), tr("Quit"), "Ctrl+Q", C::QuitMenuItem);
 
-    QMenu *edit = addMenu(QStringLiteral("EditMenu"), tr("&Edit"), nullptr);
-    addItem(edit, QStringLiteral("EditCopy"), tr("&Copy"), "Ctrl+C");
+    i.EditMenu = addMenu(QStringLiteral("EditMenu"), tr("&Edit"), nullptr);
+    i.EditCopy = addItem(i.EditMenu, QStringLiteral("EditCopy"), tr("&Copy"), "Ctrl+C");
 
-    QMenu *calculate = addMenu(QStringLiteral("CalculateMenu"), tr("&Calculate"), nullptr);
-    addItem(calculate, QStringLiteral("CalculateCalculate"), tr("Calculate"), "Ctrl+X");
-    addItem(calculate, QStringLiteral("CalculatePause"), tr("Pause"), "Ctrl+X");
-    addItem(calculate, QStringLiteral("UntitledMenu2"), QStringLiteral("-"), nullptr);
-    addItem(calculate, QStringLiteral("CalculateStartOver"), tr("Start Over"), "Ctrl+Z");
-    addItem(calculate, QStringLiteral("UntitledMenu1"), QStringLiteral("-"), nullptr);
-    QMenu *speed = addMenu(QStringLiteral("CalculateSpeed"), tr("Speed"), calculate);
-    addItem(speed, QStringLiteral("SpeedFastest"), tr("Fastest"), "Ctrl+F");
-    addItem(speed, QStringLiteral("UntitledMenu0"), QStringLiteral("-"), nullptr);
-    addItem(speed, QStringLiteral("SpeedFaster"), tr("Faster"), "Ctrl+=");
-    addItem(speed, QStringLiteral("SpeedSlower"), tr("Slower"), "Ctrl+-");
-    addItem(calculate, QStringLiteral("UntitledMenu4"), QStringLiteral("-"), nullptr);
-    addItem(calculate, QStringLiteral("CalculateConvergence"), tr("Convergence"), "Ctrl+G");
+    i.CalculateMenu = addMenu(QStringLiteral("CalculateMenu"), tr("&Calculate"), nullptr);
+    i.CalculateCalculate = addItem(i.CalculateMenu, QStringLiteral("CalculateCalculate"), tr("Calculate"), "Ctrl+X");
+    i.CalculatePause = addItem(i.CalculateMenu, QStringLiteral("CalculatePause"), tr("Pause"), "Ctrl+X");
+    addSeparator(i.CalculateMenu, QStringLiteral("UntitledMenu2"));
+    i.CalculateStartOver = addItem(i.CalculateMenu, QStringLiteral("CalculateStartOver"), tr("Start Over"), "Ctrl+Z");
+    addSeparator(i.CalculateMenu, QStringLiteral("UntitledMenu1"));
+    i.CalculateSpeed = addMenu(QStringLiteral("CalculateSpeed"), tr("Speed"), i.CalculateMenu->menu());
+    i.SpeedFastest = addItem(i.CalculateSpeed, QStringLiteral("SpeedFastest"), tr("Fastest"), "Ctrl+F");
+    addSeparator(i.CalculateSpeed, QStringLiteral("UntitledMenu0"));
+    i.SpeedFaster = addItem(i.CalculateSpeed, QStringLiteral("SpeedFaster"), tr("Faster"), "Ctrl+=");
+    i.SpeedSlower = addItem(i.CalculateSpeed, QStringLiteral("SpeedSlower"), tr("Slower"), "Ctrl+-");
+    addSeparator(i.CalculateMenu, QStringLiteral("UntitledMenu4"));
+    i.CalculateConvergence =
+        addItem(i.CalculateMenu, QStringLiteral("CalculateConvergence"), tr("Convergence"), "Ctrl+G");
 
-    QMenu *help = addMenu(QStringLiteral("HelpMenu"), tr("&Help"), nullptr);
-    addItem(help, QStringLiteral("HelpZirvoHelp"), tr("Zirvo Help"), "Ctrl+?");
-    addItem(help, QStringLiteral("AppleAboutZirvo"), tr("About Zirvo"), "Ctrl+/", C::AppleMenuItem);
-    addItem(help, QStringLiteral("AppleShowOptions"), tr("Show Options"), "Ctrl+,", C::AppleMenuItem);
-    addItem(help, QStringLiteral("AppleHideOptions"), tr("Hide Options"), "Ctrl+,", C::AppleMenuItem);
+    i.HelpMenu = addMenu(QStringLiteral("HelpMenu"), tr("&Help"), nullptr);
+    i.HelpZirvoHelp = addItem(i.HelpMenu, QStringLiteral("HelpZirvoHelp"), tr("Zirvo Help"), "Ctrl+?");
+    i.AppleAboutZirvo =
+        addItem(i.HelpMenu, QStringLiteral("AppleAboutZirvo"), tr("About Zirvo"), "Ctrl+/", C::AppleMenuItem);
+    i.AppleShowOptions =
+        addItem(i.HelpMenu, QStringLiteral("AppleShowOptions"), tr("Show Options"), "Ctrl+,", C::AppleMenuItem);
+    i.AppleHideOptions =
+        addItem(i.HelpMenu, QStringLiteral("AppleHideOptions"), tr("Hide Options"), "Ctrl+,", C::AppleMenuItem);
 
     // F1 opens help as on every desktop; the menu shows the first key.
-    QAction *helpItem = item(QStringLiteral("HelpZirvoHelp"));
-    helpItem->setShortcuts({helpItem->shortcut(), QKeySequence(Qt::Key_F1)});
+    i.HelpZirvoHelp->setShortcuts({i.HelpZirvoHelp->shortcut(), QKeySequence(Qt::Key_F1)});
     // The fastest switch shows its state as a check mark.
-    item(QStringLiteral("SpeedFastest"))->setCheckable(true);
-    item(QStringLiteral("AppleAboutZirvo"))->setMenuRole(QAction::AboutRole);
-    item(QStringLiteral("AppleShowOptions"))->setMenuRole(QAction::ApplicationSpecificRole);
-    item(QStringLiteral("AppleHideOptions"))->setMenuRole(QAction::ApplicationSpecificRole);
+    i.SpeedFastest->setCheckable(true);
+    i.AppleAboutZirvo->setMenuRole(QAction::AboutRole);
+    i.AppleShowOptions->setMenuRole(QAction::ApplicationSpecificRole);
+    i.AppleHideOptions->setMenuRole(QAction::ApplicationSpecificRole);
 
     // These work whatever window is in front; the rest belong to the main window.
-    for (const char *name : {"AppleAboutZirvo", "HelpZirvoHelp", "FileClose", "FileQuit"})
-        item(QString::fromLatin1(name))->setShortcutContext(Qt::ApplicationShortcut);
+    for (QAction *item : {i.AppleAboutZirvo, i.HelpZirvoHelp, i.FileClose, i.FileQuit})
+        item->setShortcutContext(Qt::ApplicationShortcut);
 }
 
 MenuBar1::~MenuBar1()
@@ -80,51 +66,41 @@ MenuBar1::~MenuBar1()
     qDeleteAll(m_menus);
 }
 
-QMenu *MenuBar1::addMenu(const QString &name, const QString &caption, QMenu *parentMenu)
+QAction *MenuBar1::addMenu(const QString &name, const QString &caption, QMenu *parentMenu)
 {
     auto *menu = new QMenu(caption, parentMenu);
     menu->setObjectName(name);
     menu->menuAction()->setObjectName(name);
-    m_items.insert(name, menu->menuAction());
-    m_classes.insert(name, ItemClass::MenuItem);
+    m_classes.insert(menu->menuAction(), ItemClass::MenuItem);
     if (parentMenu)
         parentMenu->addMenu(menu);
     else
         m_menus.append(menu);
-    return menu;
+    return menu->menuAction();
 }
 
-void MenuBar1::addItem(QMenu *menu, const QString &name, const QString &caption, const char *shortcut,
-                       ItemClass itemClass)
+QAction *MenuBar1::addItem(QAction *menu, const QString &name, const QString &caption, const char *shortcut,
+                           ItemClass itemClass)
 {
-    auto *action = new QAction(menu);
+    auto *action = new QAction(menu->menu());
     action->setObjectName(name);
-    if (caption == QLatin1String("-")) {
-        action->setSeparator(true);
-    } else {
-        action->setText(caption);
-        if (shortcut)
-            action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
-    }
+    action->setText(caption);
+    if (shortcut)
+        action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
     if (itemClass == ItemClass::QuitMenuItem)
         action->setMenuRole(QAction::QuitRole);
-    m_items.insert(name, action);
-    m_classes.insert(name, itemClass);
-    menu->addAction(action);
+    m_classes.insert(action, itemClass);
+    menu->menu()->addAction(action);
+    return action;
 }
 
-QAction *MenuBar1::item(const QString &name) const
+void MenuBar1::addSeparator(QAction *menu, const QString &name)
 {
-    QAction *a = m_items.value(name);
-    if (!a)
-        throw std::runtime_error("no menu item named " + name.toStdString());
-    return a;
-}
-
-MenuBar1::ItemClass MenuBar1::itemClass(const QString &name) const
-{
-    item(name); // throws for an unknown name
-    return m_classes.value(name);
+    auto *action = new QAction(menu->menu());
+    action->setObjectName(name);
+    action->setSeparator(true);
+    m_classes.insert(action, ItemClass::MenuItem);
+    menu->menu()->addAction(action);
 }
 
 void MenuBar1::showIn(QMenuBar *bar) const

@@ -85,11 +85,12 @@ void showNumber(QLabel *label, const QString &full, const QString &tag, int poin
 
 } // namespace
 
-Window1::Window1(Dialogs &dialogs, QWidget *parent) : QMainWindow(parent), m_dialogs(dialogs)
+Window1::Window1(Dialogs &dialogs, const MenuBar1 &menus, QWidget *parent)
+    : QMainWindow(parent), m_dialogs(dialogs), m_menu(menus.items())
 {
-    // First: the handlers wired at the end of CreateControls reach its timers.
+    // First: the handlers wired at the end of CreateControls reach it.
     m_controller = new Controller(this);
-    Layout();
+    Layout(menus);
     CreateControls();
 }
 
@@ -101,9 +102,9 @@ Window1::~Window1()
     m_controller = nullptr;
 }
 
-void Window1::Layout()
+void Window1::Layout(const MenuBar1 &menus)
 {
-    MenuBar1::shared().showIn(menuBar());
+    menus.showIn(menuBar());
     setWindowTitle(tr("Zirvo"));
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("content"));
@@ -118,143 +119,102 @@ void Window1::Layout()
 
 void Window1::CreateControls()
 {
-    // The controls as the table has them; a group's children are placed relative to the group.
+    m_ui = createWindow1Controls(m_content);
     const QRect groupRect = window1Control(kOptionsGroup).rect;
-    QWidget *group = nullptr;
-    for (const Window1Control &row : window1Controls()) {
-        QWidget *w = row.create(row.inOptions ? group : m_content);
-        w->setObjectName(QString::fromLatin1(row.name));
-        w->setGeometry(row.inOptions ? row.rect.translated(-groupRect.topLeft()) : row.rect);
-        if (row.points > 0)
-            setDesignFont(w, row.points, DesignFace::Condensed);
-        const QString toolTip = helpTag(row);
-        if (!toolTip.isEmpty())
-            w->setToolTip(toolTip);
-        // Captions show text from files and the clock fields: as text, never as markup, which Qt's
-        // rich-text engine would act on (an <img> is loaded from any path, on this thread).
-        if (auto *label = qobject_cast<QLabel *>(w))
-            label->setTextFormat(Qt::PlainText);
-        if (std::strcmp(row.name, kOptionsGroup) == 0)
-            group = w;
-    }
-    // Looking each one up by its class as well holds the table to the members' types.
-    m_triangle = control<DisclosureTriangle>(QStringLiteral("DisclosureTriangle1"));
-    m_title = control<QLabel>(QStringLiteral("StaticText1"));
-    m_approximation = control<QLineEdit>(QStringLiteral("EditField1"));
-    m_piLabel = control<QLabel>(QStringLiteral("StaticText3"));
-    m_calculate = control<QPushButton>(QStringLiteral("PushButton1"));
-    m_pause = control<QPushButton>(QStringLiteral("PushButton2"));
-    m_startOver = control<QPushButton>(QStringLiteral("PushButton3"));
-    m_separator = control<QFrame>(QStringLiteral("Separator1"));
-    m_busy = control<ChasingArrows>(QStringLiteral("ChasingArrows1"));
-    m_save = control<QPushButton>(QStringLiteral("PushButton4"));
-    m_open = control<QPushButton>(QStringLiteral("PushButton5"));
-    m_lastTerm = control<QLabel>(QStringLiteral("StaticText7"));
-    m_accuracyLabel = control<QLabel>(QStringLiteral("StaticText8"));
-    m_timeLabel = control<QLabel>(QStringLiteral("StaticText9"));
-    m_elapsed = control<QLabel>(QStringLiteral("StaticText10"));
-    m_calculationLabel = control<QLabel>(QStringLiteral("StaticText11"));
-    m_termCount = control<QLabel>(QStringLiteral("StaticText12"));
-    m_options = control<QGroupBox>(QString::fromLatin1(kOptionsGroup));
-    m_slider = control<QSlider>(QStringLiteral("Slider1"));
-    m_fast = control<QLabel>(QStringLiteral("StaticText5"));
-    m_slow = control<QLabel>(QStringLiteral("StaticText6"));
-    m_fastest = control<QCheckBox>(QStringLiteral("CheckBox1"));
-    m_displayEvery = control<QLabel>(QStringLiteral("StaticText4"));
-    m_frequency = control<QLineEdit>(QStringLiteral("EditField2"));
-    m_arrows = control<LittleArrows>(QStringLiteral("LittleArrows1"));
-    m_calculations = control<QLabel>(QStringLiteral("StaticText13"));
-    m_optionsFolded = control<QLabel>(QString::fromLatin1(kOptionsFolded));
 
-    m_triangle->setValue(true);
+    m_ui.triangle->setValue(true);
 
-    m_title->setText(tr("Zirvo"));
-    QPalette titlePal = m_title->palette();
+    m_ui.title->setText(tr("Zirvo"));
+    QPalette titlePal = m_ui.title->palette();
     titlePal.setColor(QPalette::WindowText, QColor(0x33, 0x33, 0x33));
-    m_title->setPalette(titlePal);
+    m_ui.title->setPalette(titlePal);
 
     // A display, not an input: Save As writes what it shows, so it can be selected but not typed in.
-    m_approximation->setReadOnly(true);
+    m_ui.approximation->setReadOnly(true);
     // Loads refuse longer lines, so the field always holds the whole approximation that Save As
     // writes.
-    m_approximation->setMaxLength(kLongestLine);
-    QPalette fieldPal = m_approximation->palette();
+    m_ui.approximation->setMaxLength(kLongestLine);
+    QPalette fieldPal = m_ui.approximation->palette();
     fieldPal.setColor(QPalette::Base, Qt::white);
-    m_approximation->setPalette(fieldPal);
+    m_ui.approximation->setPalette(fieldPal);
 
-    m_piLabel->setText(QStringLiteral("Pi\u2248"));
+    m_ui.piLabel->setText(QStringLiteral("Pi\u2248"));
 
-    m_calculate->setText(tr("Calculate"));
-    m_pause->setText(tr("Pause"));
-    m_pause->setEnabled(false);
-    m_startOver->setText(tr("Start Over"));
+    m_ui.calculate->setText(tr("Calculate"));
+    m_ui.pause->setText(tr("Pause"));
+    m_ui.pause->setEnabled(false);
+    m_ui.startOver->setText(tr("Start Over"));
     // Both are default buttons: Return clicks whichever is enabled (see keyPressEvent).
-    m_calculate->setDefault(true);
-    m_pause->setDefault(true);
+    m_ui.calculate->setDefault(true);
+    m_ui.pause->setDefault(true);
 
-    m_separator->setFrameShape(QFrame::HLine);
-    m_separator->setFrameShadow(QFrame::Sunken);
+    m_ui.separator->setFrameShape(QFrame::HLine);
+    m_ui.separator->setFrameShadow(QFrame::Sunken);
 
-    m_busy->setVisible(false);
+    m_ui.busy->setVisible(false);
 
-    m_save->setText(tr("Save"));
-    m_open->setText(tr("Open"));
+    m_ui.save->setText(tr("Save"));
+    m_ui.open->setText(tr("Open"));
 
-    m_lastTerm->setText(QStringLiteral("1/1"));
-    m_accuracyLabel->setText(tr("Accuracy:"));
-    m_timeLabel->setText(tr("Time:"));
-    m_elapsed->setText(QStringLiteral("0:00:00:00"));
+    m_ui.lastTerm->setText(QStringLiteral("1/1"));
+    m_ui.accuracyLabel->setText(tr("Accuracy:"));
+    m_ui.timeLabel->setText(tr("Time:"));
+    m_ui.elapsed->setText(QStringLiteral("0:00:00:00"));
 
-    m_calculationLabel->setText(tr("Calculation #:"));
-    m_termCount->setText(QStringLiteral("1"));
+    m_ui.calculationLabel->setText(tr("Calculation #:"));
+    m_ui.termCount->setText(QStringLiteral("1"));
 
-    m_options->setTitle(tr("Options: "));
+    m_ui.options->setTitle(tr("Options: "));
 
-    m_slider->setOrientation(Qt::Horizontal);
-    m_slider->setRange(1, 1000);
-    m_slider->setValue(100);
-    m_slider->setSingleStep(1);
-    m_slider->setPageStep(100);
-    m_fast->setText(tr("Fast"));
-    m_slow->setText(tr("Slow"));
-    m_fastest->setText(tr("Fastest Performance"));
-    m_displayEvery->setText(tr("Display every"));
-    m_frequency->setPalette(fieldPal);
+    m_ui.slider->setOrientation(Qt::Horizontal);
+    m_ui.slider->setRange(1, 1000);
+    m_ui.slider->setValue(100);
+    m_ui.slider->setSingleStep(1);
+    m_ui.slider->setPageStep(100);
+    m_ui.fast->setText(tr("Fast"));
+    m_ui.slow->setText(tr("Slow"));
+    m_ui.fastest->setText(tr("Fastest Performance"));
+    m_ui.displayEvery->setText(tr("Display every"));
+    m_ui.frequency->setPalette(fieldPal);
     // Typing is held to four digits by the validator; the arrows may pass through five (from 9999
     // the step shows 10001 before the bound brings it back), which a length limit would cut.
-    m_frequency->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), m_frequency));
-    m_frequency->setText(QString::fromLatin1(kInitialFrequency));
+    m_ui.frequency->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), m_ui.frequency));
+    m_ui.frequency->setText(QString::fromLatin1(kInitialFrequency));
     // A file dragged over the field goes to the window, which opens it.
-    m_frequency->setAcceptDrops(false);
-    m_calculations->setText(tr("calculations"));
+    m_ui.frequency->setAcceptDrops(false);
+    m_ui.calculations->setText(tr("calculations"));
 
-    m_optionsFolded->setText(tr("Options:  "));
-    m_optionsFolded->setVisible(false);
+    m_ui.optionsFolded->setText(tr("Options:  "));
+    m_ui.optionsFolded->setVisible(false);
 
     // Styles outline a focused button as they outline the default one (Calculate and Pause): a
     // ring inside shows where the focus is.
-    for (QPushButton *b : {m_calculate, m_pause, m_startOver, m_save, m_open})
+    for (QPushButton *b : {m_ui.calculate, m_ui.pause, m_ui.startOver, m_ui.save, m_ui.open})
         showFocusRing(b);
 
     // The triangle sits on the group box's corner, the title to its right.
-    m_triangle->raise();
+    m_ui.triangle->raise();
     // Its text starts where the folded label's does, so folding does not move "Options:"; the
     // title draws its text 2 px into its rectangle.
-    m_options->setStyleSheet(QStringLiteral("QGroupBox::title { subcontrol-origin: margin; left: %1px; padding: 0px; }")
-                                 .arg(window1Control(kOptionsFolded).rect.left() - groupRect.left() - 2));
+    m_ui.options->setStyleSheet(
+        QStringLiteral("QGroupBox::title { subcontrol-origin: margin; left: %1px; padding: 0px; }")
+            .arg(window1Control(kOptionsFolded).rect.left() - groupRect.left() - 2));
     // The title's rectangle reaches under the separator: it hides the line's start behind it.
-    m_title->setAutoFillBackground(true);
+    m_ui.title->setAutoFillBackground(true);
     titlePal.setColor(QPalette::Window, Qt::white);
-    m_title->setPalette(titlePal);
-    m_title->raise();
+    m_ui.title->setPalette(titlePal);
+    m_ui.title->raise();
     showColours();
 
-    for (QLabel *l : m_content->findChildren<QLabel *>())
-        fitCaption(l, l->text(), 0);
-    for (QPushButton *b : m_content->findChildren<QPushButton *>())
-        fitCaption(b, b->text(), 10);
-    fitCaption(m_fastest, m_fastest->text(), 22);
+    for (const Window1Control &row : window1Controls()) {
+        QWidget *const w = row.member.in(m_ui);
+        if (auto *l = qobject_cast<QLabel *>(w))
+            fitCaption(l, l->text(), 0);
+        else if (auto *b = qobject_cast<QPushButton *>(w))
+            fitCaption(b, b->text(), 10);
+    }
+    fitCaption(m_ui.fastest, m_ui.fastest->text(), 22);
 
     describeForScreenReaders();
 
@@ -265,85 +225,82 @@ void Window1::describeForScreenReaders()
 {
     // Labels and buttons are read by their captions and described by their help tags; the
     // controls without a caption get a name that says what they show or do.
-    m_approximation->setAccessibleName(tr("Approximation of pi"));
-    m_frequency->setAccessibleName(tr("Display every so many calculations"));
-    m_slider->setAccessibleName(tr("Speed"));
-    m_arrows->setAccessibleName(tr("Change the display frequency"));
-    m_triangle->setAccessibleName(tr("Options"));
-    m_busy->setAccessibleName(tr("Calculating"));
-    m_separator->setAccessibleName(tr("Separator"));
+    m_ui.approximation->setAccessibleName(tr("Approximation of pi"));
+    m_ui.frequency->setAccessibleName(tr("Display every so many calculations"));
+    m_ui.slider->setAccessibleName(tr("Speed"));
+    m_ui.arrows->setAccessibleName(tr("Change the display frequency"));
+    m_ui.triangle->setAccessibleName(tr("Options"));
+    m_ui.busy->setAccessibleName(tr("Calculating"));
+    m_ui.separator->setAccessibleName(tr("Separator"));
     // Each value caption is read with the label beside it, and the display-frequency field with
     // "Display every" rather than only with the group's title.
-    m_accuracyLabel->setBuddy(m_lastTerm);
-    m_timeLabel->setBuddy(m_elapsed);
-    m_calculationLabel->setBuddy(m_termCount);
-    m_displayEvery->setBuddy(m_frequency);
+    m_ui.accuracyLabel->setBuddy(m_ui.lastTerm);
+    m_ui.timeLabel->setBuddy(m_ui.elapsed);
+    m_ui.calculationLabel->setBuddy(m_ui.termCount);
+    m_ui.displayEvery->setBuddy(m_ui.frequency);
 
     // The keyboard walks the window from top to bottom, left to right.
-    QWidget *const order[] = {m_approximation, m_triangle, m_slider,    m_fastest, m_frequency, m_arrows,
-                              m_startOver,     m_pause,    m_calculate, m_save,    m_open};
+    QWidget *const order[] = {m_ui.approximation, m_ui.triangle, m_ui.slider,    m_ui.fastest,
+                              m_ui.frequency,     m_ui.arrows,   m_ui.startOver, m_ui.pause,
+                              m_ui.calculate,     m_ui.save,     m_ui.open};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
 
 void Window1::wireHandlers()
 {
-    connect(m_triangle, &DisclosureTriangle::clicked, this, &Window1::DisclosureTriangle1_Action);
-    connect(m_calculate, &QPushButton::clicked, this, &Window1::PushButton1_Action);
-    connect(m_pause, &QPushButton::clicked, this, &Window1::PushButton2_Action);
-    connect(m_startOver, &QPushButton::clicked, this, &Window1::PushButton3_Action);
-    connect(m_controller->pacedTimer(), &PacedTimer::timeout, this, &Window1::Timer1_Action);
-    connect(m_controller->clockTimer(), &QTimer::timeout, this, &Window1::Timer2_Action);
-    connect(m_slider, &QSlider::valueChanged, this, &Window1::Slider1_ValueChanged);
-    connect(m_fastest, &QCheckBox::toggled, this, &Window1::CheckBox1_Action);
-    connect(m_frequency, &QLineEdit::textChanged, this, &Window1::EditField2_TextChange);
-    connect(m_arrows, &LittleArrows::up, this, &Window1::LittleArrows1_Up);
-    connect(m_arrows, &LittleArrows::down, this, &Window1::LittleArrows1_Down);
+    connect(m_ui.triangle, &DisclosureTriangle::clicked, this, &Window1::DisclosureTriangle1_Action);
+    connect(m_ui.calculate, &QPushButton::clicked, this, &Window1::PushButton1_Action);
+    connect(m_ui.pause, &QPushButton::clicked, this, &Window1::PushButton2_Action);
+    connect(m_ui.startOver, &QPushButton::clicked, this, &Window1::PushButton3_Action);
+    connect(m_ui.slider, &QSlider::valueChanged, this, &Window1::Slider1_ValueChanged);
+    connect(m_ui.fastest, &QCheckBox::toggled, this, &Window1::CheckBox1_Action);
+    connect(m_ui.frequency, &QLineEdit::textChanged, this, &Window1::EditField2_TextChange);
+    connect(m_ui.arrows, &LittleArrows::up, this, &Window1::LittleArrows1_Up);
+    connect(m_ui.arrows, &LittleArrows::down, this, &Window1::LittleArrows1_Down);
 
-    // The controller's news, on screen.
+    // The controller's news, on screen. It paces by the field's number from the start.
+    m_controller->setFrequency(textToNumber(m_ui.frequency->text()));
+    connect(m_controller, &Controller::commandDone, this, &Window1::showSnapshot);
+    connect(m_controller, &Controller::frequencyShown, this, &Window1::showFrequency);
     connect(m_controller, &Controller::displayDue, this, &Window1::syncDisplay);
     connect(m_controller, &Controller::clockChanged, this,
-            [this] { m_elapsed->setText(plainText(m_controller->elapsed())); });
+            [this] { m_ui.elapsed->setText(plainText(m_controller->elapsed())); });
 
     // The window's menu handlers.
     auto route = [this](QAction *item, auto handler) {
         connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
-    route(CalculateStartOver(), &Window1::CalculateStartOver_Action);
-    route(CalculatePause(), &Window1::CalculatePause_Action);
-    route(CalculateCalculate(), &Window1::CalculateCalculate_Action);
-    route(SpeedFaster(), &Window1::SpeedFaster_Action);
-    route(SpeedSlower(), &Window1::SpeedSlower_Action);
-    route(AppleShowOptions(), &Window1::AppleShowOptions_Action);
-    route(AppleHideOptions(), &Window1::AppleHideOptions_Action);
-    route(SpeedFastest(), &Window1::SpeedFastest_Action);
+    route(m_menu.CalculateStartOver, &Window1::CalculateStartOver_Action);
+    route(m_menu.CalculatePause, &Window1::CalculatePause_Action);
+    route(m_menu.CalculateCalculate, &Window1::CalculateCalculate_Action);
+    route(m_menu.SpeedFaster, &Window1::SpeedFaster_Action);
+    route(m_menu.SpeedSlower, &Window1::SpeedSlower_Action);
+    route(m_menu.AppleShowOptions, &Window1::AppleShowOptions_Action);
+    route(m_menu.AppleHideOptions, &Window1::AppleHideOptions_Action);
+    route(m_menu.SpeedFastest, &Window1::SpeedFastest_Action);
 
     // Saved calculations
-    connect(m_save, &QPushButton::clicked, this, &Window1::PushButton4_Action);
-    connect(m_open, &QPushButton::clicked, this, &Window1::PushButton5_Action);
-    route(FileSaveAs(), &Window1::FileSaveAs_Action);
-    route(FileOpen(), &Window1::FileOpen_Action);
+    connect(m_ui.save, &QPushButton::clicked, this, &Window1::PushButton4_Action);
+    connect(m_ui.open, &QPushButton::clicked, this, &Window1::PushButton5_Action);
+    route(m_menu.FileSaveAs, &Window1::FileSaveAs_Action);
+    route(m_menu.FileOpen, &Window1::FileOpen_Action);
 
     // Convergence
-    route(CalculateConvergence(), &Window1::CalculateConvergence_Action);
+    route(m_menu.CalculateConvergence, &Window1::CalculateConvergence_Action);
 }
 
 void Window1::Open()
 {
-    {
-        CalculationState::Section s(m_controller->state());
-        m_controller->open();
-        CalculatePause()->setVisible(false);
-        // The menu is shared: a window closed while running or in fastest mode left it so.
-        CalculateCalculate()->setVisible(true);
-        SpeedFastest()->setChecked(false);
-    }
-    AppleShowOptions()->setVisible(false);
-    AppleHideOptions()->setVisible(true);
+    // The menu is shared: a window closed while running or in fastest mode left it so. What the
+    // run shows on it follows from the snapshot the opening gives.
+    m_menu.SpeedFastest->setChecked(false);
+    m_menu.AppleShowOptions->setVisible(false);
+    m_menu.AppleHideOptions->setVisible(true);
     setAcceptDrops(true);
-    syncDisplay();
+    m_controller->open();
     // The default button has the focus, so Space or Return starts at once.
-    m_calculate->setFocus(Qt::OtherFocusReason);
+    m_ui.calculate->setFocus(Qt::OtherFocusReason);
 }
 
 void Window1::showColours()
@@ -352,19 +309,19 @@ void Window1::showColours()
     // which still give the buttons and the menu bar.
     const QPalette colours = onWhite(palette());
     m_content->setPalette(colours);
-    if (!m_options)
+    if (!m_ui.options)
         return;
     // The options group's style sheet gives its controls the colours they had when it was
     // applied, not their parent's: each is told.
-    m_options->setPalette(colours);
-    for (QWidget *w : m_options->findChildren<QWidget *>())
-        w->setPalette(colours);
+    m_ui.options->setPalette(colours);
+    for (const Window1Control &row : window1Controls())
+        if (row.inOptions)
+            row.member.in(m_ui)->setPalette(colours);
     // The separator's line in the greys of a light window; the little arrows belong to their
     // white field: light faces, black arrows.
-    m_separator->setPalette(lightButtons(colours));
-    QList<QWidget *> arrows = m_arrows->findChildren<QWidget *>();
-    arrows << m_arrows;
-    for (QWidget *w : arrows)
+    m_ui.separator->setPalette(lightButtons(colours));
+    for (QWidget *w : {static_cast<QWidget *>(m_ui.arrows), static_cast<QWidget *>(m_ui.arrows->upButton()),
+                       static_cast<QWidget *>(m_ui.arrows->downButton())})
         w->setPalette(lightButtons(colours));
 }
 
@@ -396,10 +353,10 @@ void Window1::keyPressEvent(QKeyEvent *event)
     // Return clicks whichever default button is enabled (setDefault acts only in dialogs).
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (m_calculate->isEnabled())
-            m_calculate->click();
-        else if (m_pause->isEnabled())
-            m_pause->click();
+        if (m_ui.calculate->isEnabled())
+            m_ui.calculate->click();
+        else if (m_ui.pause->isEnabled())
+            m_ui.pause->click();
         event->accept();
         return;
     }
@@ -436,24 +393,30 @@ bool Window1::isRunning() const
     return m_controller->isRunning();
 }
 
-QAction *Window1::menuItem(const QString &name) const
-{
-    return MenuBar1::shared().item(name);
-}
-
 void Window1::syncDisplay()
 {
-    const Controller::Snapshot s = m_controller->snapshot();
-    if (s.shownSerial != m_shownOnScreen) {
-        m_shownOnScreen = s.shownSerial;
-        m_approximation->setText(plainText(s.shown.text()));
-        m_approximation->setCursorPosition(0);
+    showDisplay(m_controller->snapshot());
+}
+
+void Window1::showSnapshot(const Controller::Snapshot &s)
+{
+    showRunState(s.running);
+    showFastest(s.fastest);
+    showDisplay(s);
+}
+
+void Window1::showDisplay(const Controller::Snapshot &s)
+{
+    if (s.displaySerial != m_shownOnScreen) {
+        m_shownOnScreen = s.displaySerial;
+        m_ui.approximation->setText(plainText(s.display.text()));
+        m_ui.approximation->setCursorPosition(0);
     }
     if (s.tier != m_tierOnScreen) {
         m_tierOnScreen = s.tier;
-        showNumber(m_lastTerm, lastTermCaption(s.tier), tr("This is the last calculation that was completed. "),
+        showNumber(m_ui.lastTerm, lastTermCaption(s.tier), tr("This is the last calculation that was completed. "),
                    kTermPoints);
-        showNumber(m_termCount, termCountCaption(s.tier), tr("Which calculation you are on. "), kTermPoints);
+        showNumber(m_ui.termCount, termCountCaption(s.tier), tr("Which calculation you are on. "), kTermPoints);
     }
 }
 

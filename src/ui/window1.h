@@ -2,7 +2,7 @@
 // The main window: its thirty controls and the handlers of its controls and menu items. The run
 // logic (the calculation, its thread and timers, the clock) is the controller's; the handlers call
 // it and show what it holds. The handlers of each area live in their own file:
-//   src/ui/window1.cpp                   construction, opening and closing, the display, menu accessors
+//   src/ui/window1.cpp                   construction, opening and closing, the display
 //   src/ui/window1_runcommands.cpp       Calculate, Pause, Start Over, the paced step, the clock
 //   src/ui/window1_speed.cpp             the slider, Faster, Slower, fastest mode
 //   src/ui/window1_displayfrequency.cpp  the display-frequency field and its arrows
@@ -12,37 +12,28 @@
 
 #include "control/controller.h"
 #include "core/clock.h"
+#include "ui/menubar1.h"
+#include "ui/window1controls.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
-#include <stdexcept>
 
-class QAction;
-class QCheckBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QMimeData;
-class QPushButton;
-class QSlider;
 
 namespace zirvo {
 
-class ChasingArrows;
 class ConvergenceWindow;
 class Dialogs;
-class DisclosureTriangle;
-class LittleArrows;
 struct ReadOutcome;
 struct SavedCalculation;
 
 class Window1 : public QMainWindow {
     Q_OBJECT
 public:
-    // The window asks with `dialogs` when saving and opening; it does not own them.
-    explicit Window1(Dialogs &dialogs, QWidget *parent = nullptr);
+    // The window asks with `dialogs` when saving and opening, and shows the menus of `menus`; it
+    // owns neither.
+    Window1(Dialogs &dialogs, const MenuBar1 &menus, QWidget *parent = nullptr);
     ~Window1() override;
 
     // The content area, without the menu bar.
@@ -54,14 +45,6 @@ public:
     // scripts, laying out a caption or the field takes a visible pause at every repaint.
     static constexpr int kLongestLine = 4096;
 
-    // A control by its name; throws std::runtime_error when there is none.
-    template <typename T = QWidget> T *control(const QString &name) const
-    {
-        T *c = findChild<T *>(name);
-        if (!c)
-            throw std::runtime_error("no control named " + name.toStdString());
-        return c;
-    }
     QWidget *content() const { return m_content; }
     int contentHeight() const;
     void setContentHeight(int height);
@@ -87,34 +70,8 @@ public:
     // firing of Timer2 counts on from the fields and rebuilds the caption from them.
     void setClock(const ClockFields &fields, const QString &caption);
 
-    // Menu items by name, from the shared menu bar.
-    QAction *menuItem(const QString &name) const;
-    QAction *FileMenu() const { return menuItem(QStringLiteral("FileMenu")); }
-    QAction *FileOpen() const { return menuItem(QStringLiteral("FileOpen")); }
-    QAction *UntitledMenu3() const { return menuItem(QStringLiteral("UntitledMenu3")); }
-    QAction *FileClose() const { return menuItem(QStringLiteral("FileClose")); }
-    QAction *FileSaveAs() const { return menuItem(QStringLiteral("FileSaveAs")); }
-    QAction *FileQuit() const { return menuItem(QStringLiteral("FileQuit")); }
-    QAction *EditMenu() const { return menuItem(QStringLiteral("EditMenu")); }
-    QAction *EditCopy() const { return menuItem(QStringLiteral("EditCopy")); }
-    QAction *CalculateMenu() const { return menuItem(QStringLiteral("CalculateMenu")); }
-    QAction *CalculateCalculate() const { return menuItem(QStringLiteral("CalculateCalculate")); }
-    QAction *CalculatePause() const { return menuItem(QStringLiteral("CalculatePause")); }
-    QAction *UntitledMenu2() const { return menuItem(QStringLiteral("UntitledMenu2")); }
-    QAction *CalculateStartOver() const { return menuItem(QStringLiteral("CalculateStartOver")); }
-    QAction *UntitledMenu1() const { return menuItem(QStringLiteral("UntitledMenu1")); }
-    QAction *CalculateSpeed() const { return menuItem(QStringLiteral("CalculateSpeed")); }
-    QAction *SpeedFastest() const { return menuItem(QStringLiteral("SpeedFastest")); }
-    QAction *UntitledMenu0() const { return menuItem(QStringLiteral("UntitledMenu0")); }
-    QAction *SpeedFaster() const { return menuItem(QStringLiteral("SpeedFaster")); }
-    QAction *SpeedSlower() const { return menuItem(QStringLiteral("SpeedSlower")); }
-    QAction *HelpMenu() const { return menuItem(QStringLiteral("HelpMenu")); }
-    QAction *HelpZirvoHelp() const { return menuItem(QStringLiteral("HelpZirvoHelp")); }
-    QAction *AppleAboutZirvo() const { return menuItem(QStringLiteral("AppleAboutZirvo")); }
-    QAction *AppleShowOptions() const { return menuItem(QStringLiteral("AppleShowOptions")); }
-    QAction *AppleHideOptions() const { return menuItem(QStringLiteral("AppleHideOptions")); }
-    QAction *UntitledMenu4() const { return menuItem(QStringLiteral("UntitledMenu4")); }
-    QAction *CalculateConvergence() const { return menuItem(QStringLiteral("CalculateConvergence")); }
+    // The menu items, as the application's menu bar holds them.
+    const MenuBar1::Items &menuItems() const { return m_menu; }
 
     // Opening: the initial calculation state and menu items. Run once, by App, after construction.
     void Open();
@@ -191,7 +148,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void Layout();
+    void Layout(const MenuBar1 &menus);
     void CreateControls();
     void wireHandlers();
     void describeForScreenReaders();
@@ -199,12 +156,18 @@ private:
     void showColours();
     void Close();
 
-    // Shared steps of the run commands and the options panel.
-    void calculate();
-    void pause();
-    void startOver();
+    // What a command left: the run state, fastest mode and the display.
+    void showSnapshot(const Controller::Snapshot &s);
     // The run state on the buttons, the busy arrows and the Calculate menu.
-    void showRunState();
+    void showRunState(bool running);
+    // Fastest mode leaves the speed and the display frequency to the thread: their controls are
+    // disabled while it is on.
+    void showFastest(bool on);
+    // EditField1 and the two term captions, written where they changed.
+    void showDisplay(const Controller::Snapshot &s);
+    // A display frequency the controller put in place, in EditField2 and its help tags.
+    void showFrequency(int frequency);
+    void showFrequencyTag();
     void applyLayout(bool shown);
     // The help tag of the display-frequency controls.
     static QString frequencyTag(const QString &frequency);
@@ -218,6 +181,7 @@ private:
     // than kLongestLine.
     static bool fitsWindow(const SavedCalculation &calc, QString *error);
     Dialogs &m_dialogs;
+    const MenuBar1::Items &m_menu;
 
     QPointer<ConvergenceWindow> m_convergence; // the open one, if any
 
@@ -226,33 +190,7 @@ private:
     std::uint64_t m_loads = 0; // files loaded so far: a late one does not replace a later one
 
     QWidget *m_content = nullptr;
-    DisclosureTriangle *m_triangle = nullptr;
-    QLabel *m_title = nullptr;            // StaticText1
-    QLineEdit *m_approximation = nullptr; // EditField1
-    QLabel *m_piLabel = nullptr;          // StaticText3
-    QPushButton *m_calculate = nullptr;   // PushButton1
-    QPushButton *m_pause = nullptr;       // PushButton2
-    QPushButton *m_startOver = nullptr;   // PushButton3
-    QFrame *m_separator = nullptr;        // Separator1
-    ChasingArrows *m_busy = nullptr;      // ChasingArrows1
-    QPushButton *m_save = nullptr;        // PushButton4
-    QPushButton *m_open = nullptr;        // PushButton5
-    QLabel *m_lastTerm = nullptr;         // StaticText7
-    QLabel *m_accuracyLabel = nullptr;    // StaticText8
-    QLabel *m_timeLabel = nullptr;        // StaticText9
-    QLabel *m_elapsed = nullptr;          // StaticText10
-    QLabel *m_calculationLabel = nullptr; // StaticText11
-    QLabel *m_termCount = nullptr;        // StaticText12
-    QGroupBox *m_options = nullptr;       // GroupBox1
-    QSlider *m_slider = nullptr;          // Slider1
-    QLabel *m_fast = nullptr;             // StaticText5
-    QLabel *m_slow = nullptr;             // StaticText6
-    QCheckBox *m_fastest = nullptr;       // CheckBox1
-    QLabel *m_displayEvery = nullptr;     // StaticText4
-    QLineEdit *m_frequency = nullptr;     // EditField2
-    LittleArrows *m_arrows = nullptr;     // LittleArrows1
-    QLabel *m_calculations = nullptr;     // StaticText13
-    QLabel *m_optionsFolded = nullptr;    // StaticText14
+    Window1Controls m_ui;
 
     // What the display shows, so that it is written only when the state has changed.
     std::uint64_t m_shownOnScreen = 0;

@@ -17,7 +17,7 @@ ConvergenceWindow *Window1::convergenceWindow()
     // It watches this window's calculation; without this window it has nothing to show.
     connect(this, &Window1::closed, w, &QWidget::close);
     // The run commands and Fastest answer their keys while it is in front too.
-    w->addActions({CalculateCalculate(), CalculatePause(), CalculateStartOver(), SpeedFastest()});
+    w->addActions({m_menu.CalculateCalculate, m_menu.CalculatePause, m_menu.CalculateStartOver, m_menu.SpeedFastest});
     w->placeBeside(this);
     return w;
 }

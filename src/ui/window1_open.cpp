@@ -21,10 +21,7 @@ namespace zirvo {
 void Window1::load(const SavedCalculation &calc)
 {
     ++m_loads;
-    // One section: the display shows the file, not a pass the thread made after it.
-    CalculationState::Section s(m_controller->state());
     m_controller->load(calc);
-    syncDisplay(); // EditField1 and the two term captions
 }
 
 bool Window1::loadRead(const ReadOutcome &read, QString *error)

@@ -16,36 +16,36 @@ void Window1::applyLayout(bool shown)
     // Folding moves everything below the panel up by the panel's 87 pixels.
     const int shift = shown ? 0 : kHeightShown - kHeightHidden;
     setContentHeight(shown ? kHeightShown : kHeightHidden);
-    m_options->setVisible(shown);
-    m_optionsFolded->setVisible(!shown);
+    m_ui.options->setVisible(shown);
+    m_ui.optionsFolded->setVisible(!shown);
     for (const Window1Control &row : window1Controls()) {
         if (!row.belowPanel)
             continue;
-        QWidget *w = control(QString::fromLatin1(row.name));
+        QWidget *w = row.member.in(m_ui);
         w->move(w->x(), row.rect.top() - shift);
     }
 }
 
 void Window1::DisclosureTriangle1_Action()
 {
-    applyLayout(m_triangle->value());
+    applyLayout(m_ui.triangle->value());
 }
 
 bool Window1::AppleShowOptions_Action()
 {
-    m_triangle->setValue(true);
+    m_ui.triangle->setValue(true);
     applyLayout(true);
-    AppleShowOptions()->setVisible(false);
-    AppleHideOptions()->setVisible(true);
+    m_menu.AppleShowOptions->setVisible(false);
+    m_menu.AppleHideOptions->setVisible(true);
     return false;
 }
 
 bool Window1::AppleHideOptions_Action()
 {
-    m_triangle->setValue(false);
+    m_ui.triangle->setValue(false);
     applyLayout(false);
-    AppleShowOptions()->setVisible(true);
-    AppleHideOptions()->setVisible(false);
+    m_menu.AppleShowOptions->setVisible(true);
+    m_menu.AppleHideOptions->setVisible(false);
     return false;
 }
 

@@ -11,11 +11,10 @@
 
 namespace zirvo {
 
-void Window1::showRunState()
+void Window1::showRunState(bool running)
 {
-    const bool running = m_controller->isRunning();
-    QPushButton *const from = running ? m_calculate : m_pause;
-    QPushButton *const to = running ? m_pause : m_calculate;
+    QPushButton *const from = running ? m_ui.calculate : m_ui.pause;
+    QPushButton *const to = running ? m_ui.pause : m_ui.calculate;
     // A disabled button gives its focus to the next one in the chain (Save): the keyboard user's
     // next Space must press the partner, so the focus goes there instead.
     const bool handOver = focusWidget() == from;
@@ -23,74 +22,47 @@ void Window1::showRunState()
     to->setEnabled(true);
     if (handOver)
         to->setFocus(Qt::OtherFocusReason);
-    m_busy->setVisible(running);
-    CalculatePause()->setVisible(running);
-    CalculateCalculate()->setVisible(!running);
-}
-
-void Window1::calculate()
-{
-    CalculationState::Section s(m_controller->state());
-    m_controller->calculate();
-    showRunState();
+    m_ui.busy->setVisible(running);
+    m_menu.CalculatePause->setVisible(running);
+    m_menu.CalculateCalculate->setVisible(!running);
 }
 
 void Window1::PushButton1_Action()
 {
-    calculate();
+    m_controller->calculate();
 }
 
 bool Window1::CalculateCalculate_Action()
 {
-    calculate();
+    m_controller->calculate();
     return false;
-}
-
-void Window1::pause()
-{
-    {
-        CalculationState::Section s(m_controller->state());
-        m_controller->pause();
-        showRunState();
-    }
-    // The thread ends at its next test and drops whatever it did after the last published pass,
-    // so the state is already final: show it now rather than when the thread's end is reported.
-    syncDisplay();
 }
 
 void Window1::PushButton2_Action()
 {
-    pause();
+    m_controller->pause();
 }
 
 bool Window1::CalculatePause_Action()
 {
-    pause();
+    m_controller->pause();
     return false;
-}
-
-void Window1::startOver()
-{
-    CalculationState::Section s(m_controller->state());
-    m_controller->startOver();
-    syncDisplay();
 }
 
 void Window1::PushButton3_Action()
 {
-    startOver();
+    m_controller->startOver();
 }
 
 bool Window1::CalculateStartOver_Action()
 {
-    startOver();
+    m_controller->startOver();
     return false;
 }
 
 void Window1::Timer1_Action()
 {
-    // The field is read at every step: a frequency typed mid-run counts from the next step.
-    m_controller->pacedStep(textToNumber(m_frequency->text()));
+    m_controller->pacedStep();
 }
 
 void Window1::Timer2_Action()

@@ -36,10 +36,10 @@ void Window1::save(bool shownApproximation)
     // Taken together after the dialog, so the file holds one moment even while the thread runs.
     const Controller::Snapshot s = m_controller->snapshot();
     SavedCalculation calc;
-    calc.pi = shownApproximation ? s.shown.text() : s.pi.text();
+    calc.pi = shownApproximation ? s.display.text() : s.pi.text();
     // The display lags the calculation by up to the display frequency: the value shown belongs
     // to the tier of its refresh, and paired with the current one it would resume off the series.
-    calc.tier = shownApproximation ? s.shownTier : s.tier;
+    calc.tier = shownApproximation ? s.displayTier : s.tier;
     calc.caption = s.elapsed;
     calc.seconds = s.clock.seconds;
     calc.minutes = s.clock.minutes;

@@ -14,42 +14,42 @@ namespace zirvo {
 
 void Window1::Slider1_ValueChanged()
 {
-    m_controller->setPacedInterval(m_slider->value());
+    m_controller->setPacedInterval(m_ui.slider->value());
 }
 
 bool Window1::SpeedFaster_Action()
 {
     // The slider keeps its value within 1..1000, also while it is disabled.
-    m_slider->setValue(m_slider->value() - 100);
+    m_ui.slider->setValue(m_ui.slider->value() - 100);
     return false;
 }
 
 bool Window1::SpeedSlower_Action()
 {
-    m_slider->setValue(m_slider->value() + 100);
+    m_ui.slider->setValue(m_ui.slider->value() + 100);
     return false;
 }
 
 void Window1::CheckBox1_Action()
 {
-    CalculationState::Section s(m_controller->state());
-    const bool on = m_fastest->isChecked();
-    const QString frequency = m_controller->setFastest(on, textToNumber(m_frequency->text()));
-    m_slider->setEnabled(!on);
-    QWidget *const frequencyControls[] = {m_displayEvery, m_frequency, m_arrows, m_calculations, m_fast, m_slow};
-    for (QWidget *w : frequencyControls)
-        w->setEnabled(!on);
-    m_frequency->setText(frequency);
+    m_controller->setFastest(m_ui.fastest->isChecked());
 }
 
 bool Window1::SpeedFastest_Action()
 {
-    CalculationState::Section s(m_controller->state());
-    const bool on = !m_fastest->isChecked();
-    SpeedFastest()->setChecked(on);
-    m_fastest->setChecked(on); // raises CheckBox1_Action, inside this section
-    m_controller->restartCount();
+    const bool on = !m_ui.fastest->isChecked();
+    m_menu.SpeedFastest->setChecked(on);
+    m_ui.fastest->setChecked(on); // the check box's handler switches
     return false;
+}
+
+void Window1::showFastest(bool on)
+{
+    m_ui.slider->setEnabled(!on);
+    QWidget *const frequencyControls[] = {m_ui.displayEvery, m_ui.frequency, m_ui.arrows,
+                                          m_ui.calculations, m_ui.fast,      m_ui.slow};
+    for (QWidget *w : frequencyControls)
+        w->setEnabled(!on);
 }
 
 } // namespace zirvo

@@ -4,14 +4,15 @@
 #include "control/controller.h"
 #include "core/numtext.h"
 #include "format/pifile.h"
-
 #include "support/bits.h"
+#include "support/controllerprobe.h"
 
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdint>
+#include <vector>
 
 using namespace zirvo;
 using zirvo::test::sameBits;
@@ -62,10 +63,10 @@ QString differences(const Controller::Snapshot &s, const PlainRun &p)
     if (s.calculationNum != p.count)
         d << QStringLiteral("count %1, not %2").arg(s.calculationNum).arg(p.count);
     const QString shown = p.refreshed ? piText(p.shown) : QStringLiteral("4");
-    if (s.shown.text() != shown || (p.refreshed && !sameBits(s.shown.value, p.shown)))
-        d << QStringLiteral("shown %1, not %2").arg(s.shown.text(), shown);
-    if (s.shownTier != p.shownTier)
-        d << QStringLiteral("shown at tier %1, not %2").arg(s.shownTier).arg(p.shownTier);
+    if (s.display.text() != shown || (p.refreshed && !sameBits(s.display.value, p.shown)))
+        d << QStringLiteral("shown %1, not %2").arg(s.display.text(), shown);
+    if (s.displayTier != p.shownTier)
+        d << QStringLiteral("shown at tier %1, not %2").arg(s.displayTier).arg(p.shownTier);
     return d.join(QStringLiteral("; "));
 }
 
@@ -77,14 +78,14 @@ QStringList activeTimers(const Controller &c)
         if (t->isActive())
             active << t->objectName();
     }
-    if (c.pacedTimer()->isActive())
+    if (ControllerProbe::pacedTimer(c)->isActive())
         active << QStringLiteral("Timer1 (paced)");
     return active;
 }
 
 bool waitForThreadEnd(Controller &c)
 {
-    if (!c.thread()->wait(10000))
+    if (!ControllerProbe::thread(c)->wait(10000))
         return false;
     // Its end reaches the controller as a queued call.
     QCoreApplication::sendPostedEvents(&c);
@@ -98,6 +99,8 @@ class TestController : public QObject {
 private slots:
     void runCommands_data();
     void runCommands();
+    void commandsEndWithASnapshot_data();
+    void commandsEndWithASnapshot();
     void pacedSteps_data();
     void pacedSteps();
     void fastestOnAndOff_data();
@@ -115,6 +118,93 @@ private slots:
     void closeEndsEverything_data();
     void closeEndsEverything();
 };
+
+// ---- What each command tells ----
+
+void TestController::commandsEndWithASnapshot_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("snapshots");   // commandDone signals it gives
+    QTest::addColumn<int>("frequencies"); // frequencyShown signals it gives
+    // clang-format off
+    QTest::newRow("open") << "open" << 1 << 0;
+    QTest::newRow("Calculate") << "calculate" << 1 << 0;
+    QTest::newRow("Pause") << "pause" << 1 << 0;
+    QTest::newRow("Start Over") << "startOver" << 1 << 0;
+    QTest::newRow("fastest mode on") << "fastestOn" << 1 << 1;
+    QTest::newRow("fastest mode off") << "fastestOff" << 1 << 1;
+    QTest::newRow("a load") << "load" << 1 << 0;
+    QTest::newRow("a paced step: the display is due instead") << "pacedStep" << 0 << 0;
+    QTest::newRow("a new display frequency: the field has it") << "frequency" << 0 << 0;
+    QTest::newRow("a clock tick: the clock changed instead") << "clockTick" << 0 << 0;
+    // clang-format on
+}
+
+void TestController::commandsEndWithASnapshot()
+{
+    QFETCH(QString, command);
+    QFETCH(int, snapshots);
+    QFETCH(int, frequencies);
+
+    Controller c;
+    c.open();
+    c.setFrequency(7);
+    for (int i = 0; i < 3; ++i)
+        c.pacedStep();
+    if (command == QLatin1String("pause"))
+        c.calculate();
+    if (command == QLatin1String("fastestOff"))
+        c.setFastest(true);
+    std::vector<Controller::Snapshot> told;
+    connect(&c, &Controller::commandDone, &c, [&told](const Controller::Snapshot &s) { told.push_back(s); });
+    QSignalSpy shown(&c, &Controller::frequencyShown);
+
+    SavedCalculation calc;
+    calc.pi = QStringLiteral("3.142591654339543");
+    calc.tier = 2001;
+    if (command == QLatin1String("open"))
+        c.open();
+    else if (command == QLatin1String("calculate"))
+        c.calculate();
+    else if (command == QLatin1String("pause"))
+        c.pause();
+    else if (command == QLatin1String("startOver"))
+        c.startOver();
+    else if (command == QLatin1String("fastestOn"))
+        c.setFastest(true);
+    else if (command == QLatin1String("fastestOff"))
+        c.setFastest(false);
+    else if (command == QLatin1String("load"))
+        c.load(calc);
+    else if (command == QLatin1String("pacedStep"))
+        c.pacedStep();
+    else if (command == QLatin1String("frequency"))
+        c.setFrequency(9);
+    else if (command == QLatin1String("clockTick"))
+        c.clockTick();
+    else
+        QFAIL("unknown command");
+
+    QCOMPARE(int(told.size()), snapshots);
+    QCOMPARE(int(shown.size()), frequencies);
+    if (frequencies > 0)
+        QCOMPARE(double(shown.first().at(0).toInt()), c.frequency());
+    if (snapshots > 0) {
+        // Paced, nothing moves after the command: what it told is the state it left.
+        const Controller::Snapshot &s = told.back();
+        const Controller::Snapshot now = snap(c);
+        QCOMPARE(s.tier, now.tier);
+        QCOMPARE(s.pi.text(), now.pi.text());
+        QCOMPARE(s.calculationNum, now.calculationNum);
+        QCOMPARE(s.display.text(), now.display.text());
+        QCOMPARE(s.displaySerial, now.displaySerial);
+        QCOMPARE(s.running, now.running);
+        QCOMPARE(s.fastest, now.fastest);
+        QCOMPARE(s.elapsed, now.elapsed);
+    }
+    c.pause();
+    QVERIFY(waitForThreadEnd(c));
+}
 
 // ---- Calculate and Pause ----
 
@@ -144,7 +234,7 @@ void TestController::runCommands()
     Controller c;
     c.open();
     if (fastest)
-        c.setFastest(true, 2);
+        c.setFastest(true);
     QSignalSpy spy(&c, &Controller::runningChanged);
     for (QChar command : commands) {
         if (command == u'c')
@@ -161,14 +251,14 @@ void TestController::runCommands()
     QCOMPARE(c.isRunning(), running);
     QCOMPARE(snap(c).running, running);
     {
-        CalculationState::Section s(c.state());
-        QCOMPARE(s->pauseEnabled, running); // what the thread goes by
+        ControllerProbe::Section s(ControllerProbe::state(c));
+        QCOMPARE(s->running, running); // what the thread goes by
         QCOMPARE(s->fastest, fastest);
     }
-    QCOMPARE(c.pacedTimer()->isActive(), running && !fastest);
-    QCOMPARE(c.clockTimer()->isActive(), running);
+    QCOMPARE(ControllerProbe::pacedTimer(c)->isActive(), running && !fastest);
+    QCOMPARE(ControllerProbe::clockTimer(c)->isActive(), running);
     if (running)
-        QCOMPARE(c.thread()->isRunning(), fastest);
+        QCOMPARE(ControllerProbe::thread(c)->isRunning(), fastest);
 
     // Paused, nothing goes on: the thread ends and no timer is left running.
     c.pause();
@@ -206,9 +296,10 @@ void TestController::pacedSteps()
     c.open();
     QSignalSpy due(&c, &Controller::displayDue);
     PlainRun plain;
-    std::uint64_t serial = snap(c).shownSerial;
+    std::uint64_t serial = snap(c).displaySerial;
+    c.setFrequency(frequency);
     for (int i = 1; i <= steps; ++i) {
-        c.pacedStep(frequency);
+        c.pacedStep();
         plain.passes(1, frequency);
         const Controller::Snapshot s = snap(c);
         const QString row = QStringLiteral("after step %1: ").arg(i);
@@ -217,8 +308,8 @@ void TestController::pacedSteps()
         const bool refresh = every > 0 && i % every == 0;
         const int sinceRefresh = every > 0 ? i % every : i;
         QVERIFY2(s.calculationNum == 2 * sinceRefresh, qPrintable(row + QString::number(s.calculationNum)));
-        QVERIFY2(s.shownSerial == serial + (refresh ? 1 : 0), qPrintable(row + QStringLiteral("shown written")));
-        serial = s.shownSerial;
+        QVERIFY2(s.displaySerial == serial + (refresh ? 1 : 0), qPrintable(row + QStringLiteral("shown written")));
+        serial = s.displaySerial;
         QCOMPARE(due.size(), i);
     }
     QCOMPARE(plain.refreshed, every > 0);
@@ -228,7 +319,7 @@ void TestController::pacedSteps()
 
 void TestController::fastestOnAndOff_data()
 {
-    QTest::addColumn<double>("frequency"); // what the field reads when fastest mode goes on
+    QTest::addColumn<double>("frequency"); // the display frequency when fastest mode goes on
     QTest::addColumn<bool>("running");
     QTest::addColumn<int>("oldnum");
     QTest::addColumn<QString>("restored");
@@ -251,43 +342,53 @@ void TestController::fastestOnAndOff()
 
     Controller c;
     c.open();
-    c.pacedStep(5);
-    c.pacedStep(5);
+    c.setFrequency(5);
+    c.pacedStep();
+    c.pacedStep();
     QCOMPARE(c.calculationNum(), std::int64_t(4));
     if (running)
         c.calculate();
+    QSignalSpy shown(&c, &Controller::frequencyShown);
 
     {
         // One step for the thread: its first pass comes after the whole switch.
-        CalculationState::Section s(c.state());
-        QCOMPARE(c.setFastest(true, frequency), numberToText(std::int64_t(kFastestFrequency)));
+        ControllerProbe::Section s(ControllerProbe::state(c));
+        c.setFrequency(frequency);
+        s.edit().calculationNum = 4; // on must start the count again
+        c.setFastest(true);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.takeFirst().at(0).toInt(), kFastestFrequency);
+        QCOMPARE(c.frequency(), double(kFastestFrequency));
         QCOMPARE(s->calculationNum, std::int64_t(0));
         QCOMPARE(s->tier, std::int64_t(9));
         QVERIFY(s->fastest);
         QCOMPARE(c.oldnum(), oldnum);
         QVERIFY(c.isFastest());
         QVERIFY(snap(c).fastest);
-        QVERIFY(!c.pacedTimer()->isActive());
-        QCOMPARE(c.thread()->isRunning(), running);
-        QCOMPARE(c.clockTimer()->isActive(), running);
+        QVERIFY(!ControllerProbe::pacedTimer(c)->isActive());
+        QCOMPARE(ControllerProbe::thread(c)->isRunning(), running);
+        QCOMPARE(ControllerProbe::clockTimer(c)->isActive(), running);
     }
     if (running)
-        QTRY_VERIFY_WITH_TIMEOUT(c.thread()->passesPublished() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ControllerProbe::thread(c)->passesPublished() > 0, 10000);
 
     {
-        CalculationState::Section s(c.state());
+        ControllerProbe::Section s(ControllerProbe::state(c));
         s.edit().calculationNum = 8; // off must start the count again
-        QCOMPARE(c.setFastest(false, 100), restored);
+        c.setFastest(false);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(numberToText(std::int64_t(shown.takeFirst().at(0).toInt())), restored);
+        QCOMPARE(c.frequency(), double(oldnum));
         QCOMPARE(s->calculationNum, std::int64_t(0));
         QVERIFY(!s->fastest);
     }
     QCOMPARE(c.oldnum(), oldnum);
     QVERIFY(!c.isFastest());
-    QCOMPARE(c.pacedTimer()->isActive(), running);
+    QCOMPARE(ControllerProbe::pacedTimer(c)->isActive(), running);
     QCOMPARE(c.isRunning(), running);
     // The thread sees fastest mode off and ends by itself, its last pass kept.
     QVERIFY(waitForThreadEnd(c));
-    QCOMPARE(c.tier(), 9 + 4 * c.thread()->passesPublished());
+    QCOMPARE(c.tier(), 9 + 4 * ControllerProbe::thread(c)->passesPublished());
     if (running)
         c.pause();
     QVERIFY2(activeTimers(c).isEmpty(), qPrintable(activeTimers(c).join(QStringLiteral(", "))));
@@ -312,32 +413,34 @@ void TestController::startOver()
 
     Controller c;
     c.open();
+    c.setFrequency(5);
     for (int i = 0; i < 3; ++i)
-        c.pacedStep(5);
+        c.pacedStep();
     for (int i = 0; i < 65; ++i)
         c.clockTick();
     QCOMPARE(c.elapsed(), QStringLiteral("0:00:01:05"));
+    c.setFrequency(6);
     if (fastest)
-        c.setFastest(true, 6);
+        c.setFastest(true);
     if (running)
         c.calculate();
     if (running && fastest)
-        QTRY_VERIFY_WITH_TIMEOUT(c.thread()->passesPublished() > Calculate::kBatch, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ControllerProbe::thread(c)->passesPublished() > Calculate::kBatch, 10000);
 
     QSignalSpy resets(&c, &Controller::calculationReset);
     QSignalSpy clocks(&c, &Controller::clockChanged);
     QSignalSpy runs(&c, &Controller::runningChanged);
     std::int64_t budgetFrom = 0;
     {
-        CalculationState::Section s(c.state());
+        ControllerProbe::Section s(ControllerProbe::state(c));
         // Three more passes after Start Over, then a running thread stops by its budget.
-        budgetFrom = c.thread()->passesPublished();
-        c.thread()->setPassBudget(budgetFrom + 3);
+        budgetFrom = ControllerProbe::thread(c)->passesPublished();
+        ControllerProbe::thread(c)->setPassBudget(budgetFrom + 3);
         c.startOver();
         const Controller::Snapshot now = snap(c);
         QCOMPARE(now.tier, std::int64_t(1));
         QCOMPARE(now.pi.text(), QStringLiteral("4"));
-        QCOMPARE(now.shown.text(), QStringLiteral("4"));
+        QCOMPARE(now.display.text(), QStringLiteral("4"));
         QCOMPARE(now.calculationNum, std::int64_t(0));
         QCOMPARE(now.elapsed, QStringLiteral("0:00:00:00"));
         QCOMPARE(QStringList({now.clock.seconds, now.clock.minutes, now.clock.hours, now.clock.days}),
@@ -349,19 +452,20 @@ void TestController::startOver()
     QCOMPARE(clocks.size(), 1);
     QCOMPARE(runs.size(), 0);
     QCOMPARE(c.oldnum(), fastest ? 6 : 0);
-    QCOMPARE(c.pacedTimer()->isActive(), running && !fastest);
-    QCOMPARE(c.clockTimer()->isActive(), running);
+    QCOMPARE(ControllerProbe::pacedTimer(c)->isActive(), running && !fastest);
+    QCOMPARE(ControllerProbe::clockTimer(c)->isActive(), running);
 
     if (running && fastest) {
         // The thread went on from the beginning: its passes from before are gone.
         QVERIFY(waitForThreadEnd(c));
-        QCOMPARE(c.thread()->passesPublished(), budgetFrom + 3);
+        QCOMPARE(ControllerProbe::thread(c)->passesPublished(), budgetFrom + 3);
         PlainRun plain;
         plain.passes(3, kFastestFrequency);
         const Controller::Snapshot s = snap(c);
         QVERIFY2(differences(s, plain).isEmpty(), qPrintable(differences(s, plain)));
     } else {
-        c.pacedStep(2);
+        c.setFrequency(2);
+        c.pacedStep();
         PlainRun plain;
         plain.passes(1, 2);
         const Controller::Snapshot s = snap(c);
@@ -394,14 +498,15 @@ void TestController::load()
 
     Controller c;
     c.open();
+    c.setFrequency(7);
     for (int i = 0; i < 3; ++i)
-        c.pacedStep(7);
+        c.pacedStep();
     if (fastest)
-        c.setFastest(true, 2);
+        c.setFastest(true);
     if (running)
         c.calculate();
     if (running && fastest)
-        QTRY_VERIFY_WITH_TIMEOUT(c.thread()->passesPublished() > Calculate::kBatch, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ControllerProbe::thread(c)->passesPublished() > Calculate::kBatch, 10000);
 
     SavedCalculation calc;
     calc.pi = pi;
@@ -417,15 +522,15 @@ void TestController::load()
     QSignalSpy runs(&c, &Controller::runningChanged);
     std::int64_t publishedAtLoad = 0;
     {
-        CalculationState::Section s(c.state());
+        ControllerProbe::Section s(ControllerProbe::state(c));
         const Controller::Snapshot before = snap(c);
-        publishedAtLoad = c.thread()->passesPublished();
+        publishedAtLoad = ControllerProbe::thread(c)->passesPublished();
         c.load(calc);
         const Controller::Snapshot after = snap(c);
         QCOMPARE(after.tier, tier);
         QCOMPARE(after.pi.text(), pi);
-        QCOMPARE(after.shown.text(), pi);
-        QCOMPARE(after.shownSerial, before.shownSerial + 1);
+        QCOMPARE(after.display.text(), pi);
+        QCOMPARE(after.displaySerial, before.displaySerial + 1);
         QCOMPARE(after.elapsed, calc.caption);
         QCOMPARE(QStringList({after.clock.seconds, after.clock.minutes, after.clock.hours, after.clock.days}),
                  QStringList({calc.seconds, calc.minutes, calc.hours, calc.days}));
@@ -438,17 +543,18 @@ void TestController::load()
     QCOMPARE(clocks.size(), 1);
     QCOMPARE(runs.size(), 0);
     QCOMPARE(c.isRunning(), running);
-    QCOMPARE(c.pacedTimer()->isActive(), running && !fastest);
-    QCOMPARE(c.clockTimer()->isActive(), running);
+    QCOMPARE(ControllerProbe::pacedTimer(c)->isActive(), running && !fastest);
+    QCOMPARE(ControllerProbe::clockTimer(c)->isActive(), running);
     if (!fastest)
         QCOMPARE(c.calculationNum(), std::int64_t(6));
 
     if (running && fastest) {
         // The thread goes on from the loaded point: every pass it published since is one step.
-        QTRY_VERIFY_WITH_TIMEOUT(c.thread()->passesPublished() > publishedAtLoad + Calculate::kBatch, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ControllerProbe::thread(c)->passesPublished() > publishedAtLoad + Calculate::kBatch,
+                                 10000);
         c.pause();
         QVERIFY(waitForThreadEnd(c));
-        QCOMPARE(c.tier(), tier + 4 * (c.thread()->passesPublished() - publishedAtLoad));
+        QCOMPARE(c.tier(), tier + 4 * (ControllerProbe::thread(c)->passesPublished() - publishedAtLoad));
     }
     c.pause();
 }
@@ -525,21 +631,22 @@ void TestController::threadPasses()
 
     Controller c;
     c.open();
-    QCOMPARE(c.setFastest(true, 2), QStringLiteral("100"));
+    c.setFastest(true);
+    QCOMPARE(c.frequency(), 100.0);
     QSignalSpy due(&c, &Controller::displayDue);
-    c.thread()->setPassBudget(budget);
+    ControllerProbe::thread(c)->setPassBudget(budget);
     c.calculate();
     // Started on the thread; a small budget may already be spent by now.
-    QCOMPARE(c.thread()->runsStarted(), 1);
-    QVERIFY(!c.pacedTimer()->isActive());
+    QCOMPARE(ControllerProbe::thread(c)->runsStarted(), 1);
+    QVERIFY(!ControllerProbe::pacedTimer(c)->isActive());
     if (budget < 0) {
-        QTRY_VERIFY_WITH_TIMEOUT(c.thread()->passesPublished() > 3 * Calculate::kBatch, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ControllerProbe::thread(c)->passesPublished() > 3 * Calculate::kBatch, 10000);
         c.pause();
     }
     QVERIFY(waitForThreadEnd(c));
     // Its end asks for the display once more.
     QVERIFY(!due.isEmpty());
-    const std::int64_t passes = c.thread()->passesPublished();
+    const std::int64_t passes = ControllerProbe::thread(c)->passesPublished();
     if (budget >= 0)
         QCOMPARE(passes, budget);
 
@@ -559,23 +666,23 @@ void TestController::oneSectionIsOneStep()
     // goes on and no pass is lost or made twice.
     Controller c;
     c.open();
-    c.setFastest(true, 2);
+    c.setFastest(true);
     c.calculate();
-    QTRY_VERIFY_WITH_TIMEOUT(c.thread()->passesPublished() > Calculate::kBatch, 10000);
-    const int runs = c.thread()->runsStarted();
+    QTRY_VERIFY_WITH_TIMEOUT(ControllerProbe::thread(c)->passesPublished() > Calculate::kBatch, 10000);
+    const int runs = ControllerProbe::thread(c)->runsStarted();
     for (int i = 0; i < 1000; ++i) {
-        CalculationState::Section s(c.state());
+        ControllerProbe::Section s(ControllerProbe::state(c));
         c.pause();
         c.calculate();
     }
-    QCOMPARE(c.thread()->runsStarted(), runs);
-    QVERIFY(c.thread()->isRunning());
-    const std::int64_t after = c.thread()->passesPublished();
-    QTRY_VERIFY_WITH_TIMEOUT(c.thread()->passesPublished() > after + Calculate::kBatch, 10000);
+    QCOMPARE(ControllerProbe::thread(c)->runsStarted(), runs);
+    QVERIFY(ControllerProbe::thread(c)->isRunning());
+    const std::int64_t after = ControllerProbe::thread(c)->passesPublished();
+    QTRY_VERIFY_WITH_TIMEOUT(ControllerProbe::thread(c)->passesPublished() > after + Calculate::kBatch, 10000);
     c.pause();
     QVERIFY(waitForThreadEnd(c));
     PlainRun plain;
-    plain.passes(c.thread()->passesPublished(), kFastestFrequency);
+    plain.passes(ControllerProbe::thread(c)->passesPublished(), kFastestFrequency);
     const Controller::Snapshot s = snap(c);
     QVERIFY2(differences(s, plain).isEmpty(), qPrintable(differences(s, plain)));
 }
@@ -586,8 +693,8 @@ void TestController::fastestRunIsSampledFromItsFirstTerms()
     // run still begin there, each the exact state of the series at its terms.
     Controller c;
     c.open();
-    c.setFastest(true, 2);
-    c.thread()->setPassBudget(1000000);
+    c.setFastest(true);
+    ControllerProbe::thread(c)->setPassBudget(1000000);
     c.calculate();
     QVERIFY(waitForThreadEnd(c));
     const std::vector<RunSample> &samples = c.samples().samples();
@@ -615,7 +722,7 @@ void TestController::fastestRunIsSampledFromItsFirstTerms()
     // Start Over: the marks of the run it replaced are gone with it.
     c.startOver();
     QCOMPARE(c.samples().samples().size(), std::size_t(1));
-    c.thread()->setPassBudget(1000003);
+    ControllerProbe::thread(c)->setPassBudget(1000003);
     c.calculate();
     QVERIFY(waitForThreadEnd(c));
     QCOMPARE(c.samples().samples().front().terms, qint64(1));
@@ -635,15 +742,15 @@ void TestController::closeEndsEverything()
     Controller c;
     c.open();
     if (fastest)
-        c.setFastest(true, 2);
+        c.setFastest(true);
     c.calculate();
     if (fastest)
-        QTRY_VERIFY_WITH_TIMEOUT(c.thread()->passesPublished() > Calculate::kBatch, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ControllerProbe::thread(c)->passesPublished() > Calculate::kBatch, 10000);
     c.close();
     // At once, without waiting for the thread's end to be delivered.
-    QVERIFY(!c.thread()->isRunning());
+    QVERIFY(!ControllerProbe::thread(c)->isRunning());
     QVERIFY2(activeTimers(c).isEmpty(), qPrintable(activeTimers(c).join(QStringLiteral(", "))));
-    const std::int64_t passes = c.thread()->passesPublished();
+    const std::int64_t passes = ControllerProbe::thread(c)->passesPublished();
     QCOMPARE(c.tier(), 1 + 4 * passes);
     QCOMPARE(passes > 0, fastest);
 }

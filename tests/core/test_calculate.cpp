@@ -2,6 +2,7 @@
 #include "core/calculate.h"
 #include "core/calculation.h"
 #include "core/state.h"
+#include "support/controllerprobe.h"
 
 #include "support/calculationloop.h"
 
@@ -94,14 +95,14 @@ void TestCalculate::passBudget()
     QCOMPARE(d.pi.text(), e.pi.text());
     QCOMPARE(d.pi.value, e.pi.value);
     QCOMPARE(d.calculationNum, e.count);
-    QCOMPARE(d.shown.text(), e.shown.text());
-    QCOMPARE(d.shownTier, e.shownTier);
+    QCOMPARE(d.display.text(), e.display.text());
+    QCOMPARE(d.displayTier, e.displayTier);
 }
 
 void TestCalculate::firstPassAlwaysMade_data()
 {
     QTest::addColumn<bool>("fastest");
-    QTest::addColumn<bool>("pauseEnabled");
+    QTest::addColumn<bool>("running");
     QTest::newRow("fastest off") << false << true;
     QTest::newRow("paused") << true << false;
     QTest::newRow("both") << false << false;
@@ -110,12 +111,12 @@ void TestCalculate::firstPassAlwaysMade_data()
 void TestCalculate::firstPassAlwaysMade()
 {
     QFETCH(bool, fastest);
-    QFETCH(bool, pauseEnabled);
+    QFETCH(bool, running);
     Loop loop;
     {
-        CalculationState::Section s(loop.state);
+        ControllerProbe::Section s(loop.state);
         s.edit().fastest = fastest;
-        s.edit().pauseEnabled = pauseEnabled;
+        s.edit().running = running;
         loop.thread.startRun(s);
     }
     QVERIFY(loop.thread.wait(10000));
@@ -124,7 +125,7 @@ void TestCalculate::firstPassAlwaysMade()
     QCOMPARE(d.tier, qint64(5));
     QCOMPARE(d.pi.text(), QStringLiteral("3.466666666666667"));
     QCOMPARE(d.calculationNum, qint64(2));
-    QCOMPARE(d.shown.text(), QStringLiteral("4"));
+    QCOMPARE(d.display.text(), QStringLiteral("4"));
 }
 
 void TestCalculate::endsWithoutAnotherPass_data()
@@ -146,11 +147,11 @@ void TestCalculate::endsWithoutAnotherPass()
     std::int64_t published;
     {
         // No pass can be published while the section holds the lock.
-        CalculationState::Section s(loop.state);
+        ControllerProbe::Section s(loop.state);
         before = s.get();
         published = loop.thread.passesPublished();
         auto &d = s.edit();
-        (how == 0 ? d.pauseEnabled : how == 1 ? d.fastest : d.stopRequested) = how == 2;
+        (how == 0 ? d.running : how == 1 ? d.fastest : d.stopRequested) = how == 2;
     }
     QVERIFY(loop.thread.wait(10000));
     const CalculationState::Data d = loop.data();
@@ -158,7 +159,7 @@ void TestCalculate::endsWithoutAnotherPass()
     QCOMPARE(d.tier, before.tier);
     QCOMPARE(d.pi.text(), before.pi.text());
     QCOMPARE(d.calculationNum, before.calculationNum);
-    QCOMPARE(d.shownSerial, before.shownSerial);
+    QCOMPARE(d.displaySerial, before.displaySerial);
     QCOMPARE(d.tier, 1 + 4 * published);
 }
 
@@ -170,14 +171,14 @@ void TestCalculate::handlerChangeDropsTheBatch()
     QVERIFY(publishedBeyond(loop.thread, 2 * Calculate::kBatch));
     std::int64_t published;
     {
-        CalculationState::Section s(loop.state);
+        ControllerProbe::Section s(loop.state);
         published = loop.thread.passesPublished();
         loop.thread.setPassBudget(published + 7);
         auto &d = s.edit();
         d.tier = 1;
         d.pi = PiValue::fromText(QStringLiteral("4"));
         d.calculationNum = 0;
-        s.setShown(PiValue::fromText(QStringLiteral("4")), 1);
+        s.setDisplay(PiValue::fromText(QStringLiteral("4")), 1);
     }
     QVERIFY(loop.thread.wait(10000));
     const Expected e = after(1, QStringLiteral("4"), 0, 7);
@@ -186,7 +187,7 @@ void TestCalculate::handlerChangeDropsTheBatch()
     QCOMPARE(d.tier, qint64(29));
     QCOMPARE(d.pi.text(), e.pi.text());
     QCOMPARE(d.calculationNum, qint64(14));
-    QCOMPARE(d.shown.text(), QStringLiteral("4"));
+    QCOMPARE(d.display.text(), QStringLiteral("4"));
 }
 
 void TestCalculate::countEvenAndBelow100()
@@ -196,7 +197,7 @@ void TestCalculate::countEvenAndBelow100()
     QVERIFY(publishedBeyond(loop.thread, 0));
     for (int i = 0; i < 2000; ++i) {
         {
-            CalculationState::Section s(loop.state);
+            ControllerProbe::Section s(loop.state);
             const std::int64_t published = loop.thread.passesPublished();
             QVERIFY2(s->calculationNum % 2 == 0 && s->calculationNum >= 0 && s->calculationNum < 100,
                      qPrintable(QString::number(s->calculationNum)));
@@ -274,14 +275,14 @@ void TestCalculate::rapidToggles()
     loop.start();
     for (int i = 0; i < 10000; ++i) {
         {
-            CalculationState::Section s(loop.state);
-            (pauseFlag ? s.edit().pauseEnabled : s.edit().fastest) = false;
+            ControllerProbe::Section s(loop.state);
+            (pauseFlag ? s.edit().running : s.edit().fastest) = false;
         }
         if (i % 16 == 0)
             std::this_thread::yield(); // now and then let the loop reach its end-of-batch test
         {
-            CalculationState::Section s(loop.state);
-            (pauseFlag ? s.edit().pauseEnabled : s.edit().fastest) = true;
+            ControllerProbe::Section s(loop.state);
+            (pauseFlag ? s.edit().running : s.edit().fastest) = true;
             loop.thread.startRun(s);
         }
     }
@@ -291,18 +292,18 @@ void TestCalculate::rapidToggles()
     QVERIFY(loop.thread.isRunning());
     QVERIFY(loop.thread.runsStarted() >= 1 && loop.thread.runsStarted() <= 10001);
     {
-        CalculationState::Section s(loop.state);
+        ControllerProbe::Section s(loop.state);
         const std::int64_t published = loop.thread.passesPublished();
         QCOMPARE(s->tier, 1 + 4 * published);
         QCOMPARE(s->calculationNum, (2 * published) % 100);
-        s.edit().pauseEnabled = false;
+        s.edit().running = false;
     }
     QVERIFY(loop.thread.wait(10000));
     const std::int64_t published = loop.thread.passesPublished();
     const Expected e = after(1, QStringLiteral("4"), 0, published);
     const CalculationState::Data d = loop.data();
     QCOMPARE(d.pi.text(), e.pi.text());
-    QCOMPARE(d.shown.text(), e.shown.text());
+    QCOMPARE(d.display.text(), e.display.text());
 }
 
 void TestCalculate::marksFollowTheRunFromItsFirstPass()
@@ -316,7 +317,7 @@ void TestCalculate::marksFollowTheRunFromItsFirstPass()
     QVERIFY(loop.thread.wait(60000));
     std::vector<CalculationState::Mark> marks;
     {
-        CalculationState::Section s(loop.state);
+        ControllerProbe::Section s(loop.state);
         marks = s.takeMarks();
         QVERIFY(s.takeMarks().empty()); // taken once
     }
@@ -354,7 +355,7 @@ void TestCalculate::marksStartOverAndAreBounded()
     loop.start();
     QVERIFY(loop.thread.wait(10000));
     {
-        CalculationState::Section s(loop.state);
+        ControllerProbe::Section s(loop.state);
         QVERIFY(!s.takeMarks().empty());
         // Replaced by a state of lower tier: without a restart nothing below the next mark's tier
         // would be marked.
@@ -366,7 +367,7 @@ void TestCalculate::marksStartOverAndAreBounded()
     loop.start();
     QVERIFY(loop.thread.wait(10000));
     {
-        CalculationState::Section s(loop.state);
+        ControllerProbe::Section s(loop.state);
         const auto marks = s.takeMarks();
         QCOMPARE(marks.size(), std::size_t(2));
         QCOMPARE(marks.front().tier, qint64(5));
@@ -378,11 +379,11 @@ void TestCalculate::marksStartOverAndAreBounded()
     loop.start();
     QTRY_VERIFY_WITH_TIMEOUT(loop.thread.passesPublished() > 2000000, 60000);
     {
-        CalculationState::Section s(loop.state);
-        s.edit().pauseEnabled = false;
+        ControllerProbe::Section s(loop.state);
+        s.edit().running = false;
     }
     QVERIFY(loop.thread.wait(10000));
-    CalculationState::Section s(loop.state);
+    ControllerProbe::Section s(loop.state);
     const auto marks = s.takeMarks();
     QVERIFY(!marks.empty());
     QVERIFY(marks.size() <= Calculate::kMostMarks);

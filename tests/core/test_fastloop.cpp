@@ -4,6 +4,7 @@
 #include "core/calculation.h"
 #include "core/fastloop.h"
 #include "core/state.h"
+#include "support/controllerprobe.h"
 
 #include "support/bits.h"
 #include "support/calculationloop.h"
@@ -130,11 +131,11 @@ QString differenceFromPlain(const CalculationState::Data &d, const Expected &e)
         return QStringLiteral("text kept %1, plain %2").arg(!d.pi.verbatim.isNull()).arg(!e.pi.verbatim.isNull());
     if (d.calculationNum != e.count)
         return QStringLiteral("count %1, plain %2").arg(d.calculationNum).arg(e.count);
-    if (!sameBits(d.shown.value, e.shown.value) || d.shown.text() != e.shown.text())
+    if (!sameBits(d.display.value, e.display.value) || d.display.text() != e.display.text())
         return QStringLiteral("shown %1 \"%2\", plain %3 \"%4\"")
-            .arg(describe(d.shown.value), d.shown.text(), describe(e.shown.value), e.shown.text());
-    if (d.shownTier != e.shownTier)
-        return QStringLiteral("shown at tier %1, plain %2").arg(d.shownTier).arg(e.shownTier);
+            .arg(describe(d.display.value), d.display.text(), describe(e.display.value), e.display.text());
+    if (d.displayTier != e.displayTier)
+        return QStringLiteral("shown at tier %1, plain %2").arg(d.displayTier).arg(e.displayTier);
     return QString();
 }
 
@@ -382,9 +383,9 @@ void TestFastLoop::pausedAtAnyMomentLeavesPlainPasses()
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
     std::int64_t published;
     {
-        CalculationState::Section s(loop.state);
+        ControllerProbe::Section s(loop.state);
         published = loop.thread.passesPublished();
-        s.edit().pauseEnabled = false;
+        s.edit().running = false;
     }
     QVERIFY(loop.thread.wait(10000));
     // A run makes its first pass whatever comes after the start: a pause before the thread got

@@ -6,6 +6,7 @@
 #include "core/calculate.h"
 #include "core/calculation.h"
 #include "core/state.h"
+#include "support/controllerprobe.h"
 
 #include <QString>
 
@@ -20,23 +21,23 @@ struct Loop {
 
     explicit Loop(std::int64_t tier = 1, const QString &pi = QStringLiteral("4"), std::int64_t count = 0)
     {
-        CalculationState::Section s(state);
+        ControllerProbe::Section s(state);
         auto &d = s.edit();
         d.tier = tier;
         d.pi = PiValue::fromText(pi);
         d.calculationNum = count;
-        s.setShown(PiValue::fromText(pi), tier);
+        s.setDisplay(PiValue::fromText(pi), tier);
         d.fastest = true;
-        d.pauseEnabled = true;
+        d.running = true;
     }
     void start()
     {
-        CalculationState::Section s(state);
+        ControllerProbe::Section s(state);
         thread.startRun(s);
     }
     CalculationState::Data data()
     {
-        CalculationState::Section s(state);
+        ControllerProbe::Section s(state);
         return s.get();
     }
 };
@@ -46,8 +47,8 @@ struct Expected {
     std::int64_t tier;
     PiValue pi;
     std::int64_t count;
-    PiValue shown;
-    std::int64_t shownTier;
+    PiValue display;
+    std::int64_t displayTier;
 };
 
 // Written out apart from the core's pass: the step, the count raised by 2, and a refresh once the
@@ -59,8 +60,8 @@ inline Expected after(std::int64_t tier, const QString &piText, std::int64_t cou
         seriesStep(e.tier, e.pi);
         e.count = saturatingAdd(e.count, 2);
         if (e.count >= kFastestFrequency) {
-            e.shown = e.pi;
-            e.shownTier = e.tier;
+            e.display = e.pi;
+            e.displayTier = e.tier;
             e.count = 0;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "support/fakedialogs.h"
+#include "support/lookup.h"
 #include "ui/window1.h"
 
 #include <QRect>
