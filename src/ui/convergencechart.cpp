@@ -189,6 +189,13 @@ QStringList ConvergenceChart::axisLabels(Qt::Orientation orientation) const
     return (orientation == Qt::Horizontal ? m_x : m_y)->categoriesLabels();
 }
 
+void ConvergenceChart::setFuture(std::vector<FuturePoint> future)
+{
+    m_future = std::move(future);
+    m_drawnRevision = ~std::uint64_t(0); // the samples may be the same: draw again regardless
+    scheduleRedraw();
+}
+
 void ConvergenceChart::scheduleRedraw()
 {
     // Placing the points costs time in proportion to their number: do it once for all the

@@ -5,6 +5,7 @@
 // gives, once for all the samples that came before the event loop turns.
 
 #include "core/convergence.h"
+#include "core/forecast.h"
 #include "core/logaxis.h"
 
 #include <QChartView>
@@ -38,6 +39,11 @@ public:
     // Draws them now, unless they are drawn as they are.
     void redraw();
 
+    // What the run will reach later, drawn on from its last sample (the error and the drift
+    // lines, dotted); an empty list draws none. The points are in growing order of terms.
+    void setFuture(std::vector<FuturePoint> future);
+    const std::vector<FuturePoint> &future() const { return m_future; }
+
     // Points drawn for the error line.
     int pointCount() const;
     // The axes as last drawn, in the data's own numbers (the chart plots their log10).
@@ -68,6 +74,7 @@ private:
     LogAxis m_xAxis;
     LogAxis m_yAxis;
     bool m_axesSet = false;
+    std::vector<FuturePoint> m_future;
     std::uint64_t m_drawnRevision = ~std::uint64_t(0);
     bool m_redrawPending = false;
 };
