@@ -46,6 +46,15 @@ struct PlainRun {
     }
 };
 
+// Fastest mode on or not, then running or not, as a user sets them before the command tested.
+void enterMode(Controller &c, bool fastest, bool running)
+{
+    if (fastest)
+        c.setFastest(true);
+    if (running)
+        c.calculate();
+}
+
 // The snapshot through a const controller: what a display or a save reads.
 Controller::Snapshot snap(const Controller &c)
 {
@@ -420,10 +429,7 @@ void TestController::startOver()
         c.clockTick();
     QCOMPARE(c.elapsed(), QStringLiteral("0:00:01:05"));
     c.setFrequency(6);
-    if (fastest)
-        c.setFastest(true);
-    if (running)
-        c.calculate();
+    enterMode(c, fastest, running);
     if (running && fastest)
         QTRY_VERIFY_WITH_TIMEOUT(ControllerProbe::thread(c)->passesPublished() > Calculate::kBatch, 10000);
 
@@ -501,10 +507,7 @@ void TestController::load()
     c.setFrequency(7);
     for (int i = 0; i < 3; ++i)
         c.pacedStep();
-    if (fastest)
-        c.setFastest(true);
-    if (running)
-        c.calculate();
+    enterMode(c, fastest, running);
     if (running && fastest)
         QTRY_VERIFY_WITH_TIMEOUT(ControllerProbe::thread(c)->passesPublished() > Calculate::kBatch, 10000);
 
