@@ -1,7 +1,7 @@
 // libFuzzer target for the hand-over message decoder: any bytes a peer sends must decode without
 // a crash or a sanitizer report, within the message's bounds, and whatever decodes must be
 // exactly what encoding its documents and activation token gives.
-// fuzz-sources: src/app/handovermessage.cpp
+// fuzz-sources: src/app/handovermessage.cpp src/format/filepath.cpp
 
 #include "app/handovermessage.h"
 
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     if (bytes.size() > handover::kMaxFrameBytes || d.documents.size() > handover::kMaxDocuments)
         std::abort();
-    for (const QString &document : d.documents)
+    for (const FilePath &document : d.documents)
         if (!handover::isSendable(document))
             std::abort();
     // A token goes to the desktop: only a short printable word, never anything else.
