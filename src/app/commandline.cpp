@@ -131,13 +131,19 @@ QByteArray argumentBytes(const QString &text)
     return bytes;
 }
 
-// Put after every "--" before parsing, as the parser's own way to tell the "--" that ends the
-// options: after that one it is a positional argument, and every one after it is a name as it
-// stands; after a "--" that is an option's value it is this hidden option. Nobody can type it:
-// decoded arguments hold no surrogate below U+DC80.
-QString endOfOptions()
+// The parser keeps the "--" that ends the options to itself, and a "--" may also be an option's
+// value (-style --). So every "--" is followed by this mark before parsing, and the parser tells
+// which one it was: after the "--" that ends the options the mark is a positional argument, as is
+// every later one, and after a "--" that is a value it is a hidden option of that name. Nobody
+// can type it: decoded arguments hold no surrogate below U+DC80.
+QString endMarkName()
 {
     return QString(QChar(kEscapedByte));
+}
+
+QString endMark()
+{
+    return QLatin1String("-") + endMarkName();
 }
 
 // A file: URL from the command line, its bytes as they are: what is not ASCII is escaped first,
@@ -238,9 +244,9 @@ ParsedCommandLine parseCommandLine(const QByteArrayList &arguments, const FilePa
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-    QCommandLineOption endMark(endOfOptions());
-    endMark.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(endMark);
+    QCommandLineOption afterValue(endMarkName());
+    afterValue.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(afterValue);
     parser.addPositionalArgument(CommandLine::tr("files"),
                                  CommandLine::tr("Saved calculations (.pi files) to open; put -- before a name "
                                                  "that starts with a dash."),
@@ -251,7 +257,7 @@ ParsedCommandLine parseCommandLine(const QByteArrayList &arguments, const FilePa
     for (const QByteArray &argument : arguments) {
         texts << argumentText(argument);
         if (argument == "--")
-            texts << QLatin1String("-") + endOfOptions();
+            texts << endMark();
     }
 
     ParsedCommandLine result;
@@ -270,8 +276,8 @@ ParsedCommandLine parseCommandLine(const QByteArrayList &arguments, const FilePa
     }
     bool asNames = false;
     for (const QString &positional : parser.positionalArguments()) {
-        if (positional == QLatin1String("-") + endOfOptions()) {
-            asNames = true; // this one's "--" ended the options, or came after the one that did
+        if (positional == endMark()) {
+            asNames = true; // its "--" ended the options, or came after the one that did
             continue;
         }
         result.documents << document(argumentBytes(positional), asNames, workingFolder);
