@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     if (bytes.size() > handover::kMaxFrameBytes || d.documents.size() > handover::kMaxDocuments)
         std::abort();
-    for (const QString &document : d.documents)
+    for (const FilePath &document : d.documents)
         if (!handover::isSendable(document))
             std::abort();
     // A token goes to the desktop: only a short printable word, never anything else.

@@ -7,7 +7,8 @@ int main(int argc, char **argv)
 {
     // Help, version and mistakes are answered before anything needs a display or another Zirvo.
     QByteArray noDisplay;
-    if (const std::optional<int> status = zirvo::answerCommandLine(argc, argv, &noDisplay))
+    QList<zirvo::FilePath> documents;
+    if (const std::optional<int> status = zirvo::answerCommandLine(argc, argv, &noDisplay, &documents))
         return *status;
 
     // Before the application object, which on X11 takes the startup id out of the environment.
@@ -18,7 +19,7 @@ int main(int argc, char **argv)
     zirvo::installTranslations(app, zirvo::translationFolders());
 
     // Saved calculations: a launch while Zirvo runs hands its documents over and ends.
-    if (app.startSingleInstance(activationToken))
+    if (app.startSingleInstance(documents, activationToken))
         return 0;
     return zirvo::startUp(app);
 }

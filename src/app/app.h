@@ -2,10 +2,12 @@
 // The application object: counts the open main windows and handles the commands that work
 // whatever window is in front (About, Help, Close).
 
+#include "format/filepath.h"
+
 #include <QApplication>
+#include <QList>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
@@ -52,27 +54,22 @@ public:
     AboutPicture &aboutPicture() { return m_aboutPicture; }
 
     // Saved calculations
-    // One program per user: a launch while Zirvo runs hands its documents (the command line's
-    // paths) and its activation token to the running one and returns true, and should then exit;
-    // the running one brings its window to the front. Otherwise the documents open once the event
-    // loop runs, after the main window has opened.
-    bool startSingleInstance(const QByteArray &activationToken);
-    bool startSingleInstance(const QStringList &documents, const QByteArray &activationToken = {});
+    // One program per user: a launch while Zirvo runs hands its documents (the command line's,
+    // as parsed) and its activation token to the running one and returns true, and should then
+    // exit; the running one brings its window to the front. Otherwise the documents open once the
+    // event loop runs, after the main window has opened.
+    bool startSingleInstance(const QList<FilePath> &documents, const QByteArray &activationToken = {});
     // What the desktop gave this launch to bring a window to the front: XDG_ACTIVATION_TOKEN (a
     // Wayland compositor's), else DESKTOP_STARTUP_ID (X11 startup notification). To be read before
-    // the application object exists: Qt's X11 support takes the startup id out of the
-    // environment.
+    // the application object exists: Qt's X11 support takes the startup id out of the environment.
     static QByteArray launchActivationToken();
     // The main window, opened if none is, brought to the front where the desktop allows it: out of
     // minimized, raised and asked to be active, with a later launch's token where Qt can use it.
     void bringMainWindowToFront(const QByteArray &activationToken);
-    // The documents among a command line's arguments (the program's name first), as absolute
-    // paths.
-    static QStringList documentArguments(const QStringList &arguments);
     // A document opened from the desktop: loaded into the main window, opened first if none is.
-    void OpenDocument(const QString &path);
+    void OpenDocument(const FilePath &path);
     // The same for several at once, in order; one message tells of all that could not be opened.
-    void openDocuments(const QStringList &paths);
+    void openDocuments(const QList<FilePath> &paths);
 
 public slots:
     bool AppleAboutZirvo_Action();

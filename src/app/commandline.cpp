@@ -4,10 +4,13 @@
 #include "core/plaintext.h"
 #include "core/version.h"
 
+#include <QByteArrayView>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QList>
+#include <QStringList>
+#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +47,133 @@ void print(std::FILE *to, const QString &s)
     std::fflush(to);
 }
 
+// The length of the well-formed UTF-8 sequence at bytes[at] and its code point in *point; 0 when
+// none starts there (no overlong forms, no surrogates, nothing past U+10FFFF).
+int utf8SequenceAt(QByteArrayView bytes, qsizetype at, char32_t *point)
+{
+    const auto lead = uchar(bytes[at]);
+    if (lead < 0x80) {
+        *point = lead;
+        return 1;
+    }
+    int length = 0;
+    char32_t least = 0;
+    char32_t c = 0;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+        least = 0x80;
+        c = lead & 0x1f;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        least = 0x800;
+        c = lead & 0x0f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        least = 0x10000;
+        c = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (bytes.size() - at < length)
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        const auto next = uchar(bytes[at + i]);
+        if ((next & 0xc0) != 0x80)
+            return 0;
+        c = (c << 6) | (next & 0x3f);
+    }
+    if (c < least || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
+        return 0;
+    *point = c;
+    return length;
+}
+
+// An argument's bytes as text that the parser can take apart and give back whole: UTF-8 as the
+// text it is, and each byte that is not part of it as a lone surrogate U+DC80 to U+DCFF, which
+// text decoded from UTF-8 never holds. So a file name in another encoding comes back as its bytes.
+constexpr char16_t kEscapedByte = 0xdc00;
+
+QString argumentText(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype at = 0; at < bytes.size();) {
+        char32_t point = 0;
+        const int length = utf8SequenceAt(bytes, at, &point);
+        if (length == 0) {
+            text += QChar(char16_t(kEscapedByte + uchar(bytes[at])));
+            ++at;
+            continue;
+        }
+        text += QString::fromUcs4(&point, 1);
+        at += length;
+    }
+    return text;
+}
+
+QByteArray argumentBytes(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t unit = text[at].unicode();
+        if (unit >= kEscapedByte + 0x80 && unit <= kEscapedByte + 0xff) {
+            bytes += char(unit - kEscapedByte);
+            continue;
+        }
+        // Well-formed otherwise: a surrogate pair, or a unit of its own.
+        const qsizetype units = QChar::isHighSurrogate(unit) && at + 1 < text.size() ? 2 : 1;
+        bytes += QStringView(text).sliced(at, units).toUtf8();
+        at += units - 1;
+    }
+    return bytes;
+}
+
+// The parser keeps the "--" that ends the options to itself, and a "--" may also be an option's
+// value (-style --). So every "--" is followed by this mark before parsing, and the parser tells
+// which one it was: after the "--" that ends the options the mark is a positional argument, as is
+// every later one, and after a "--" that is a value it is a hidden option of that name. Nobody
+// can type it: decoded arguments hold no surrogate below U+DC80.
+QString endMarkName()
+{
+    return QString(QChar(kEscapedByte));
+}
+
+QString endMark()
+{
+    return QLatin1String("-") + endMarkName();
+}
+
+// A file: URL from the command line, its bytes as they are: what is not ASCII is escaped first,
+// so that QUrl keeps the bytes of a name that is not UTF-8.
+QUrl commandLineUrl(const QByteArray &argument)
+{
+    QByteArray encoded;
+    encoded.reserve(argument.size());
+    for (const char c : argument) {
+        const auto b = uchar(c);
+        if (b >= 0x80 || b <= 0x20 || b == 0x7f)
+            encoded += '%' + QByteArray::number(b, 16).rightJustified(2, '0').toUpper();
+        else
+            encoded += c;
+    }
+    return QUrl::fromEncoded(encoded, QUrl::TolerantMode);
+}
+
+// A file argument as the file to open.
+FilePath document(const QByteArray &argument, bool asName, const FilePath &workingFolder)
+{
+    if (!asName && argument.startsWith("file:")) {
+        const QUrl url = commandLineUrl(argument);
+        // One that is no URL is kept as it is, an address that opening refuses.
+        if (!url.isValid() || !url.isLocalFile())
+            return FilePath::elsewhere(argument);
+        return FilePath::fromFileUrl(url).absolute(workingFolder);
+    }
+    // Absolute, since a running program that receives it has its own working folder.
+    return FilePath::fromNative(argument).absolute(workingFolder);
+}
+
 QByteArray noDisplayLine()
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -67,7 +197,7 @@ QByteArray noDisplayLine()
 
 } // namespace
 
-ParsedCommandLine parseCommandLine(const QStringList &arguments)
+ParsedCommandLine parseCommandLine(const QByteArrayList &arguments, const FilePath &workingFolder)
 {
     QCommandLineParser parser;
     // Qt's options are written with one dash (-style); so -h and -v are the options h and v.
@@ -86,13 +216,24 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
+    QCommandLineOption afterValue(endMarkName());
+    afterValue.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(afterValue);
     parser.addPositionalArgument(CommandLine::tr("files"),
                                  CommandLine::tr("Saved calculations (.pi files) to open; put -- before a name "
                                                  "that starts with a dash."),
                                  CommandLine::tr("[file.pi ...]"));
 
+    QStringList texts;
+    texts.reserve(2 * arguments.size());
+    for (const QByteArray &argument : arguments) {
+        texts << argumentText(argument);
+        if (argument == "--")
+            texts << endMark();
+    }
+
     ParsedCommandLine result;
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(texts)) {
         result.action = ParsedCommandLine::Action::Fail;
         result.output = QStringLiteral("zirvo: ") + plainTerminalText(parser.errorText()) + u'\n' +
                         CommandLine::tr("Try \u201czirvo --help\u201d for more information.") + u'\n';
@@ -105,11 +246,18 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         result.action = ParsedCommandLine::Action::ShowVersion;
         result.output = QStringLiteral("Zirvo " ZIRVO_VERSION "\n");
     }
-    result.documents = parser.positionalArguments();
+    bool asNames = false;
+    for (const QString &positional : parser.positionalArguments()) {
+        if (positional == endMark()) {
+            asNames = true; // its "--" ended the options, or came after the one that did
+            continue;
+        }
+        result.documents << document(argumentBytes(positional), asNames, workingFolder);
+    }
     return result;
 }
 
-std::optional<int> answerCommandLine(int argc, char **argv, QByteArray *noDisplay)
+std::optional<int> answerCommandLine(int argc, char **argv, QByteArray *noDisplay, QList<FilePath> *documents)
 {
     // A copy, so that this application object cannot change what the real one sees; the help's
     // usage line names the program, not whatever path or text started it.
@@ -124,7 +272,11 @@ std::optional<int> answerCommandLine(int argc, char **argv, QByteArray *noDispla
 
     QCoreApplication core(count, args.data());
     installTranslations(core, translationFolders());
-    const ParsedCommandLine cl = parseCommandLine(core.arguments());
+    // The arguments' bytes, not core.arguments(): a name that is not UTF-8 would lose its own.
+    QByteArrayList arguments;
+    for (int i = 0; i < count; ++i)
+        arguments << QByteArray(args[size_t(i)]);
+    const ParsedCommandLine cl = parseCommandLine(arguments);
     if (noDisplay)
         *noDisplay = noDisplayLine();
     switch (cl.action) {
@@ -138,6 +290,8 @@ std::optional<int> answerCommandLine(int argc, char **argv, QByteArray *noDispla
     case ParsedCommandLine::Action::Run:
         break;
     }
+    if (documents)
+        *documents = cl.documents;
     return std::nullopt;
 }
 

@@ -3,9 +3,12 @@
 // and the saved calculations to open. Read before the windowing application exists, so that
 // `zirvo --version` needs neither a display nor the running Zirvo.
 
+#include "format/filepath.h"
+
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -20,21 +23,27 @@ struct ParsedCommandLine {
     };
     Action action = Action::Run;
     QString output;
-    QStringList documents; // as given, the file names after the options and after "--"
+    // The files to open, absolute: the arguments after the options, file: URLs of this computer
+    // as their paths, another computer's as its address (which opening refuses); after "--",
+    // every argument as the name it is. Names are the arguments' bytes, UTF-8 or not.
+    QList<FilePath> documents;
 };
 
 // The status of a command line that could not be read. Below 128, so never taken for a signal.
 constexpr int kUsageError = 2;
 
-// Reads arguments (the program's name first). Needs an application object (any kind), whose
-// translators give the texts. Error messages quote the user's text only through plainTerminalText.
-ParsedCommandLine parseCommandLine(const QStringList &arguments);
+// Reads arguments (the program's name first), as the system passed them; relative names are
+// taken in workingFolder. Needs an application object (any kind), whose translators give the
+// texts. Error messages quote the user's text only through plainTerminalText.
+ParsedCommandLine parseCommandLine(const QByteArrayList &arguments,
+                                   const FilePath &workingFolder = FilePath::workingFolder());
 
 // Answers the command line on a core application of its own (which ends before this returns),
 // with the user's language. Returns the exit status when the command line was answered (help,
-// version, a mistake), nothing when the program should go on and open its window. Either way
-// *noDisplay receives the one line to print when no window can be opened.
-std::optional<int> answerCommandLine(int argc, char **argv, QByteArray *noDisplay);
+// version, a mistake), nothing when the program should go on and open its window, with
+// *documents to open. Either way *noDisplay receives the one line to print when no window can be
+// opened.
+std::optional<int> answerCommandLine(int argc, char **argv, QByteArray *noDisplay, QList<FilePath> *documents);
 
 // Turns a display that cannot be reached into *noDisplay on stderr and exit status 1, where Qt
 // would print several lines and abort: the platform's failure is fatal while the application

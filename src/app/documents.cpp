@@ -1,5 +1,5 @@
-// The application's side of opening saved calculations: documents from the command line, as the
-// desktop opens them, and from later launches.
+// The application's side of opening saved calculations: documents from the command line (as
+// parseCommandLine found them), as the desktop opens them, and from later launches.
 #include "app/app.h"
 
 #include "app/singleinstance.h"
@@ -7,41 +7,9 @@
 #include "files/openfailures.h"
 #include "ui/window1.h"
 
-#include <QFileInfo>
 #include <QTimer>
-#include <QUrl>
 
 namespace zirvo {
-
-QStringList App::documentArguments(const QStringList &args)
-{
-    QStringList paths;
-    bool names = false; // after "--", every argument is a file's name as it stands
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (!names && arg == QLatin1String("--")) {
-            names = true;
-            continue;
-        }
-        QString path = arg;
-        if (!names && arg.startsWith(QLatin1String("file:"))) {
-            const QUrl url(arg);
-            const QString host = url.host();
-            if (!url.isLocalFile() ||
-                (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)) {
-                // Another computer's file: kept as the address, which opening refuses by name.
-                paths << arg;
-                continue;
-            }
-            QUrl here = url; // "localhost" names this computer: the path is the file's
-            here.setHost(QString());
-            path = here.toLocalFile();
-        }
-        // Absolute, since a running program that receives it has its own working folder.
-        paths << QFileInfo(path).absoluteFilePath();
-    }
-    return paths;
-}
 
 QByteArray App::launchActivationToken()
 {
@@ -49,12 +17,7 @@ QByteArray App::launchActivationToken()
     return wayland.isEmpty() ? qgetenv("DESKTOP_STARTUP_ID") : wayland;
 }
 
-bool App::startSingleInstance(const QByteArray &activationToken)
-{
-    return startSingleInstance(documentArguments(arguments()), activationToken);
-}
-
-bool App::startSingleInstance(const QStringList &documents, const QByteArray &activationToken)
+bool App::startSingleInstance(const QList<FilePath> &documents, const QByteArray &activationToken)
 {
     m_singleInstance = new SingleInstance(this);
     switch (m_singleInstance->claim(documents, activationToken)) {
@@ -62,7 +25,7 @@ bool App::startSingleInstance(const QStringList &documents, const QByteArray &ac
         return true;
     case SingleInstance::Role::Primary:
         connect(m_singleInstance, &SingleInstance::documentsReceived, this,
-                [this](const QStringList &paths, const QByteArray &token) {
+                [this](const QList<FilePath> &paths, const QByteArray &token) {
                     openDocuments(paths);
                     // The user asked for Zirvo: bring its window forward even with nothing to open.
                     bringMainWindowToFront(token);
@@ -99,7 +62,7 @@ void App::bringMainWindowToFront(const QByteArray &activationToken)
         qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
-void App::openDocuments(const QStringList &paths)
+void App::openDocuments(const QList<FilePath> &paths)
 {
     if (paths.isEmpty())
         return;
@@ -107,17 +70,17 @@ void App::openDocuments(const QStringList &paths)
     if (!w->isVisible())
         w->show();
     QList<OpenFailure> failures;
-    for (const QString &path : paths) {
+    for (const FilePath &path : paths) {
         QString error;
         // A file still being read tells of itself when it comes.
         if (!w->loadSavedCalculation(path, &error) && !error.isEmpty())
-            failures.append({path, error});
+            failures.append({path.text(), error});
     }
     if (!failures.isEmpty())
         w->dialogs().message(w, openFailureMessage(failures));
 }
 
-void App::OpenDocument(const QString &path)
+void App::OpenDocument(const FilePath &path)
 {
     openDocuments({path});
 }

@@ -6,8 +6,10 @@ namespace zirvo::handover {
 
 namespace {
 
-constexpr quint32 kMagic = 0x5a495256;          // "ZIRV": documents only
-constexpr quint32 kMagicWithToken = 0x5a495241; // "ZIRA": documents and an activation token
+constexpr quint32 kMagic = 0x5a495256;               // "ZIRV": documents as text
+constexpr quint32 kMagicWithToken = 0x5a495241;      // "ZIRA": the same, and an activation token
+constexpr quint32 kMagicBytes = 0x5a495242;          // "ZIRB": documents as the names' bytes
+constexpr quint32 kMagicBytesWithToken = 0x5a495243; // "ZIRC": the same, and an activation token
 constexpr qsizetype kWord = 4;
 constexpr quint32 kNull = 0xffffffff; // the data stream's null string or array
 
@@ -23,6 +25,12 @@ quint32 wordAt(QByteArrayView bytes, qsizetype at)
     return qFromBigEndian<quint32>(bytes.data() + at);
 }
 
+// A document as it travels: an absolute path, or else another computer's address.
+FilePath document(QByteArray name)
+{
+    return name.startsWith('/') ? FilePath::fromNative(std::move(name)) : FilePath::elsewhere(std::move(name));
+}
+
 // Reads through the body, never past its end.
 class Reader {
 public:
@@ -36,17 +44,28 @@ public:
         m_at += kWord;
         return true;
     }
-    bool document(QString &out)
+    // A document as text: UTF-16 units that must make a name the system's encoding holds.
+    bool textDocument(FilePath &out)
     {
         quint32 bytes = 0;
-        if (!word(bytes) || bytes == kNull || bytes % 2 != 0 || bytes / 2 > quint32(kMaxPathLength) ||
+        if (!word(bytes) || bytes == kNull || bytes % 2 != 0 || bytes / 2 > quint32(kMaxPathBytes) ||
             qsizetype(bytes) > left())
             return false;
         const qsizetype units = qsizetype(bytes / 2);
-        out = QString(units, Qt::Uninitialized);
-        QChar *to = out.data();
+        QString text(units, Qt::Uninitialized);
+        QChar *to = text.data();
         for (qsizetype i = 0; i < units; ++i)
             to[i] = QChar(qFromBigEndian<quint16>(m_body.data() + m_at + 2 * i));
+        m_at += qsizetype(bytes);
+        out = document(FilePath::fromText(text).native());
+        return out.text() == text && isSendable(out); // a lone surrogate names no file here
+    }
+    bool bytesDocument(FilePath &out)
+    {
+        quint32 bytes = 0;
+        if (!word(bytes) || bytes == kNull || bytes > quint32(kMaxPathBytes) || qsizetype(bytes) > left())
+            return false;
+        out = document(m_body.sliced(m_at, qsizetype(bytes)).toByteArray());
         m_at += qsizetype(bytes);
         return isSendable(out);
     }
@@ -70,10 +89,11 @@ private:
 
 } // namespace
 
-bool isSendable(const QString &document)
+bool isSendable(const FilePath &document)
 {
-    return !document.isEmpty() && document.size() <= kMaxPathLength && document.startsWith(QLatin1Char('/')) &&
-           !document.contains(QChar(QChar::Null));
+    const QByteArray &name = document.native();
+    const bool named = document.isElsewhere() ? name.startsWith("file:") : document.isAbsolute();
+    return named && name.size() <= kMaxPathBytes && !name.contains('\0');
 }
 
 bool isSendableToken(QByteArrayView token)
@@ -86,31 +106,46 @@ bool isSendableToken(QByteArrayView token)
     return true;
 }
 
-QByteArray encode(const QStringList &documents, QByteArrayView activationToken)
+QByteArray encode(const QList<FilePath> &documents, QByteArrayView activationToken)
 {
     const bool withToken = !activationToken.isEmpty();
     if (documents.size() > kMaxDocuments || (withToken && !isSendableToken(activationToken)))
         return QByteArray();
+    // As text where the names are, which running Zirvos of earlier builds read.
+    bool asText = true;
+    QList<QString> texts;
+    texts.reserve(documents.size());
     qsizetype body = 2 * kWord + (withToken ? kWord + activationToken.size() : 0);
-    for (const QString &d : documents) {
+    for (const FilePath &d : documents) {
         if (!isSendable(d))
             return QByteArray();
-        body += kWord + 2 * d.size(); // at most 1000 × 8 KiB: no overflow
+        texts.append(d.text());
+        asText = asText && d.isText();
     }
+    for (qsizetype i = 0; i < documents.size(); ++i) // at most 1000 × 8 KiB: no overflow
+        body += kWord + (asText ? 2 * texts[i].size() : documents[i].native().size());
     if (body > kMaxBodyBytes)
         return QByteArray();
 
     QByteArray out;
     out.reserve(kWord + body);
     putWord(out, quint32(body));
-    putWord(out, withToken ? kMagicWithToken : kMagic);
+    if (asText)
+        putWord(out, withToken ? kMagicWithToken : kMagic);
+    else
+        putWord(out, withToken ? kMagicBytesWithToken : kMagicBytes);
     putWord(out, quint32(documents.size()));
-    for (const QString &d : documents) {
-        putWord(out, quint32(2 * d.size()));
-        for (const QChar c : d) {
-            char unit[2];
-            qToBigEndian(quint16(c.unicode()), unit);
-            out.append(unit, 2);
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        if (asText) {
+            putWord(out, quint32(2 * texts[i].size()));
+            for (const QChar c : texts[i]) {
+                char unit[2];
+                qToBigEndian(quint16(c.unicode()), unit);
+                out.append(unit, 2);
+            }
+        } else {
+            putWord(out, quint32(documents[i].native().size()));
+            out.append(documents[i].native());
         }
     }
     if (withToken) {
@@ -133,7 +168,9 @@ Decoded decode(QByteArrayView received)
     const qsizetype frame = kWord + qsizetype(size);
     if (received.size() > frame)
         return invalid; // one message per connection, nothing after it
-    const auto knownMagic = [](quint32 magic) { return magic == kMagic || magic == kMagicWithToken; };
+    const auto knownMagic = [](quint32 magic) {
+        return magic == kMagic || magic == kMagicWithToken || magic == kMagicBytes || magic == kMagicBytesWithToken;
+    };
     if (received.size() >= 2 * kWord && !knownMagic(wordAt(received, kWord)))
         return invalid; // no need to wait for the rest of something else
     if (received.size() < frame)
@@ -146,15 +183,22 @@ Decoded decode(QByteArrayView received)
     if (!in.word(magic) || !knownMagic(magic) || !in.word(count) || count > quint32(kMaxDocuments) ||
         qsizetype(count) > in.left() / kWord)
         return invalid;
+    const bool asBytes = magic == kMagicBytes || magic == kMagicBytesWithToken;
     Decoded out{Status::Complete, {}, {}};
     out.documents.reserve(qsizetype(count));
+    bool allText = true;
     for (quint32 i = 0; i < count; ++i) {
-        QString d;
-        if (!in.document(d))
+        FilePath d;
+        if (!(asBytes ? in.bytesDocument(d) : in.textDocument(d)))
             return invalid;
+        allText = allText && d.isText();
         out.documents.append(d);
     }
-    if (magic == kMagicWithToken && !in.token(out.activationToken))
+    // Names that are all text travel as text: one message, one encoding.
+    if (asBytes && allText)
+        return invalid;
+    const bool withToken = magic == kMagicWithToken || magic == kMagicBytesWithToken;
+    if (withToken && !in.token(out.activationToken))
         return invalid;
     if (in.left() != 0)
         return invalid;

@@ -169,7 +169,7 @@ bool SingleInstance::isListening() const
     return m_server && m_server->isListening();
 }
 
-SingleInstance::Role SingleInstance::claim(const QStringList &documents, const QByteArray &activationToken)
+SingleInstance::Role SingleInstance::claim(const QList<FilePath> &documents, const QByteArray &activationToken)
 {
     if (m_name.isEmpty()) {
         qWarning("zirvo: %s; running alone, without handing documents to or from other launches",

@@ -4,9 +4,11 @@
 // main window. Both ends check that the other is the same user, and without a private runtime
 // folder there is no socket at all: each launch runs alone.
 
+#include "format/filepath.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QTimer>
 
 class QLocalSocket;
@@ -43,7 +45,7 @@ public:
     // activationToken: what the desktop gave this launch to bring a window to the front
     // (XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID), passed on to a running one; one that cannot
     // travel is left out, unseen.
-    Role claim(const QStringList &documents, const QByteArray &activationToken = {});
+    Role claim(const QList<FilePath> &documents, const QByteArray &activationToken = {});
 
     QString name() const { return m_name; }
     bool isListening() const;
@@ -58,7 +60,7 @@ public:
 signals:
     // Raised from the event loop, after the sender has been answered. activationToken is empty
     // when the launch had none (or came from an earlier build).
-    void documentsReceived(const QStringList &documents, const QByteArray &activationToken);
+    void documentsReceived(const QList<zirvo::FilePath> &documents, const QByteArray &activationToken);
 
 private:
     class Listener;

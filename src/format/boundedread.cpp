@@ -44,7 +44,7 @@ bool settled(Read &read, const QElapsedTimer &started, std::chrono::milliseconds
 
 } // namespace
 
-std::optional<ReadOutcome> readSavedCalculationBounded(const QString &path, QObject *context,
+std::optional<ReadOutcome> readSavedCalculationBounded(const FilePath &path, QObject *context,
                                                        std::function<void(const ReadOutcome &)> late,
                                                        std::chrono::milliseconds quick,
                                                        std::chrono::milliseconds giveUp)

@@ -3,6 +3,7 @@
 // file is read on a worker thread; most files are in within a moment and come back at once, the
 // rest come later, or are given up on after a few seconds.
 
+#include "format/filepath.h"
 #include "format/pifile.h"
 
 #include <QString>
@@ -32,7 +33,7 @@ inline constexpr int kMostReads = 16;
 // within `quick`; otherwise nothing, and `late` is called on context's thread with the outcome
 // once it is in, or with a reason after `giveUp` (then whatever the worker finds is dropped).
 // `late` is not called once context is gone.
-std::optional<ReadOutcome> readSavedCalculationBounded(const QString &path, QObject *context,
+std::optional<ReadOutcome> readSavedCalculationBounded(const FilePath &path, QObject *context,
                                                        std::function<void(const ReadOutcome &)> late,
                                                        std::chrono::milliseconds quick = kQuickRead,
                                                        std::chrono::milliseconds giveUp = kReadGiveUp);

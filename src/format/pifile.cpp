@@ -283,14 +283,16 @@ bool readCalculation(QIODevice &device, SavedCalculation &out, QString *error, q
     return readLines(device, out, error, maxBytes, true);
 }
 
-bool readSavedCalculationFile(const QString &path, SavedCalculation &out, QString *error)
+bool readSavedCalculationFile(const FilePath &path, SavedCalculation &out, QString *error)
 {
     QFile file;
 #ifdef Q_OS_UNIX
+    // No file's name holds a NUL; the system would read the name only up to it, another file's.
+    if (path.native().contains('\0'))
+        return fail(error, qt_error_string(ENOENT));
     // Opened without blocking and checked on the open descriptor: a pipe would otherwise wait for
     // a writer forever, and the check cannot be raced by a rename.
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.native().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(error, qt_error_string(errno));
     struct stat st;
@@ -310,7 +312,7 @@ bool readSavedCalculationFile(const QString &path, SavedCalculation &out, QStrin
         return fail(error, file.errorString());
     }
 #else
-    file.setFileName(path);
+    file.setFileName(path.text());
     if (!file.open(QIODevice::ReadOnly))
         return fail(error, file.errorString());
 #endif

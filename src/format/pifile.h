@@ -12,6 +12,7 @@
 // are numbers, so that a text that is not a calculation cannot replace one.
 
 #include "format/durablefile.h"
+#include "format/filepath.h"
 
 #include <QByteArray>
 #include <QString>
@@ -60,7 +61,7 @@ bool readCalculation(QIODevice &device, SavedCalculation &out, QString *error,
 
 // readCalculation for a file by its path, the way every kind of opening reads. Only regular files
 // are read (a folder, a pipe or a device is refused rather than waited on).
-bool readSavedCalculationFile(const QString &path, SavedCalculation &out, QString *error);
+bool readSavedCalculationFile(const FilePath &path, SavedCalculation &out, QString *error);
 
 // Writes the file by writeFileDurably (format/durablefile.h).
 bool writeSavedCalculationFile(const QString &path, const SavedCalculation &calc, QString *error);

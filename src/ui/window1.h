@@ -25,6 +25,7 @@ namespace zirvo {
 
 class ConvergenceWindow;
 class Dialogs;
+class FilePath;
 struct ReadOutcome;
 struct SavedCalculation;
 
@@ -86,10 +87,10 @@ public:
     // is then unchanged. A file that does not come in at once (a slow or stuck file system) is
     // read on while the window answers: false with no reason, and the window loads it or says
     // why not when it comes, unless another file was loaded meanwhile.
-    bool loadSavedCalculation(const QString &path, QString *error);
+    bool loadSavedCalculation(const FilePath &path, QString *error);
     // The same, telling the user when it fails; later means once the current event has returned.
     enum class MessageTiming { Now, Later };
-    void openSavedCalculation(const QString &path, MessageTiming timing = MessageTiming::Now);
+    void openSavedCalculation(const FilePath &path, MessageTiming timing = MessageTiming::Now);
     // A drop: the first dragged item's local .pi file is loaded.
     void DropObject(const QMimeData *data);
 

@@ -6,6 +6,7 @@
 #include "files/openfailures.h"
 #include "format/boundedread.h"
 #include "format/doctype.h"
+#include "format/filepath.h"
 #include "format/pifile.h"
 
 #include <QDragEnterEvent>
@@ -37,10 +38,10 @@ bool Window1::loadRead(const ReadOutcome &read, QString *error)
     return true;
 }
 
-bool Window1::loadSavedCalculation(const QString &path, QString *error)
+bool Window1::loadSavedCalculation(const FilePath &path, QString *error)
 {
-    // The command line's address of a file on another computer: never read as a path of ours.
-    if (path.startsWith(QLatin1String("file:"))) {
+    // The address of a file on another computer: never read as a path of ours.
+    if (path.isElsewhere()) {
         if (error)
             *error = tr("It is on another computer; only files on this one open");
         return false;
@@ -53,7 +54,7 @@ bool Window1::loadSavedCalculation(const QString &path, QString *error)
                 return;
             QString reason;
             if (!loadRead(late, &reason))
-                dialogs().message(this, openFailureMessage({{path, reason}}));
+                dialogs().message(this, openFailureMessage({{path.text(), reason}}));
         });
     if (!read) {
         if (error)
@@ -63,12 +64,12 @@ bool Window1::loadSavedCalculation(const QString &path, QString *error)
     return loadRead(*read, error);
 }
 
-void Window1::openSavedCalculation(const QString &path, MessageTiming timing)
+void Window1::openSavedCalculation(const FilePath &path, MessageTiming timing)
 {
     QString error;
     if (loadSavedCalculation(path, &error) || error.isEmpty()) // loaded, or to come
         return;
-    const QString text = openFailureMessage({{path, error}});
+    const QString text = openFailureMessage({{path.text(), error}});
     if (timing == MessageTiming::Now)
         dialogs().message(this, text);
     else
@@ -85,7 +86,8 @@ void Window1::openByDialog()
     const QString path = dialogs().getOpenFileName(this, settings);
     if (!self || path.isEmpty())
         return;
-    openSavedCalculation(path);
+    // The dialog names files as text; one whose name is not is opened by the other ways.
+    openSavedCalculation(FilePath::fromText(path));
 }
 
 bool Window1::FileOpen_Action()
@@ -143,8 +145,9 @@ void Window1::DropObject(const QMimeData *data)
     // is not held up by a modal box.
     const QList<QUrl> urls = data->urls();
     if (!urls.isEmpty() && urls.first().isLocalFile()) {
-        const QString path = urls.first().toLocalFile();
-        if (hasPiExtension(path)) {
+        // From the URL's bytes: a name that is not UTF-8 is percent-encoded there as it is.
+        const FilePath path = FilePath::fromFileUrl(urls.first());
+        if (hasPiExtension(path.text())) {
             openSavedCalculation(path, MessageTiming::Later);
             return;
         }

@@ -96,10 +96,10 @@ void TestHandover::badFilesGiveOneMessage()
 
     m_fake.messagesAllowed = 1;
     if (handedOver) {
-        QVERIFY(!App::instance()->startSingleInstance(QStringList()));
+        QVERIFY(!App::instance()->startSingleInstance({}));
         QCOMPARE(test::launchElsewhere(SingleInstance::defaultName(), documents), SingleInstance::Role::HandedOver);
     } else {
-        App::instance()->openDocuments(documents);
+        App::instance()->openDocuments(test::filePaths(documents));
     }
     QTRY_COMPARE(m_fake.messages().size(), 1);
     QCOMPARE(m_w->tier(), qint64(21));
@@ -134,7 +134,7 @@ void TestHandover::withoutAPrivateFolderTheLaunchOpensItsOwnWindow()
     test::putFile(path(QStringLiteral("saved.pi")), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^zirvo: XDG_RUNTIME_DIR is not set; running alone"));
-    QVERIFY(!app->startSingleInstance({path(QStringLiteral("saved.pi"))}));
+    QVERIFY(!app->startSingleInstance({FilePath::fromText(path(QStringLiteral("saved.pi")))}));
     QTRY_VERIFY(app->existingMainWindow());
     m_w = app->existingMainWindow();
     QVERIFY(m_w->isVisible());
@@ -158,7 +158,7 @@ void TestHandover::aLaterLaunchBringsTheWindowForward()
     QFETCH(bool, minimized);
     QFETCH(QByteArray, token);
     QFETCH(bool, withDocument);
-    QVERIFY(!App::instance()->startSingleInstance(QStringList()));
+    QVERIFY(!App::instance()->startSingleInstance({}));
     // Another of the program's windows in front, the main one out of the way.
     App::instance()->AppleAboutZirvo_Action();
     QVERIFY(test::waitForActive(App::instance()->aboutWindow()));

@@ -1,5 +1,6 @@
 // The hand-over message: what a later launch sends, and what the running one accepts of it.
 #include "app/handovermessage.h"
+#include "support/files.h"
 #include "support/wirebytes.h"
 
 #include <QDataStream>
@@ -13,30 +14,49 @@ Q_DECLARE_METATYPE(handover::Status)
 
 namespace {
 
+using zirvo::test::filePaths;
 using zirvo::test::framed;
 using zirvo::test::utf16;
 using zirvo::test::word;
 
+// A document as text, and one as a name's bytes.
 QByteArray document(const QString &path)
 {
     return word(quint32(2 * path.size())) + utf16(path);
 }
+QByteArray bytesDocument(const QByteArray &name)
+{
+    return word(quint32(name.size())) + name;
+}
 
 const QByteArray kMagic = word(0x5a495256);
 const QByteArray kMagicWithToken = word(0x5a495241);
+const QByteArray kMagicBytes = word(0x5a495242);
+const QByteArray kMagicBytesWithToken = word(0x5a495243);
 
 // What Qt's data stream writes for a byte array holding the magic and the list, and the token
-// after them when there is one. Without a token, it is what launches of earlier builds sent.
-QByteArray asDataStreamWrites(const QStringList &documents, const QByteArray &token = {})
+// after them when there is one: a string list when every name is text, which without a token is
+// what launches of earlier builds sent; otherwise a list of the names' bytes.
+QByteArray asDataStreamWrites(const QList<FilePath> &documents, const QByteArray &token = {})
 {
+    QStringList texts;
+    QByteArrayList names;
+    bool allText = true;
+    for (const FilePath &d : documents) {
+        texts << d.text();
+        names << d.native();
+        allText = allText && d.isText();
+    }
     QByteArray message;
     {
         QDataStream out(&message, QIODevice::WriteOnly);
         out.setVersion(QDataStream::Qt_6_4);
-        if (token.isEmpty())
-            out << quint32(0x5a495256) << documents;
+        if (allText)
+            out << quint32(token.isEmpty() ? 0x5a495256 : 0x5a495241) << texts;
         else
-            out << quint32(0x5a495241) << documents << token;
+            out << quint32(token.isEmpty() ? 0x5a495242 : 0x5a495243) << names;
+        if (!token.isEmpty())
+            out << token;
     }
     QByteArray frame;
     QDataStream out(&frame, QIODevice::WriteOnly);
@@ -45,12 +65,17 @@ QByteArray asDataStreamWrites(const QStringList &documents, const QByteArray &to
     return frame;
 }
 
-QStringList manyDocuments(qsizetype count)
+QList<FilePath> manyDocuments(qsizetype count)
 {
-    QStringList out;
+    QList<FilePath> out;
     for (qsizetype i = 0; i < count; ++i)
-        out << QStringLiteral("/d/%1.pi").arg(i);
+        out << FilePath::fromText(QStringLiteral("/d/%1.pi").arg(i));
     return out;
+}
+
+FilePath named(const QByteArray &bytes)
+{
+    return FilePath::fromNative(bytes);
 }
 
 } // namespace
@@ -70,21 +95,31 @@ private slots:
 
 void TestHandoverMessage::roundTrip_data()
 {
-    QTest::addColumn<QStringList>("documents");
+    QTest::addColumn<QList<FilePath>>("documents");
     QTest::addColumn<QByteArray>("token");
-    const QStringList one{"/home/u/run.pi"};
-    QTest::newRow("none") << QStringList() << QByteArray();
+    const QList<FilePath> one = filePaths({"/home/u/run.pi"});
+    QTest::newRow("none") << QList<FilePath>() << QByteArray();
     QTest::newRow("two, one with a space and one beyond ASCII")
-        << QStringList{"/home/u/My Pi.pi", "/tmp/\u00fcber \U0001F967.pi"} << QByteArray();
-    QTest::newRow("a lone surrogate, as a file name may hold")
-        << QStringList{QStringLiteral("/x") + QChar(0xd800)} << QByteArray();
-    QTest::newRow("the longest path") << QStringList{QStringLiteral("/") +
-                                                     QString(handover::kMaxPathLength - 1, QLatin1Char('p'))}
+        << filePaths({"/home/u/My Pi.pi", "/tmp/\u00fcber \U0001F967.pi"}) << QByteArray();
+    QTest::newRow("the longest path") << filePaths({QStringLiteral("/") +
+                                                    QString(handover::kMaxPathBytes - 1, QLatin1Char('p'))})
                                       << QByteArray();
     QTest::newRow("the most documents") << manyDocuments(handover::kMaxDocuments) << QByteArray();
+    QTest::newRow("another computer's address, refused by the receiver")
+        << QList<FilePath>{FilePath::elsewhere("file://otherhost/tmp/a.pi")} << QByteArray();
+    // Names that are not UTF-8, as a Linux file name may be.
+    QTest::newRow("a name in Latin-1") << QList<FilePath>{named("/tmp/caf\xe9.pi")} << QByteArray();
+    QTest::newRow("a surrogate's UTF-8, which is no UTF-8")
+        << QList<FilePath>{named("/x\xed\xa0\x80.pi")} << QByteArray();
+    QTest::newRow("text and bytes together, with a token")
+        << QList<FilePath>{named("/home/u/a.pi"), named("/tmp/\xff\xfe.pi")} << QByteArray("t-1");
+    QTest::newRow("the longest name as bytes")
+        << QList<FilePath>{named('/' + QByteArray(handover::kMaxPathBytes - 1, '\xe9'))} << QByteArray();
+    QTest::newRow("the most documents, one of them bytes")
+        << manyDocuments(handover::kMaxDocuments - 1) + QList<FilePath>{named("/\x80")} << QByteArray();
     QTest::newRow("a Wayland token") << one << QByteArray("kwin-1f0c6a8e-5d1b-4c0e-9b7e-2a6f3d9c8b41");
     QTest::newRow("an X11 startup id") << one << QByteArray("konsole-4242-host-zirvo-0_TIME123456789");
-    QTest::newRow("a token and no documents") << QStringList() << QByteArray("!");
+    QTest::newRow("a token and no documents") << QList<FilePath>() << QByteArray("!");
     QTest::newRow("the longest token, every character allowed")
         << one << QByteArray(handover::kMaxTokenBytes - 94, 'x') + [] {
                QByteArray all;
@@ -97,7 +132,7 @@ void TestHandoverMessage::roundTrip_data()
 
 void TestHandoverMessage::roundTrip()
 {
-    QFETCH(QStringList, documents);
+    QFETCH(QList<FilePath>, documents);
     QFETCH(QByteArray, token);
     const QByteArray bytes = handover::encode(documents, token);
     QVERIFY(!bytes.isEmpty());
@@ -118,20 +153,31 @@ void TestHandoverMessage::roundTrip()
 
 void TestHandoverMessage::unsendable_data()
 {
-    QTest::addColumn<QStringList>("documents");
+    QTest::addColumn<QList<FilePath>>("documents");
     QTest::addColumn<QByteArray>("token");
-    const QStringList one{"/a.pi"};
-    QTest::newRow("an empty path") << QStringList{"/a.pi", ""} << QByteArray();
-    QTest::newRow("a relative path") << QStringList{"a.pi"} << QByteArray();
-    QTest::newRow("a NUL in a path") << QStringList{QStringLiteral("/a") + QChar(0) + QStringLiteral(".pi")}
+    const QList<FilePath> one = filePaths({"/a.pi"});
+    QTest::newRow("an empty path") << filePaths({"/a.pi", ""}) << QByteArray();
+    QTest::newRow("a relative path") << filePaths({"a.pi"}) << QByteArray();
+    QTest::newRow("an address that is no file: URL") << QList<FilePath>{FilePath::elsewhere("/a.pi")} << QByteArray();
+    QTest::newRow("a path starting as an address would")
+        << QList<FilePath>{FilePath::fromNative("file://otherhost/a.pi")} << QByteArray();
+    QTest::newRow("a relative name as bytes") << QList<FilePath>{named("caf\xe9.pi")} << QByteArray();
+    QTest::newRow("a NUL in a path") << filePaths({QStringLiteral("/a") + QChar(0) + QStringLiteral(".pi")})
                                      << QByteArray();
-    QTest::newRow("a path too long") << QStringList{QStringLiteral("/") +
-                                                    QString(handover::kMaxPathLength, QLatin1Char('p'))}
+    QTest::newRow("a NUL in a name as bytes") << QList<FilePath>{named(QByteArray("/\xe9\0.pi", 6))} << QByteArray();
+    QTest::newRow("a path too long") << filePaths(
+                                            {QStringLiteral("/") + QString(handover::kMaxPathBytes, QLatin1Char('p'))})
                                      << QByteArray();
+    QTest::newRow("a path of few characters but too many bytes")
+        << filePaths({QStringLiteral("/") + QString(handover::kMaxPathBytes / 2, QChar(0xe9))}) << QByteArray();
+    QTest::newRow("a name as bytes too long")
+        << QList<FilePath>{named('/' + QByteArray(handover::kMaxPathBytes, '\xe9'))} << QByteArray();
     QTest::newRow("too many") << manyDocuments(handover::kMaxDocuments + 1) << QByteArray();
-    QTest::newRow("too many bytes") << QStringList(300, QStringLiteral("/") +
-                                                            QString(handover::kMaxPathLength - 1, QLatin1Char('p')))
-                                    << QByteArray();
+    QTest::newRow("too many bytes")
+        << filePaths(QStringList(300, QStringLiteral("/") + QString(handover::kMaxPathBytes - 1, QLatin1Char('p'))))
+        << QByteArray();
+    QTest::newRow("too many bytes as bytes")
+        << QList<FilePath>(300, named('/' + QByteArray(handover::kMaxPathBytes - 1, '\xe9'))) << QByteArray();
     // Tokens as a hostile environment may hold them.
     QTest::newRow("a token with a space") << one << QByteArray("abc def");
     QTest::newRow("a token with a line feed") << one << QByteArray("abc\n");
@@ -144,7 +190,7 @@ void TestHandoverMessage::unsendable_data()
 
 void TestHandoverMessage::unsendable()
 {
-    QFETCH(QStringList, documents);
+    QFETCH(QList<FilePath>, documents);
     QFETCH(QByteArray, token);
     QCOMPARE(handover::encode(documents, token), QByteArray());
     // The launch leaves such a token out rather than sending it (test_singleinstance).
@@ -168,7 +214,11 @@ void TestHandoverMessage::refused_data()
     QTest::newRow("an odd size") << framed(kMagic + word(1) + word(3) + QByteArray("\0/a", 3));
     QTest::newRow("a document past the body") << framed(kMagic + word(1) + word(12) + utf16("/a.pi"));
     QTest::newRow("a path too long") << framed(
-        kMagic + word(1) + document(QStringLiteral("/") + QString(handover::kMaxPathLength, QLatin1Char('p'))));
+        kMagic + word(1) + document(QStringLiteral("/") + QString(handover::kMaxPathBytes, QLatin1Char('p'))));
+    QTest::newRow("a path of few characters but too many bytes")
+        << framed(kMagic + word(1) + document(QStringLiteral("/") + QString(handover::kMaxPathBytes / 2, QChar(0xe9))));
+    // UTF-16 that no UTF-8 name matches: no file on this system has it.
+    QTest::newRow("a lone surrogate") << framed(kMagic + word(1) + document(QStringLiteral("/x") + QChar(0xd800)));
     QTest::newRow("a relative path") << framed(kMagic + word(1) + document("a.pi"));
     QTest::newRow("a NUL in a path") << framed(kMagic + word(1) + document(QStringLiteral("/a") + QChar(0)));
     QTest::newRow("bytes after the message") << framed(kMagic + word(1) + a) + "x";
@@ -187,6 +237,25 @@ void TestHandoverMessage::refused_data()
                                                 word(quint32(handover::kMaxTokenBytes + 1)) +
                                                 QByteArray(handover::kMaxTokenBytes + 1, 'x'));
     QTest::newRow("bytes after the token") << framed(kMagicWithToken + word(0) + word(1) + "t" + "u");
+    // Names as bytes: only when some are not text, so that one message has one encoding.
+    const QByteArray e = bytesDocument("/\xe9");
+    QTest::newRow("no documents as bytes") << framed(kMagicBytes + word(0));
+    QTest::newRow("names that are all text as bytes") << framed(kMagicBytes + word(1) + bytesDocument("/a.pi"));
+    QTest::newRow("a token and only text as bytes")
+        << framed(kMagicBytesWithToken + word(1) + bytesDocument("/a.pi") + word(1) + "t");
+    QTest::newRow("a relative name as bytes") << framed(kMagicBytes + word(1) + bytesDocument("caf\xe9.pi"));
+    QTest::newRow("an empty name as bytes") << framed(kMagicBytes + word(2) + e + word(0));
+    QTest::newRow("a null name as bytes") << framed(kMagicBytes + word(2) + e + word(0xffffffff));
+    QTest::newRow("a NUL in a name as bytes")
+        << framed(kMagicBytes + word(1) + bytesDocument(QByteArray("/\xe9\0", 3)));
+    QTest::newRow("a name as bytes too long")
+        << framed(kMagicBytes + word(1) + bytesDocument('/' + QByteArray(handover::kMaxPathBytes, '\xe9')));
+    QTest::newRow("a name past the body as bytes") << framed(kMagicBytes + word(1) + word(3) + "/\xe9");
+    QTest::newRow("a count past what follows as bytes") << framed(kMagicBytes + word(2) + e);
+    QTest::newRow("a token under the bytes magic") << framed(kMagicBytes + word(1) + e + word(1) + "t");
+    QTest::newRow("the bytes magic with a token, without it") << framed(kMagicBytesWithToken + word(1) + e);
+    QTest::newRow("an empty token as bytes") << framed(kMagicBytesWithToken + word(1) + e + word(0));
+    QTest::newRow("bytes after the names") << framed(kMagicBytes + word(1) + e) + "x";
 }
 
 void TestHandoverMessage::refused()
@@ -194,7 +263,7 @@ void TestHandoverMessage::refused()
     QFETCH(QByteArray, bytes);
     const handover::Decoded d = handover::decode(bytes);
     QCOMPARE(d.status, Status::Invalid);
-    QCOMPARE(d.documents, QStringList());
+    QCOMPARE(d.documents, QList<FilePath>());
 }
 
 void TestHandoverMessage::refusedWithoutWaitingForTheRest_data()

@@ -2,6 +2,7 @@
 // running one of the same user.
 #include "app/handovermessage.h"
 #include "app/singleinstance.h"
+#include "support/files.h"
 #include "support/launch.h"
 #include "support/wirebytes.h"
 
@@ -30,6 +31,16 @@
 using namespace zirvo;
 using test::launchElsewhere;
 using Role = SingleInstance::Role;
+
+namespace {
+
+// The documents of a documentsReceived signal, as texts.
+QStringList documentTexts(const QVariant &documents)
+{
+    return test::pathTexts(documents.value<QList<FilePath>>());
+}
+
+} // namespace
 
 Q_DECLARE_METATYPE(SingleInstance::Role)
 
@@ -220,12 +231,12 @@ void TestSingleInstance::laterLaunchesHandTheirDocumentsOver()
     QSignalSpy received(&first, &SingleInstance::documentsReceived);
     QCOMPARE(launchElsewhere(m_name, documents), Role::HandedOver);
     QTRY_COMPARE(received.size(), 1);
-    QCOMPARE(received.first().first().toStringList(), documents);
+    QCOMPARE(documentTexts(received.first().first()), documents);
 
     // And again: the first keeps listening.
     QCOMPARE(launchElsewhere(m_name, {"/x.pi"}), Role::HandedOver);
     QTRY_COMPARE(received.size(), 2);
-    QCOMPARE(received.last().first().toStringList(), QStringList{"/x.pi"});
+    QCOMPARE(documentTexts(received.last().first()), QStringList{"/x.pi"});
 }
 
 void TestSingleInstance::theLaunchsActivationTokenGoesAlong_data()
@@ -255,7 +266,7 @@ void TestSingleInstance::theLaunchsActivationTokenGoesAlong()
                              "zirvo: the launch's activation token is not one that can be passed on; leaving it out");
     QCOMPARE(launchElsewhere(m_name, {"/a.pi"}, std::nullopt, token), Role::HandedOver);
     QTRY_COMPARE(received.size(), 1);
-    QCOMPARE(received.first().at(0).toStringList(), QStringList{"/a.pi"});
+    QCOMPARE(documentTexts(received.first().at(0)), QStringList{"/a.pi"});
     QCOMPARE(received.first().at(1).toByteArray(), passedOn ? token : QByteArray());
 }
 
@@ -294,7 +305,7 @@ void TestSingleInstance::aRunningEarlierBuildGetsTheDocumentsWithoutTheToken()
 
     QCOMPARE(launchElsewhere(m_name, {"/a.pi"}, std::nullopt, token), Role::HandedOver);
     QCOMPARE(refused, token.isEmpty() ? 0 : 1);
-    QCOMPARE(taken, QList<QByteArray>{handover::encode({"/a.pi"})});
+    QCOMPARE(taken, QList<QByteArray>{handover::encode(test::filePaths({"/a.pi"}))});
 }
 
 void TestSingleInstance::leftoverSocketOfACrashIsReplaced()
@@ -378,7 +389,7 @@ void TestSingleInstance::aHandOverItsLaunchGaveUpIsNotCarriedOut()
         s.connectToServer(m_name);
         if (!s.waitForConnected(2000))
             return;
-        s.write(zirvo::handover::encode({QStringLiteral("/a.pi")}));
+        s.write(zirvo::handover::encode(test::filePaths({QStringLiteral("/a.pi")})));
         s.waitForBytesWritten(2000);
         s.abort();
     }));
@@ -537,7 +548,7 @@ void TestSingleInstance::noPrivateFolderRunsAlone()
     QTest::failOnWarning(QRegularExpression(".")); // one note, and no other
     SingleInstance launch;
     QCOMPARE(launch.name(), QString());
-    QCOMPARE(launch.claim({"/home/u/secret.pi"}), Role::Alone);
+    QCOMPARE(launch.claim(test::filePaths({"/home/u/secret.pi"})), Role::Alone);
     QVERIFY(!launch.isListening());
 
     QVERIFY(!other.waitForNewConnection(200));
@@ -554,7 +565,7 @@ void TestSingleInstance::serverOfAnotherUserGetsNothing()
                          QRegularExpression("^zirvo: .* belongs to another user; nothing was handed over"));
     SingleInstance launch(m_name);
     launch.setUserId(anotherUser());
-    QCOMPARE(launch.claim({"/home/u/secret.pi"}), Role::Alone);
+    QCOMPARE(launch.claim(test::filePaths({"/home/u/secret.pi"})), Role::Alone);
     QVERIFY(!launch.isListening());
 
     QByteArray heard;
@@ -576,7 +587,7 @@ void TestSingleInstance::clientOfAnotherUserIsRefused()
     QSignalSpy received(&first, &SingleInstance::documentsReceived);
     QTest::ignoreMessage(
         QtWarningMsg, QRegularExpression(QStringLiteral("^zirvo: refused a hand-over from user %1$").arg(::geteuid())));
-    QVERIFY(!sendRaw(m_name, handover::encode({"/a.pi"})));
+    QVERIFY(!sendRaw(m_name, handover::encode(test::filePaths({"/a.pi"}))));
     QTest::failOnWarning(QRegularExpression("refused")); // told once, not for each
     QCOMPARE(launchElsewhere(m_name, {"/b.pi"}), Role::Alone);
     QTest::qWait(50);
@@ -586,7 +597,7 @@ void TestSingleInstance::clientOfAnotherUserIsRefused()
     first.setUserId(uint(::geteuid()));
     QCOMPARE(launchElsewhere(m_name, {"/c.pi"}), Role::HandedOver);
     QTRY_COMPARE(received.size(), 1);
-    QCOMPARE(received.first().first().toStringList(), QStringList{"/c.pi"});
+    QCOMPARE(documentTexts(received.first().first()), QStringList{"/c.pi"});
 }
 
 void TestSingleInstance::silentConnectionsAreBoundedAndLetGo()
@@ -626,7 +637,7 @@ void TestSingleInstance::runningOutOfDescriptorsDoesNotEndTheHandOver()
     QTRY_VERIFY(QFileInfo::exists(m_name));
     QCOMPARE(launchElsewhere(m_name, {"/after.pi"}), Role::HandedOver);
     QTRY_COMPARE(received.size(), 1);
-    QCOMPARE(received.first().first().toStringList(), QStringList{"/after.pi"});
+    QCOMPARE(documentTexts(received.first().first()), QStringList{"/after.pi"});
 }
 
 void TestSingleInstance::listeningAgainLeavesAnotherInPlace()

@@ -296,7 +296,7 @@ void TestTranslations::germanCaptionsMenusAndMessages()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.pi")));
     const QString folder = dir.filePath(QStringLiteral("folder.pi"));
     m_dialogs.messagesAllowed = 2;
-    w->openSavedCalculation(folder);
+    w->openSavedCalculation(FilePath::fromText(folder));
     auto drop = std::make_unique<QMimeData>();
     drop->setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("notes.txt")))});
     w->DropObject(drop.get());

@@ -79,6 +79,11 @@ def main():
             ("no display", [], {}, 1, lambda o, e: o == "" and "DISPLAY" in e),
             ("no display, with a file", ["some.pi"], {}, 1, lambda o, e: o == "" and "DISPLAY" in e),
             ("-- makes --version a file name", ["--", "--version"], {}, 1, lambda o, e: o == "" and "DISPLAY" in e),
+            # A name is bytes: one that is not UTF-8 is a file to open, and an option so written is
+            # quoted without its raw bytes.
+            ("a file name that is not UTF-8", [b"caf\xe9.pi"], {}, 1, lambda o, e: o == "" and "DISPLAY" in e),
+            ("an option that is not UTF-8", [b"--caf\xe9"], {}, USAGE_ERROR,
+             lambda o, e: o == "" and "'caf" in e and "\udce9" not in e),
             ("a display that is not there", [], {"DISPLAY": ":4321"}, 1, lambda o, e: "\u201c:4321\u201d" in e),
             ("a platform that is not there", [], {"QT_QPA_PLATFORM": "nonesuch"}, 1,
              lambda o, e: "\u201cnonesuch\u201d" in e),

@@ -3,7 +3,8 @@
 Calculate, Pause, Ctrl+S, a path typed into the dialog and Return give a file of seven lines
 that agree with each other and with the series; a name typed without an extension is saved
 with ".pi"; "zirvo saved.pi" opens it, and a second "zirvo other.pi" while it runs loads into the
-same window and ends.
+same window and ends. A name that is not UTF-8 opens too, handed over and on the program's own
+command line: the file of those bytes, not the one that the name's text would name.
 """
 import os
 import time
@@ -96,7 +97,36 @@ def test(s):
     e2e.expect(zirvo_windows(s) == [w], "main windows now: %r (was %s)" % (zirvo_windows(s), w))
     loaded = save_as(s, w, os.path.join(docs, "loaded.pi"))
     e2e.expect(loaded == b"3.1\n21\n0:00:00:05\n05\n00\n00\n0\n", "after the hand-over the window holds %r" % loaded)
+
+    # Names in Latin-1, beside the files that their text, with U+FFFD, names.
+    latin1 = b"caf\xe9.pi"
+    with open(os.path.join(os.fsencode(docs), latin1), "wb") as f:
+        f.write(b"3.1\n23\n0:00:00:06\n06\n00\n00\n0\n")
+    with open(os.path.join(docs, "caf\ufffd.pi"), "wb") as f:
+        f.write(b"3.2\n25\n0:00:00:07\n07\n00\n00\n0\n")
+    os.chdir(docs)
+    try:
+        fourth = s.start(latin1)
+    finally:
+        os.chdir(cwd)
+    try:
+        status = fourth.wait(timeout=15)
+    except Exception:
+        raise AssertionError("the launch with a Latin-1 name did not end")
+    e2e.expect(status == 0, "the launch with a Latin-1 name ended with status %d" % status)
+    time.sleep(0.5)
+    loaded = save_as(s, w, os.path.join(docs, "loaded-latin1.pi"))
+    e2e.expect(loaded == b"3.1\n23\n0:00:00:06\n06\n00\n00\n0\n",
+               "after handing over caf\\xe9.pi the window holds %r" % loaded)
     s.quit(w, second)
+
+    # On the command line of the one that runs.
+    fifth = s.start(os.path.join(os.fsencode(docs), latin1))
+    w = s.find_window()
+    time.sleep(0.5)
+    loaded = save_as(s, w, os.path.join(docs, "started-latin1.pi"))
+    e2e.expect(loaded == b"3.1\n23\n0:00:00:06\n06\n00\n00\n0\n", "zirvo caf\\xe9.pi shows %r" % loaded)
+    s.quit(w, fifth)
 
 
 if __name__ == "__main__":

@@ -342,7 +342,7 @@ void TestPiFile::roundTrip()
     QString error;
     QVERIFY2(writeSavedCalculationFile(path, saved, &error), qPrintable(error));
     SavedCalculation fromFile;
-    QVERIFY2(readSavedCalculationFile(path, fromFile, &error), qPrintable(error));
+    QVERIFY2(readSavedCalculationFile(FilePath::fromText(path), fromFile, &error), qPrintable(error));
     QVERIFY(fromFile == saved);
 }
 
@@ -530,12 +530,12 @@ void TestPiFile::openFailures()
     QTemporaryDir dir;
     SavedCalculation out = kUntouched;
     QString error;
-    QVERIFY(!readSavedCalculationFile(dir.filePath("missing.pi"), out, &error));
+    QVERIFY(!readSavedCalculationFile(FilePath::fromText(dir.filePath("missing.pi")), out, &error));
     QCOMPARE(error, QStringLiteral("No such file or directory"));
     QVERIFY(out == kUntouched);
 
     QVERIFY(QDir(dir.path()).mkdir("folder.pi"));
-    QVERIFY(!readSavedCalculationFile(dir.filePath("folder.pi"), out, &error));
+    QVERIFY(!readSavedCalculationFile(FilePath::fromText(dir.filePath("folder.pi")), out, &error));
     QCOMPARE(error, QStringLiteral("It is a folder"));
     QVERIFY(out == kUntouched);
 
@@ -544,7 +544,7 @@ void TestPiFile::openFailures()
         const QString locked = dir.filePath("locked.pi");
         putFile(locked, "3.1\n21\n");
         QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
-        QVERIFY(!readSavedCalculationFile(locked, out, &error));
+        QVERIFY(!readSavedCalculationFile(FilePath::fromText(locked), out, &error));
         QCOMPARE(error, QStringLiteral("Permission denied"));
         QVERIFY(out == kUntouched);
     }
@@ -560,7 +560,7 @@ void TestPiFile::pipeIsRefusedWithoutWaiting()
     QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
     SavedCalculation out = kUntouched;
     QString error;
-    QVERIFY(!readSavedCalculationFile(QFile::decodeName(fifo), out, &error));
+    QVERIFY(!readSavedCalculationFile(FilePath::fromNative(fifo), out, &error));
     QCOMPARE(error, QStringLiteral("It is not a regular file"));
     QVERIFY(out == kUntouched);
 #else

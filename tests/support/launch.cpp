@@ -1,5 +1,7 @@
 #include "support/launch.h"
 
+#include "support/files.h"
+
 #include <QTest>
 #include <QThread>
 
@@ -7,7 +9,7 @@
 
 namespace zirvo::test {
 
-SingleInstance::Role launchElsewhere(const QString &name, const QStringList &documents, std::optional<uint> asUser,
+SingleInstance::Role launchElsewhere(const QString &name, const QList<FilePath> &documents, std::optional<uint> asUser,
                                      const QByteArray &token)
 {
     SingleInstance::Role role = SingleInstance::Role::Primary;
@@ -22,6 +24,12 @@ SingleInstance::Role launchElsewhere(const QString &name, const QStringList &doc
     if (!QTest::qWaitFor([&] { return t->isFinished(); }, 15000))
         qFatal("the second launch did not finish");
     return role;
+}
+
+SingleInstance::Role launchElsewhere(const QString &name, const QStringList &documents, std::optional<uint> asUser,
+                                     const QByteArray &token)
+{
+    return launchElsewhere(name, filePaths(documents), asUser, token);
 }
 
 ScopedEnvironment::~ScopedEnvironment()

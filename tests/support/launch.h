@@ -16,6 +16,9 @@ namespace zirvo::test {
 
 // A second launch at the given socket, as the given user (by default this process's), with the
 // activation token the desktop gave it.
+SingleInstance::Role launchElsewhere(const QString &name, const QList<FilePath> &documents,
+                                     std::optional<uint> asUser = std::nullopt, const QByteArray &token = {});
+// The same with paths written as text.
 SingleInstance::Role launchElsewhere(const QString &name, const QStringList &documents,
                                      std::optional<uint> asUser = std::nullopt, const QByteArray &token = {});
 

@@ -124,7 +124,7 @@ void loadThroughFile(Window1 *w, const QString &path, qint64 tier, const QString
     calc.days = QStringLiteral("0");
     QString error;
     QVERIFY2(writeSavedCalculationFile(path, calc, &error), qPrintable(error));
-    QVERIFY2(w->loadSavedCalculation(path, &error), qPrintable(error));
+    QVERIFY2(w->loadSavedCalculation(FilePath::fromText(path), &error), qPrintable(error));
 }
 
 } // namespace zirvo::test

@@ -245,7 +245,7 @@ void TestHostileFiles::openBy(OpenBy how, const QString &file)
         QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton5"), Qt::LeftButton);
         break;
     case OpenBy::HandOver:
-        App::instance()->openDocuments({file});
+        App::instance()->openDocuments({FilePath::fromText(file)});
         break;
     }
 }
@@ -479,7 +479,7 @@ void TestHostileFiles::messageShowsAFileNameAsText()
         Watchdog dog(QTest::currentTestFunction());
         QElapsedTimer clock;
         clock.start();
-        App::instance()->openDocuments({file});
+        App::instance()->openDocuments({FilePath::fromText(file)});
         tookMs = clock.elapsed();
         growthKiB = dog.peakGrowthKiB();
     }

@@ -4,6 +4,7 @@
 #include "support/files.h"
 #include "support/zirvotest.h"
 
+#include "app/commandline.h"
 #include "core/calculation.h"
 #include "format/boundedread.h"
 #include "format/pifile.h"
@@ -215,7 +216,7 @@ void TestSaveOpen::openBy(OpenBy how, const QString &file)
         QVERIFY(drop({QUrl::fromLocalFile(file)}));
         break;
     case OpenBy::Desktop:
-        App::instance()->OpenDocument(file);
+        App::instance()->OpenDocument(FilePath::fromText(file));
         break;
     }
 }
@@ -864,7 +865,7 @@ void TestSaveOpen::desktopOpensAWindowWhenNoneIsOpen()
     QVERIFY(!app->existingMainWindow());
     QCOMPARE(app->NumWindows, 0);
     putFile(path("saved.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
-    app->OpenDocument(path("saved.pi"));
+    app->OpenDocument(FilePath::fromText(path("saved.pi")));
     m_w = app->existingMainWindow();
     QVERIFY(m_w);
     QVERIFY(m_w->isVisible());
@@ -877,15 +878,22 @@ void TestSaveOpen::desktopOpensAWindowWhenNoneIsOpen()
 void TestSaveOpen::documentArguments()
 {
     const QString cwd = QDir::currentPath();
-    QCOMPARE(App::documentArguments({"zirvo"}), QStringList());
-    QCOMPARE(App::documentArguments({"zirvo", "My Pi.pi", "file:///tmp/b%20c.pi", "sub/../d.pi"}),
+    const auto documents = [](const QByteArrayList &arguments) {
+        return test::pathTexts(parseCommandLine(arguments).documents);
+    };
+    QCOMPARE(documents({"zirvo"}), QStringList());
+    QCOMPARE(documents({"zirvo", "My Pi.pi", "file:///tmp/b%20c.pi", "sub/../d.pi"}),
              (QStringList{cwd + "/My Pi.pi", "/tmp/b c.pi", cwd + "/d.pi"}));
     // After "--", every argument is a name as it stands, a second "--" and "file:" ones too.
-    QCOMPARE(App::documentArguments({"zirvo", "--", "/tmp/a.pi", "file:x.pi", "--", "-v"}),
+    QCOMPARE(documents({"zirvo", "--", "/tmp/a.pi", "file:x.pi", "--", "-v"}),
              (QStringList{"/tmp/a.pi", cwd + "/file:x.pi", cwd + "/--", cwd + "/-v"}));
     // Another computer's file stays its address, which opening refuses.
-    QCOMPARE(App::documentArguments({"zirvo", "file://otherhost/tmp/a.pi", "file://localhost/tmp/a.pi"}),
+    QCOMPARE(documents({"zirvo", "file://otherhost/tmp/a.pi", "file://localhost/tmp/a.pi"}),
              (QStringList{"file://otherhost/tmp/a.pi", "/tmp/a.pi"}));
+    // A "--" that is an option's value ends nothing.
+    QCOMPARE(documents({"zirvo", "-style", "--", "file:///tmp/a.pi", "--", "file:///b.pi"}),
+             (QStringList{"/tmp/a.pi", cwd + "/file:/b.pi"}));
+    QCOMPARE(documents({"zirvo", "--style=--", "file:///tmp/a.pi"}), QStringList{"/tmp/a.pi"});
 }
 
 void TestSaveOpen::anotherComputersFileIsRefused()
@@ -893,7 +901,7 @@ void TestSaveOpen::anotherComputersFileIsRefused()
     step(3);
     const QStringList before = snapshot();
     m_fake.messagesAllowed = 1;
-    App::instance()->OpenDocument(QStringLiteral("file://otherhost/tmp/a.pi"));
+    App::instance()->openDocuments(parseCommandLine({"zirvo", "file://otherhost/tmp/a.pi"}).documents);
     QTRY_COMPARE(m_fake.messages().size(), 1);
     QCOMPARE(
         m_fake.messages().first().text,
