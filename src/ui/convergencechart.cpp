@@ -115,9 +115,12 @@ QLineSeries *line(const QString &name, QColor colour, qreal width, Qt::PenStyle 
 
 } // namespace
 
-ConvergenceChart::ConvergenceChart(Source source, QWidget *parent) : QChartView(parent), m_source(std::move(source))
+// Given its chart from the start: a view made without one makes a chart of its own, which
+// setChart() would let go of without deleting.
+ConvergenceChart::ConvergenceChart(Source source, QWidget *parent)
+    : QChartView(new QChart, parent), m_source(std::move(source))
 {
-    m_chart = new QChart;
+    m_chart = chart();
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     // A little smaller, as the axes' labels are: all four entries fit under the smallest chart.
     QFont legendFont = m_chart->legend()->font();
@@ -126,7 +129,6 @@ ConvergenceChart::ConvergenceChart(Source source, QWidget *parent) : QChartView(
     m_chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin));
     createLines();
     createAxes();
-    setChart(m_chart);
     setObjectName(QStringLiteral("ConvergenceChart"));
     setRenderHint(QPainter::Antialiasing);
     setAccessibleName(tr("Error of the approximation against the terms summed, both scales logarithmic"));

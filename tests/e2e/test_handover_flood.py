@@ -20,6 +20,11 @@ def rss_kib(pid):
     raise AssertionError("no VmRSS for %d" % pid)
 
 
+def sanitized(pid):
+    with open("/proc/%d/maps" % pid) as f:
+        return any("libasan" in line for line in f)
+
+
 def boxes(s, main):
     out = s.xdo("search", "--onlyvisible", "--name", "^Zirvo$", check=False)
     return [w for w in out.split() if w and w != main]
@@ -49,8 +54,11 @@ def test(s):
     shown = boxes(s, main)
     e2e.expect(len(shown) == 1, "after %d failing hand-overs %d boxes are open" % (LAUNCHES, len(shown)))
     # A box a failure kept nearly 200 KB alive while they nested; waiting ones cost a line each.
+    # Under AddressSanitizer freed memory is held back in quarantine, so the bound says nothing
+    # there; the count of boxes above holds either way.
     grown = rss_kib(program.pid) - before
-    e2e.expect(grown < 16 * 1024, "the running Zirvo grew by %d KiB" % grown)
+    if not sanitized(program.pid):
+        e2e.expect(grown < 16 * 1024, "the running Zirvo grew by %d KiB" % grown)
 
     # One box for the first, one for the rest ("...and N more."): a few presses of OK see them all.
     presses = 0
