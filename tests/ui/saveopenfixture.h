@@ -1,7 +1,7 @@
 #pragma once
 // The main window, its file dialogs answered in place of a person, and a folder of files: what
-// the tests of saving and opening share. A test class derives from it besides QObject, installs
-// the dialogs for its run and calls setUp() and tearDown() around each test.
+// the tests of saving and opening share. A test class derives from it besides QObject and calls
+// setUp() and tearDown() around each test.
 #include "support/controllerprobe.h"
 #include "support/fakedialogs.h"
 #include "support/files.h"
@@ -48,9 +48,14 @@ inline QString seriesFrom(const QString &pi, qint64 tier, qint64 upTo)
 }
 
 class SaveOpenFixture {
+public:
+    // The dialogs are answered here for as long as the test object lives, which is its whole run.
+    SaveOpenFixture() { programDialogs().install(&m_fake); }
+    ~SaveOpenFixture() { programDialogs().install(nullptr); }
+    SaveOpenFixture(const SaveOpenFixture &) = delete;
+    SaveOpenFixture &operator=(const SaveOpenFixture &) = delete;
+
 protected:
-    void installDialogs() { programDialogs().install(&m_fake); }
-    void uninstallDialogs() { programDialogs().install(nullptr); }
     void setUp();
     void tearDown();
     QString path(const QString &name) const { return m_dir.filePath(name); }

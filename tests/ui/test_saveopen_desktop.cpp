@@ -9,8 +9,6 @@ using namespace zirvo::test;
 class TestDesktopOpen : public QObject, public SaveOpenFixture {
     Q_OBJECT
 private slots:
-    void initTestCase() { installDialogs(); }
-    void cleanupTestCase() { uninstallDialogs(); }
     void init() { setUp(); }
     void cleanup() { tearDown(); }
 

@@ -7,8 +7,6 @@ using namespace zirvo::test;
 class TestSave : public QObject, public SaveOpenFixture {
     Q_OBJECT
 private slots:
-    void initTestCase() { installDialogs(); }
-    void cleanupTestCase() { uninstallDialogs(); }
     void init() { setUp(); }
     void cleanup() { tearDown(); }
 
