@@ -32,10 +32,6 @@ using namespace zirvo;
 using namespace zirvo::test;
 using Role = SingleInstance::Role;
 
-using zirvo::test::framed;
-using zirvo::test::utf16;
-using zirvo::test::word;
-
 class TestSingleInstanceHandOver : public QObject, public SocketFolder {
     Q_OBJECT
 private slots:
