@@ -1,4 +1,5 @@
-// The main window as it is built and opened: its controls, its menus and its keyboard.
+// The main window as it is built and opened: its controls, where they stand, what they show and
+// how they are named.
 #include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
@@ -94,41 +95,9 @@ const std::vector<ExpectedControl> &expectedControls()
     return rows;
 }
 
-// The menu bar's typed handles by the names of their items: every one of MenuBar1::Items.
-const std::map<QString, QAction * MenuBar1::Items::*> &typedMenuItems()
-{
-    using I = MenuBar1::Items;
-    static const std::map<QString, QAction * I::*> items{
-        {"FileMenu", &I::FileMenu},
-        {"FileOpen", &I::FileOpen},
-        {"FileClose", &I::FileClose},
-        {"FileSaveAs", &I::FileSaveAs},
-        {"FileQuit", &I::FileQuit},
-        {"EditMenu", &I::EditMenu},
-        {"EditCopy", &I::EditCopy},
-        {"CalculateMenu", &I::CalculateMenu},
-        {"CalculateCalculate", &I::CalculateCalculate},
-        {"CalculatePause", &I::CalculatePause},
-        {"CalculateStartOver", &I::CalculateStartOver},
-        {"CalculateSpeed", &I::CalculateSpeed},
-        {"SpeedFastest", &I::SpeedFastest},
-        {"SpeedFaster", &I::SpeedFaster},
-        {"SpeedSlower", &I::SpeedSlower},
-        {"CalculateConvergence", &I::CalculateConvergence},
-        {"HelpMenu", &I::HelpMenu},
-        {"HelpZirvoHelp", &I::HelpZirvoHelp},
-        {"AppleAboutZirvo", &I::AppleAboutZirvo},
-        {"AppleShowOptions", &I::AppleShowOptions},
-        {"AppleHideOptions", &I::AppleHideOptions},
-    };
-    // A handle added to Items is one this table, and so menuTree, has to state too.
-    static_assert(sizeof(I) == 21 * sizeof(QAction *));
-    return items;
-}
-
 } // namespace
 
-class TestMainWindow : public QObject {
+class TestMainWindowControls : public QObject {
     Q_OBJECT
 private slots:
     void init() { m_w = test::freshMainWindow(); }
@@ -139,27 +108,13 @@ private slots:
     void tableNamesTheTestedControls();
     void classSpecificValues();
     void contentArea();
-    void menuTree_data();
-    void menuTree();
-    void menuSizes();
-    void unknownNamesThrow();
-    void shortcutPairs();
-    void ctrlXAndZReachTheMenuFromAField_data();
-    void ctrlXAndZReachTheMenuFromAField();
-    void ctrlCCopiesTheSelection();
-    void editCopyCopiesTheFocusedField();
-    void returnClicksTheEnabledDefaultButton();
-    void closingQuits_data();
-    void closingQuits();
-    void approximationIsReadOnly();
     void everyControlHasASpokenName();
-    void tabOrderFollowsTheWindow();
 
 private:
     Window1 *m_w = nullptr;
 };
 
-void TestMainWindow::startUpState()
+void TestMainWindowControls::startUpState()
 {
     QCOMPARE(App::instance()->NumWindows, 1);
     QCOMPARE(m_w->tier(), qint64(1));
@@ -179,7 +134,7 @@ void TestMainWindow::startUpState()
     QCOMPARE(m_w->windowTitle(), QStringLiteral("Zirvo"));
 }
 
-void TestMainWindow::controls_data()
+void TestMainWindowControls::controls_data()
 {
     QTest::addColumn<QString>("cls");
     QTest::addColumn<QRect>("rect"); // in the content area
@@ -195,7 +150,7 @@ void TestMainWindow::controls_data()
                               << e.designSize;
 }
 
-void TestMainWindow::controls()
+void TestMainWindowControls::controls()
 {
     QFETCH(QString, cls);
     QFETCH(QRect, rect);
@@ -235,7 +190,7 @@ void TestMainWindow::controls()
     }
 }
 
-void TestMainWindow::tableNamesTheTestedControls()
+void TestMainWindowControls::tableNamesTheTestedControls()
 {
     // A control added to the window's table, or made beside it, is one this test has to state too.
     QStringList tested;
@@ -256,7 +211,7 @@ void TestMainWindow::tableNamesTheTestedControls()
     QCOMPARE(made, tested);
 }
 
-void TestMainWindow::classSpecificValues()
+void TestMainWindowControls::classSpecificValues()
 {
     auto *slider = test::control<QSlider>(m_w, QStringLiteral("Slider1"));
     QCOMPARE(slider->minimum(), 1);
@@ -301,7 +256,7 @@ void TestMainWindow::classSpecificValues()
         QVERIFY(w->isVisible());
 }
 
-void TestMainWindow::contentArea()
+void TestMainWindowControls::contentArea()
 {
     QCOMPARE(m_w->content()->size(), QSize(300, 313));
     // Not resizable by the user.
@@ -309,222 +264,7 @@ void TestMainWindow::contentArea()
     QVERIFY(m_w->menuBar()->isVisible());
 }
 
-void TestMainWindow::menuTree_data()
-{
-    QTest::addColumn<QString>("path"); // position in the tree
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("shortcut");
-    QTest::addColumn<int>("itemClass");
-    const int M = int(MenuBar1::ItemClass::MenuItem), A = int(MenuBar1::ItemClass::AppleMenuItem),
-              Q = int(MenuBar1::ItemClass::QuitMenuItem);
-    // clang-format off
-    QTest::newRow("FileMenu") << "0" << "&File" << "" << M;
-    QTest::newRow("FileOpen") << "0.0" << "Open..." << "Ctrl+O" << M;
-    QTest::newRow("UntitledMenu3") << "0.1" << "-" << "" << M;
-    QTest::newRow("FileClose") << "0.2" << "Close" << "Ctrl+W" << M;
-    QTest::newRow("FileSaveAs") << "0.3" << "Save As..." << "Ctrl+S" << M;
-    QTest::newRow("FileQuit") << "0.4" << "Quit" << "Ctrl+Q" << Q;
-    QTest::newRow("EditMenu") << "1" << "&Edit" << "" << M;
-    QTest::newRow("EditCopy") << "1.0" << "&Copy" << "Ctrl+C" << M;
-    QTest::newRow("CalculateMenu") << "2" << "&Calculate" << "" << M;
-    QTest::newRow("CalculateCalculate") << "2.0" << "Calculate" << "Ctrl+X" << M;
-    QTest::newRow("CalculatePause") << "2.1" << "Pause" << "Ctrl+X" << M;
-    QTest::newRow("UntitledMenu2") << "2.2" << "-" << "" << M;
-    QTest::newRow("CalculateStartOver") << "2.3" << "Start Over" << "Ctrl+Z" << M;
-    QTest::newRow("UntitledMenu1") << "2.4" << "-" << "" << M;
-    QTest::newRow("CalculateSpeed") << "2.5" << "Speed" << "" << M;
-    QTest::newRow("SpeedFastest") << "2.5.0" << "Fastest" << "Ctrl+F" << M;
-    QTest::newRow("UntitledMenu0") << "2.5.1" << "-" << "" << M;
-    QTest::newRow("SpeedFaster") << "2.5.2" << "Faster" << "Ctrl+=" << M;
-    QTest::newRow("SpeedSlower") << "2.5.3" << "Slower" << "Ctrl+-" << M;
-    QTest::newRow("UntitledMenu4") << "2.6" << "-" << "" << M;
-    QTest::newRow("CalculateConvergence") << "2.7" << "Convergence" << "Ctrl+G" << M;
-    QTest::newRow("HelpMenu") << "3" << "&Help" << "" << M;
-    QTest::newRow("HelpZirvoHelp") << "3.0" << "Zirvo Help" << "Ctrl+?" << M;
-    QTest::newRow("AppleAboutZirvo") << "3.1" << "About Zirvo" << "Ctrl+/" << A;
-    QTest::newRow("AppleShowOptions") << "3.2" << "Show Options" << "Ctrl+," << A;
-    QTest::newRow("AppleHideOptions") << "3.3" << "Hide Options" << "Ctrl+," << A;
-    // clang-format on
-}
-
-void TestMainWindow::menuTree()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, caption);
-    QFETCH(QString, shortcut);
-    QFETCH(int, itemClass);
-    const QString name = QString::fromLatin1(QTest::currentDataTag());
-
-    // Walk the window's own menu bar by position.
-    const QStringList steps = path.split(u'.');
-    QList<QAction *> level = m_w->menuBar()->actions();
-    QAction *found = nullptr;
-    for (const QString &step : steps) {
-        const int i = step.toInt();
-        QVERIFY(i < level.size());
-        found = level.at(i);
-        if (found->menu())
-            level = found->menu()->actions();
-    }
-    QCOMPARE(found->objectName(), name);
-    // The program's typed handle of the item is the one in the tree; separators have none.
-    const auto typed = typedMenuItems().find(name);
-    if (found->isSeparator())
-        QVERIFY(typed == typedMenuItems().end());
-    else {
-        QVERIFY2(typed != typedMenuItems().end(), "no typed handle");
-        QCOMPARE(found, m_w->menuItems().*(typed->second));
-    }
-    QCOMPARE(found->isSeparator() ? QStringLiteral("-") : found->text(), caption);
-    QCOMPARE(found->shortcut().toString(QKeySequence::PortableText), shortcut);
-    QCOMPARE(int(App::instance()->menuBar1().itemClass(found)), itemClass);
-    if (steps.size() == 1)
-        QCOMPARE(m_w->menuBar()->actions().size(), 4);
-}
-
-void TestMainWindow::menuSizes()
-{
-    // The tree has nothing besides the items listed in menuTree.
-    const QList<QAction *> menus = m_w->menuBar()->actions();
-    QCOMPARE(menus.size(), 4);
-    QCOMPARE(menus.at(0)->menu()->actions().size(), 5);
-    QCOMPARE(menus.at(1)->menu()->actions().size(), 1);
-    QCOMPARE(menus.at(2)->menu()->actions().size(), 8);
-    QCOMPARE(m_w->menuItems().CalculateSpeed->menu()->actions().size(), 4);
-    QCOMPARE(menus.at(3)->menu()->actions().size(), 4);
-}
-
-void TestMainWindow::unknownNamesThrow()
-{
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::menuItem(m_w, QStringLiteral("FileNope")));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::control(m_w, QStringLiteral("EditField9")));
-}
-
-void TestMainWindow::shortcutPairs()
-{
-    // Exactly one of each pair is visible, and only it answers the key.
-    auto *pause = test::control<QPushButton>(m_w, QStringLiteral("PushButton2"));
-    test::control(m_w, QStringLiteral("PushButton3"))->setFocus();
-    test::pressKey(Qt::Key_X, Qt::ControlModifier);
-    QVERIFY(pause->isEnabled());
-    QVERIFY(m_w->menuItems().CalculatePause->isVisible() && !m_w->menuItems().CalculateCalculate->isVisible());
-    test::pressKey(Qt::Key_X, Qt::ControlModifier);
-    QVERIFY(!pause->isEnabled());
-    QVERIFY(!m_w->menuItems().CalculatePause->isVisible() && m_w->menuItems().CalculateCalculate->isVisible());
-
-    test::pressKey(Qt::Key_Comma, Qt::ControlModifier);
-    QCOMPARE(m_w->contentHeight(), Window1::kHeightHidden);
-    QVERIFY(m_w->menuItems().AppleShowOptions->isVisible() && !m_w->menuItems().AppleHideOptions->isVisible());
-    test::pressKey(Qt::Key_Comma, Qt::ControlModifier);
-    QCOMPARE(m_w->contentHeight(), Window1::kHeightShown);
-    QVERIFY(!m_w->menuItems().AppleShowOptions->isVisible() && m_w->menuItems().AppleHideOptions->isVisible());
-}
-
-void TestMainWindow::ctrlXAndZReachTheMenuFromAField_data()
-{
-    QTest::addColumn<QString>("field");
-    QTest::newRow("display frequency") << "EditField2";
-    QTest::newRow("approximation") << "EditField1";
-}
-
-void TestMainWindow::ctrlXAndZReachTheMenuFromAField()
-{
-    QFETCH(QString, field);
-    auto *edit = test::control<QLineEdit>(m_w, field);
-    edit->setFocus();
-    edit->selectAll();
-    const QString before = edit->text();
-    QCOMPARE(QApplication::focusWidget(), edit);
-    test::pressKey(Qt::Key_X, Qt::ControlModifier);
-    QVERIFY(m_w->isRunning());
-    QCOMPARE(edit->text(), before); // not cut
-    m_w->Timer1_Action();
-    QCOMPARE(m_w->tier(), qint64(5));
-    test::pressKey(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(m_w->tier(), qint64(1)); // Start Over, not undo
-    QCOMPARE(edit->text(), field == u"EditField1" ? QStringLiteral("4") : before);
-    test::pressKey(Qt::Key_X, Qt::ControlModifier);
-    QVERIFY(!m_w->isRunning());
-}
-
-void TestMainWindow::ctrlCCopiesTheSelection()
-{
-    ZIRVO_REQUIRE_CLIPBOARD();
-    auto *edit = test::control<QLineEdit>(m_w, QStringLiteral("EditField2"));
-    edit->setFocus();
-    edit->selectAll();
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    test::pressKey(Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("2"));
-}
-
-void TestMainWindow::editCopyCopiesTheFocusedField()
-{
-    ZIRVO_REQUIRE_CLIPBOARD();
-    auto *edit = test::control<QLineEdit>(m_w, QStringLiteral("EditField1"));
-    edit->setFocus();
-    edit->selectAll();
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    m_w->menuItems().EditCopy->trigger();
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("4"));
-}
-
-void TestMainWindow::returnClicksTheEnabledDefaultButton()
-{
-    test::control(m_w, QStringLiteral("EditField2"))->setFocus();
-    test::pressKey(Qt::Key_Return);
-    QVERIFY(m_w->isRunning());
-    test::pressKey(Qt::Key_Return);
-    QVERIFY(!m_w->isRunning());
-}
-
-void TestMainWindow::closingQuits_data()
-{
-    QTest::addColumn<int>("how");
-    QTest::newRow("close box") << 0;
-    QTest::newRow("File > Close") << 1;
-    QTest::newRow("Ctrl+W") << 2;
-    QTest::newRow("Quit") << 3;
-}
-
-void TestMainWindow::closingQuits()
-{
-    QFETCH(int, how);
-    QSignalSpy quits(App::instance(), &QCoreApplication::aboutToQuit);
-    QSignalSpy closed(m_w, &Window1::closed);
-    // The quit request is only seen by a running event loop.
-    QTimer::singleShot(0, m_w, [this, how] {
-        switch (how) {
-        case 0:
-            m_w->close();
-            break;
-        case 1:
-            m_w->menuItems().FileClose->trigger();
-            break;
-        case 2:
-            test::pressKey(Qt::Key_W, Qt::ControlModifier);
-            break;
-        case 3:
-            m_w->menuItems().FileQuit->trigger();
-            break;
-        }
-    });
-    QTimer::singleShot(5000, App::instance(), [] { QCoreApplication::exit(99); });
-    const int status = QCoreApplication::exec();
-    QCOMPARE(status, 0);
-    QCOMPARE(closed.size(), 1);
-    QCOMPARE(App::instance()->NumWindows, 0);
-}
-
-void TestMainWindow::approximationIsReadOnly()
-{
-    auto *edit = test::control<QLineEdit>(m_w, QStringLiteral("EditField1"));
-    edit->setFocus();
-    QTest::keyClicks(edit, QStringLiteral("123"));
-    QCOMPARE(edit->text(), QStringLiteral("4"));
-}
-
-void TestMainWindow::everyControlHasASpokenName()
+void TestMainWindowControls::everyControlHasASpokenName()
 {
     QStringList unnamed;
     for (QWidget *w : m_w->content()->findChildren<QWidget *>()) {
@@ -540,22 +280,5 @@ void TestMainWindow::everyControlHasASpokenName()
     QCOMPARE(a->text(QAccessible::Description), QStringLiteral("This is what pi has been calculated to, so far. "));
 }
 
-void TestMainWindow::tabOrderFollowsTheWindow()
-{
-    const QStringList expected = {QStringLiteral("EditField1"),  QStringLiteral("DisclosureTriangle1"),
-                                  QStringLiteral("Slider1"),     QStringLiteral("CheckBox1"),
-                                  QStringLiteral("EditField2"),  QStringLiteral("LittleArrows1"),
-                                  QStringLiteral("PushButton3"), QStringLiteral("PushButton1"),
-                                  QStringLiteral("PushButton4"), QStringLiteral("PushButton5")};
-    test::control(m_w, QStringLiteral("EditField1"))->setFocus();
-    QStringList seen{QApplication::focusWidget()->objectName()};
-    for (int i = 1; i < expected.size(); ++i) {
-        test::pressKey(Qt::Key_Tab);
-        seen << QApplication::focusWidget()->objectName();
-    }
-    // Pause is disabled in a paused window, so the keyboard passes over it.
-    QCOMPARE(seen, expected);
-}
-
-ZIRVO_TEST_MAIN(TestMainWindow)
-#include "test_mainwindow.moc"
+ZIRVO_TEST_MAIN(TestMainWindowControls)
+#include "test_mainwindow_controls.moc"
