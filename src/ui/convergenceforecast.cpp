@@ -126,7 +126,7 @@ void ConvergenceForecast::createControls()
 
     m_grid = new QGridLayout;
     m_grid->setHorizontalSpacing(8);
-    m_grid->setVerticalSpacing(1);
+    m_grid->setVerticalSpacing(0); // empty rows have none: rows come and go without a shift
     const struct {
         QString title;
         QString tip;
@@ -151,12 +151,13 @@ void ConvergenceForecast::createControls()
         ++c;
     }
     column->addLayout(m_grid);
-    // Room for every row the longest run has and for the longest text of each column, so that
-    // the readouts neither grow nor shift as the run goes on.
-    int rows = 0;
-    for (std::int64_t terms = 10; 2 * terms - 1 < kIntegerSumsLimit; terms *= 10)
-        ++rows;
-    setRows(rows);
+    // Room for the rows and for the longest text of each column, so that the readouts neither
+    // grow nor shift as the run goes on and the rows come and go.
+    QLabel probe(QStringLiteral("10"));
+    probe.setFont(font());
+    const int lineHeight = std::max(QFontMetrics(font()).height(), probe.sizeHint().height());
+    for (int r = 1; r <= kShownRows; ++r)
+        m_grid->setRowMinimumHeight(r, lineHeight);
     const QStringList longest[] = {
         {decadeText(1000000000000001)},
         {QStringLiteral("3.1415926535897931")},
@@ -165,31 +166,37 @@ void ConvergenceForecast::createControls()
         {whenText(59), whenText(59 * 60), whenText(47 * 3600), whenText(700 * 86400), whenText(999999 * 365.25 * 86400),
          whenText(1e300), whenText(std::nullopt)},
     };
+    const QFontMetrics fm(font());
     for (int c = 0; c < 5; ++c) {
-        const QFontMetrics fm(font());
         int width = 0;
         for (const QString &t : longest[c])
             width = std::max(width, fm.horizontalAdvance(t));
         m_grid->setColumnMinimumWidth(c, width);
     }
 
-    m_status = cell(this);
-    m_status->setObjectName(QStringLiteral("ForecastStatus"));
-    m_overtakes = cell(this);
-    m_overtakes->setObjectName(QStringLiteral("DriftOvertakes"));
-    m_overtakes->setToolTip(tr("Each term brings the exact sum closer to \u03c0, while the double arithmetic "
-                               "adds a little rounding with each. Where that rounding drift has grown as "
-                               "large as the series error, further terms stop helping."));
-    m_best = cell(this);
-    m_best->setObjectName(QStringLiteral("BestError"));
-    m_best->setToolTip(tr("The least distance from \u03c0 that this run's value reaches, from the state in "
-                          "place up to denominators of 2\u2075\u00b3, and where."));
-    // Each note has two lines at most; empty, it keeps them.
-    for (QLabel *l : {m_status, m_overtakes, m_best}) {
-        l->setMinimumHeight(2 * QFontMetrics(l->font()).height());
-        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        column->addWidget(l);
+    // Two notes of two lines at most each.
+    m_notesBox = new QWidget(this);
+    m_notes = new QVBoxLayout(m_notesBox);
+    m_notes->setContentsMargins(0, 0, 0, 0);
+    m_notes->setSpacing(3);
+    probe.setText(QStringLiteral("1\n2"));
+    m_notesBox->setMinimumHeight(2 * probe.sizeHint().height() + m_notes->spacing());
+    column->addWidget(m_notesBox);
+}
+
+// A label is there only while it has something to say: put in place, changed or taken away.
+void ConvergenceForecast::place(QLabel *&label, const QString &text, const std::function<void(QLabel *)> &add)
+{
+    if (text.isEmpty()) {
+        delete label;
+        label = nullptr;
+        return;
     }
+    if (!label) {
+        label = cell(this);
+        add(label);
+    }
+    setSpokenText(label, text);
 }
 
 void ConvergenceForecast::showEvent(QShowEvent *event)
@@ -271,16 +278,18 @@ void ConvergenceForecast::tick()
 
 void ConvergenceForecast::setRows(int count)
 {
-    const int lineHeight = QFontMetrics(font()).height();
+    while (int(m_rowLabels.size()) > count) {
+        for (QLabel *l : m_rowLabels.back().cells)
+            delete l;
+        m_rowLabels.pop_back();
+    }
     while (int(m_rowLabels.size()) < count) {
-        const int r = int(m_rowLabels.size()) + 1;
-        Row row{cell(this), cell(this), cell(this), cell(this), cell(this)};
-        QLabel *cells[] = {row.terms, row.value, row.error, row.decimals, row.when};
+        const int r = int(m_rowLabels.size());
+        Row row;
         for (int c = 0; c < 5; ++c) {
-            cells[c]->setObjectName(QStringLiteral("ForecastCell%1_%2").arg(r - 1).arg(c));
-            // Empty, a row keeps its line.
-            cells[c]->setMinimumHeight(lineHeight);
-            m_grid->addWidget(cells[c], r, c, c == 0 ? Qt::AlignRight : Qt::AlignLeft);
+            row.cells[c] = cell(this);
+            row.cells[c]->setObjectName(QStringLiteral("ForecastCell%1_%2").arg(r).arg(c));
+            m_grid->addWidget(row.cells[c], r + 1, c, c == 0 ? Qt::AlignRight : Qt::AlignLeft);
         }
         m_rowLabels.push_back(row);
     }
@@ -311,25 +320,14 @@ void ConvergenceForecast::showForecast()
         m_chart->setFuture(ahead);
     }
 
-    setRows(int(m_rows.size()));
-    for (std::size_t i = m_rows.size(); i < m_rowLabels.size(); ++i) {
-        const Row &row = m_rowLabels[i];
-        for (QLabel *l : {row.terms, row.value, row.error, row.decimals, row.when})
-            setSpokenText(l, QString());
-        row.terms->setToolTip(QString());
-    }
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const FuturePoint &p = m_rows[i];
-        const Row &row = m_rowLabels[i];
-        std::optional<double> seconds;
-        if (rate > 0)
-            seconds = double((p.tier - tier) / 4) / rate;
-        setSpokenText(row.terms, decadeText(p.terms));
-        row.terms->setToolTip(tr("%1 terms").arg(groupedText(p.terms)));
-        setSpokenText(row.value, piText(p.value));
-        setSpokenText(row.error, scientificText(p.error, 2));
-        setSpokenText(row.decimals, p.matchingDecimals ? QString::number(*p.matchingDecimals) : QStringLiteral("\u2013"));
-        setSpokenText(row.when, whenText(seconds));
+    const int shown = int(std::min<std::size_t>(m_rows.size(), kShownRows));
+    setRows(shown);
+    for (int i = 0; i < shown; ++i) {
+        const FuturePoint &p = m_rows[std::size_t(i)];
+        const QStringList texts = rowTexts(p, tier, rate);
+        for (int c = 0; c < 5; ++c)
+            setSpokenText(m_rowLabels[std::size_t(i)].cells[c], texts[c]);
+        m_rowLabels[std::size_t(i)].cells[0]->setToolTip(tr("%1 terms").arg(groupedText(p.terms)));
     }
 
     QString status;
@@ -339,7 +337,10 @@ void ConvergenceForecast::showForecast()
         status = tr("Nothing to work out ahead: this state is not\none the series' passes continue exactly.");
     else if (m_rows.empty())
         status = tr("No power of ten of terms is left before\nthe denominators reach 2\u2075\u00b3.");
-    setSpokenText(m_status, status);
+    place(m_status, status, [this](QLabel *l) {
+        l->setObjectName(QStringLiteral("ForecastStatus"));
+        m_grid->addWidget(l, 1, 0, 2, 5, Qt::AlignLeft | Qt::AlignTop);
+    });
 
     QString overtakes;
     QString best;
@@ -357,8 +358,28 @@ void ConvergenceForecast::showForecast()
                        .arg(scientificText(b->error, 2), aboutTermsText(b->terms),
                             b->matchingDecimals ? QString::number(*b->matchingDecimals) : QStringLiteral("\u2013"));
     }
-    setSpokenText(m_overtakes, overtakes);
-    setSpokenText(m_best, best);
+    place(m_overtakes, overtakes, [this](QLabel *l) {
+        l->setObjectName(QStringLiteral("DriftOvertakes"));
+        l->setToolTip(tr("Each term brings the exact sum closer to \u03c0, while the double arithmetic adds a "
+                         "little rounding with each. Where that rounding drift has grown as large as the "
+                         "series error, further terms stop helping."));
+        m_notes->insertWidget(0, l);
+    });
+    place(m_best, best, [this](QLabel *l) {
+        l->setObjectName(QStringLiteral("BestError"));
+        l->setToolTip(tr("The least distance from \u03c0 that this run's value reaches, from the state in place "
+                         "up to denominators of 2\u2075\u00b3, and where."));
+        m_notes->addWidget(l);
+    });
+}
+
+QStringList ConvergenceForecast::rowTexts(const FuturePoint &p, std::int64_t tier, double rate)
+{
+    std::optional<double> seconds;
+    if (rate > 0)
+        seconds = double((p.tier - tier) / 4) / rate;
+    return {decadeText(p.terms), piText(p.value), scientificText(p.error, 2),
+            p.matchingDecimals ? QString::number(*p.matchingDecimals) : QStringLiteral("\u2013"), whenText(seconds)};
 }
 
 QString ConvergenceForecast::text() const
@@ -370,14 +391,16 @@ QString ConvergenceForecast::text() const
             header << static_cast<QLabel *>(item->widget())->text();
     }
     lines << header.join(u'\t');
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const Row &row = m_rowLabels[i];
-        lines << QStringList{QString::number(m_rows[i].terms), row.value->text(), row.error->text(),
-                             row.decimals->text(), row.when->text()}
-                     .join(u'\t');
+    // Every point ahead, also those past the rows shown; the terms in plain digits.
+    const std::int64_t tier = m_controller ? m_controller->tier() : 0;
+    const double rate = m_running ? m_rate.perSecond().value_or(0.0) : 0.0;
+    for (const FuturePoint &p : m_rows) {
+        QStringList texts = rowTexts(p, tier, rate);
+        texts[0] = QString::number(p.terms);
+        lines << texts.join(u'\t');
     }
-    for (QLabel *l : {m_status, m_overtakes, m_best}) {
-        if (!l->text().isEmpty())
+    for (const QLabel *l : {m_status, m_overtakes, m_best}) {
+        if (l)
             lines << QString(l->text()).replace(u'\n', u' ');
     }
     return lines.join(u'\n') + u'\n';

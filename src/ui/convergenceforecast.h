@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,7 @@ class QAction;
 class QGridLayout;
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 
 namespace zirvo {
 
@@ -45,6 +47,8 @@ public:
     static constexpr int kPointsPerDecade = 10;
     // How often the times and the passed points are brought up to date while the run goes on.
     static constexpr int kUpdateInterval = 1000; // ms
+    // Rows shown: the next decades; the copied text has every one up to the end.
+    static constexpr int kShownRows = 5;
 
     // Follows that controller's calculation and draws the future on that chart.
     ConvergenceForecast(Controller &controller, ConvergenceChart *chart, QWidget *parent);
@@ -53,8 +57,12 @@ public:
     // The forecast shown: the last one worked out for the calculation in place, none while the
     // first is being worked out or for a state it cannot be worked out from.
     const std::optional<Forecast> &forecast() const { return m_forecast; }
-    // The decade points shown as rows, in order: those the run has not reached yet.
+    // The decade points ahead, in order: those the run has not reached yet; the first
+    // kShownRows of them are shown as rows.
     const std::vector<FuturePoint> &rows() const { return m_rows; }
+    // A row's texts: terms, value, error, decimals, when, against the tier in place and the
+    // passes a second (0 for none known).
+    static QStringList rowTexts(const FuturePoint &p, std::int64_t tier, double rate);
     // A forecast is being worked out.
     bool isWorking() const { return m_working; }
     // The forecast as tab-separated text, a header line first, then the notes below it.
@@ -94,6 +102,7 @@ private:
     // Shows the forecast against the state in place and the speed.
     void showForecast();
     void setRows(int count);
+    void place(QLabel *&label, const QString &text, const std::function<void(QLabel *)> &add);
 
     QPointer<Controller> m_controller;
     QPointer<ConvergenceChart> m_chart;
@@ -111,14 +120,12 @@ private:
     StepRate m_rate;
 
     struct Row {
-        QLabel *terms;
-        QLabel *value;
-        QLabel *error;
-        QLabel *decimals;
-        QLabel *when;
+        QLabel *cells[5]; // terms, value, error, decimals, when
     };
     QGridLayout *m_grid = nullptr;
     std::vector<Row> m_rowLabels;
+    QWidget *m_notesBox = nullptr;
+    QVBoxLayout *m_notes = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_overtakes = nullptr;
     QLabel *m_best = nullptr;
