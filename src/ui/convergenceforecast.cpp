@@ -71,8 +71,7 @@ ConvergenceForecast::ConvergenceForecast(Controller &controller, ConvergenceChar
     connect(&m_ticker, &QTimer::timeout, this, &ConvergenceForecast::tick);
     connect(&controller, &Controller::calculationReset, this, &ConvergenceForecast::replaced);
     // The run command is still in its handler: look at the state once it is done.
-    connect(&controller, &Controller::runningChanged, this, &ConvergenceForecast::runningChanged,
-            Qt::QueuedConnection);
+    connect(&controller, &Controller::runningChanged, this, &ConvergenceForecast::runningChanged, Qt::QueuedConnection);
     m_running = controller.isRunning();
     if (m_running) {
         m_clock.start();
@@ -418,9 +417,7 @@ QString ConvergenceForecast::whenText(std::optional<double> seconds)
     const double s = *seconds;
     constexpr double minute = 60, hour = 3600, day = 86400, year = 365.25 * day;
     // One of a unit in words: an English numerus form needs a translation file of its own.
-    const auto in = [](int n, const char *one, const char *many) {
-        return n == 1 ? tr(one) : tr(many, nullptr, n);
-    };
+    const auto in = [](int n, const char *one, const char *many) { return n == 1 ? tr(one) : tr(many, nullptr, n); };
     if (s < minute)
         return in(std::max(1, int(std::ceil(s))), QT_TR_NOOP("in a second"), QT_TR_N_NOOP("in %n seconds"));
     if (s < hour)

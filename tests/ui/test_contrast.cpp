@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPalette>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleFactory>
@@ -247,6 +248,10 @@ private:
             m_failures << w->objectName() + QStringLiteral(": has the focus, cannot be compared without it");
             return;
         }
+        // One in a scrolled area is measured whole in sight, not cut by the area's edge.
+        for (QWidget *p = w->parentWidget(); p && p != m_window; p = p->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(p))
+                scroll->ensureWidgetVisible(w, 0, 0);
         const QRect area = onWindow(w, rect);
         if (area.isEmpty())
             return;

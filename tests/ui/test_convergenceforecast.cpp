@@ -269,12 +269,13 @@ void TestConvergenceForecast::termsTexts_data()
     QTest::addColumn<QString>("decade");
     QTest::addColumn<QString>("about");
     QTest::newRow("ten") << qint64(10) << QStringLiteral("10\u00b9") << QStringLiteral("10");
-    QTest::newRow("one past a million")
-        << qint64(1000001) << QStringLiteral("10\u2076 + 1") << QStringLiteral("1.0 \u00d7 10\u2076");
+    QTest::newRow("one past a million") << qint64(1000001) << QStringLiteral("10\u2076 + 1")
+                                        << QStringLiteral("1.0 \u00d7 10\u2076");
     QTest::newRow("rounds up to the next power")
         << qint64(99999999999) << QStringLiteral("10\u00b9\u2070 + 89\u202f999\u202f999\u202f999")
         << QStringLiteral("1.0 \u00d7 10\u00b9\u00b9");
-    QTest::newRow("a mantissa") << qint64(789123456789) << QStringLiteral("10\u00b9\u00b9 + 689\u202f123\u202f456\u202f789")
+    QTest::newRow("a mantissa") << qint64(789123456789)
+                                << QStringLiteral("10\u00b9\u00b9 + 689\u202f123\u202f456\u202f789")
                                 << QStringLiteral("7.9 \u00d7 10\u00b9\u00b9");
 }
 
