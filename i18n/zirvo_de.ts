@@ -107,6 +107,172 @@ für alle, die Pi mögen</translation>
     </message>
 </context>
 <context>
+    <name>zirvo::ConvergenceForecast</name>
+    <message>
+        <source>Later in this run</source>
+        <translation>Später in diesem Lauf</translation>
+    </message>
+    <message>
+        <source>What the main window will show when the run gets to each power of ten of terms, worked out now: the same numbers, to the last bit, that the run&apos;s own steps will give.</source>
+        <translation>Was das Hauptfenster zeigen wird, wenn der Lauf jede Zehnerpotenz von Gliedern erreicht, schon jetzt berechnet: dieselben Zahlen, bis aufs letzte Bit, die die Schritte des Laufs selbst ergeben werden.</translation>
+    </message>
+    <message>
+        <source>Copy Forecast</source>
+        <translation>Vorschau kopieren</translation>
+    </message>
+    <message>
+        <source>Puts the forecast on the clipboard as text, one point a line (%1).</source>
+        <translation>Legt die Vorschau als Text in die Zwischenablage, einen Punkt pro Zeile (%1).</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Terms</source>
+        <translation>Glieder</translation>
+    </message>
+    <message>
+        <source>The first count of terms at or past each power of ten that the run reaches: “+ 1” where it is one past.</source>
+        <translation>Die erste Gliederzahl bei oder nach jeder Zehnerpotenz, die der Lauf erreicht: „+ 1“, wo sie eins darüber liegt.</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>The approximation the main window will show at that count.</source>
+        <translation>Die Näherung, die das Hauptfenster bei dieser Gliederzahl zeigen wird.</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>How far that value will be from π.</source>
+        <translation>Wie weit dieser Wert von π entfernt sein wird.</translation>
+    </message>
+    <message>
+        <source>Decimals</source>
+        <translation>Stellen</translation>
+    </message>
+    <message>
+        <source>How many decimals of that value will agree with π&apos;s.</source>
+        <translation>Wie viele Nachkommastellen dieses Werts mit denen von π übereinstimmen werden.</translation>
+    </message>
+    <message>
+        <source>Reached</source>
+        <translation>Erreicht</translation>
+    </message>
+    <message>
+        <source>When the run gets there at the speed of its last second; a dash while it is paused.</source>
+        <translation>Wann der Lauf dort ankommt, bei der Geschwindigkeit seiner letzten Sekunde; ein Strich, solange er pausiert.</translation>
+    </message>
+    <message>
+        <source>Each term brings the exact sum closer to π, while the double arithmetic adds a little rounding with each. Where that rounding drift has grown as large as the series error, further terms stop helping.</source>
+        <translation>Jedes Glied bringt die exakte Summe näher an π, während die Double-Arithmetik mit jedem ein wenig Rundung hinzufügt. Wo diese Rundungsdrift so groß geworden ist wie der Reihenfehler, helfen weitere Glieder nicht mehr.</translation>
+    </message>
+    <message>
+        <source>The least distance from π that this run&apos;s value reaches, from the state in place up to denominators of 2⁵³, and where.</source>
+        <translation>Der kleinste Abstand von π, den der Wert dieses Laufs erreicht, vom jetzigen Stand bis zu Nennern von 2⁵³, und wo.</translation>
+    </message>
+    <message>
+        <source>%1 terms</source>
+        <translation>%1 Glieder</translation>
+    </message>
+    <message>
+        <source>Working out what the run will show…</source>
+        <translation>Berechne, was der Lauf zeigen wird …</translation>
+    </message>
+    <message>
+        <source>Nothing to work out ahead: this state is not
+one the series&apos; passes continue exactly.</source>
+        <translation>Nichts vorauszuberechnen: an diesem Stand setzen
+die Durchläufe der Reihe nicht exakt fort.</translation>
+    </message>
+    <message>
+        <source>No power of ten of terms is left before
+the denominators reach 2⁵³.</source>
+        <translation>Bis die Nenner 2⁵³ erreichen, bleibt
+keine Zehnerpotenz von Gliedern mehr.</translation>
+    </message>
+    <message>
+        <source>This value was not reached from the start: its
+distance from the exact sum says nothing about rounding.</source>
+        <translation>Dieser Wert wurde nicht vom Anfang aus erreicht: sein
+Abstand von der exakten Summe sagt nichts über Rundung.</translation>
+    </message>
+    <message>
+        <source>From about %1 terms, more terms stop
+bringing the value closer to π.</source>
+        <translation>Ab etwa %1 Gliedern bringen weitere
+Glieder den Wert nicht mehr näher an π.</translation>
+    </message>
+    <message>
+        <source>The rounding drift stays below the series
+error up to denominators of 2⁵³.</source>
+        <translation>Die Rundungsdrift bleibt bis zu Nennern
+von 2⁵³ unter dem Reihenfehler.</translation>
+    </message>
+    <message>
+        <source>Least error of this run: %1, at about
+%2 terms (matching decimals: %3).</source>
+        <translation>Kleinster Fehler dieses Laufs: %1, bei etwa
+%2 Gliedern (übereinstimmende Stellen: %3).</translation>
+    </message>
+    <message>
+        <source>in a second</source>
+        <translation>in einer Sekunde</translation>
+    </message>
+    <message numerus="yes">
+        <source>in %n seconds</source>
+        <translation>
+            <numerusform>in %n Sekunden</numerusform>
+            <numerusform>in %n Sekunden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>in a minute</source>
+        <translation>in einer Minute</translation>
+    </message>
+    <message numerus="yes">
+        <source>in %n minutes</source>
+        <translation>
+            <numerusform>in %n Minuten</numerusform>
+            <numerusform>in %n Minuten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>in an hour</source>
+        <translation>in einer Stunde</translation>
+    </message>
+    <message numerus="yes">
+        <source>in %n hours</source>
+        <translation>
+            <numerusform>in %n Stunden</numerusform>
+            <numerusform>in %n Stunden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>in %n days</source>
+        <translation>
+            <numerusform>in %n Tagen</numerusform>
+            <numerusform>in %n Tagen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>in %n years</source>
+        <translation>
+            <numerusform>in %n Jahren</numerusform>
+            <numerusform>in %n Jahren</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>in over 10⁶ years</source>
+        <translation>in über 10⁶ Jahren</translation>
+    </message>
+</context>
+<context>
     <name>zirvo::ConvergenceWindow</name>
     <message>
         <source>n/a</source>

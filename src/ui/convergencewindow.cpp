@@ -7,6 +7,7 @@
 #include "files/dialogs.h"
 #include "files/openfailures.h"
 #include "format/durablefile.h"
+#include "ui/convergenceforecast.h"
 #include "ui/icon.h"
 
 #include <QAction>
@@ -115,6 +116,9 @@ void ConvergenceWindow::CreateControls()
         [controller]() -> const RunSamples * { return controller ? &controller->samples() : nullptr; }, this);
     m_row->addWidget(m_chart, 1);
     m_row->addWidget(m_side);
+    // What the run will show later, under the readouts, drawn on in the chart.
+    if (auto *form = qobject_cast<QFormLayout *>(panel->layout()))
+        form->addRow(new ConvergenceForecast(*m_controller, m_chart, panel));
     // Its layout changes with its width; the smallest window is the one with the readouts under
     // the chart.
     setMinimumSize(sizes().minimum);

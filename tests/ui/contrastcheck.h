@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyleFactory>
 #include <QTest>
@@ -212,6 +213,10 @@ private:
             m_failures << w->objectName() + QStringLiteral(": has the focus, cannot be compared without it");
             return;
         }
+        // One in a scrolled area is measured whole in sight, not cut by the area's edge.
+        for (QWidget *p = w->parentWidget(); p && p != m_window; p = p->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(p))
+                scroll->ensureWidgetVisible(w, 0, 0);
         const QRect area = onWindow(w, rect);
         if (area.isEmpty())
             return;

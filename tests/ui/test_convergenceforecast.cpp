@@ -1,0 +1,292 @@
+// The Convergence window's look ahead over a real main window: it shows what the forecast of the
+// state in place gives, drops what was worked out for a calculation since replaced, keeps its
+// room as the rows come, and says when each point is reached only while the run goes on.
+#include "support/controllerprobe.h"
+#include "support/zirvotest.h"
+
+#include "core/forecast.h"
+#include "core/numtext.h"
+#include "support/bits.h"
+#include "ui/convergencechart.h"
+#include "ui/convergenceforecast.h"
+#include "ui/convergencewindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+
+using namespace zirvo;
+using zirvo::test::sameBits;
+
+class TestConvergenceForecast : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void showsTheForecastOfALoadedState_data();
+    void showsTheForecastOfALoadedState();
+    void dropsTheForecastOfAReplacedCalculation();
+    void keepsItsRoomAsTheRowsCome();
+    void saysWhenOnlyWhileRunning();
+    void copiesEveryPointAhead();
+    void whenText_data();
+    void whenText();
+    void termsTexts_data();
+    void termsTexts();
+
+private:
+    ConvergenceForecast *forecast() const { return m_c->findChild<ConvergenceForecast *>(); }
+    QString cellText(int row, int column) const
+    {
+        const auto *l = m_c->findChild<QLabel *>(QStringLiteral("ForecastCell%1_%2").arg(row).arg(column));
+        return l ? l->text() : QStringLiteral("(none)");
+    }
+    QString labelText(const char *name) const
+    {
+        const auto *l = m_c->findChild<QLabel *>(QLatin1String(name));
+        return l ? l->text() : QString();
+    }
+    // Waits for the forecast of the calculation in place.
+    bool shown() const
+    {
+        return QTest::qWaitFor([this] { return forecast()->forecast() && !forecast()->isWorking(); }, 10000);
+    }
+    void load(qint64 tier, const QString &text)
+    {
+        test::loadThroughFile(m_w, m_dir.filePath(QStringLiteral("saved.pi")), tier, text);
+    }
+    static std::pair<qint64, double> replayed(qint64 passes)
+    {
+        qint64 tier = 1;
+        double value = 4;
+        for (qint64 i = 0; i < passes; ++i) {
+            value = ((value / 4 - 1.0 / double(tier + 2)) + 1.0 / double(tier + 4)) * 4;
+            tier += 4;
+        }
+        return {tier, value};
+    }
+
+    QTemporaryDir m_dir;
+    Window1 *m_w = nullptr;
+    QPointer<ConvergenceWindow> m_c;
+};
+
+void TestConvergenceForecast::init()
+{
+    m_w = test::freshMainWindow();
+    m_w->menuItems().CalculateConvergence->trigger();
+    m_c = m_w->convergenceWindow();
+    QVERIFY(m_c && m_c->isVisible());
+    QVERIFY(forecast());
+}
+
+void TestConvergenceForecast::cleanup()
+{
+    if (m_w->isRunning())
+        m_w->PushButton2_Action();
+    ControllerProbe::thread(m_w->controller())->stopAndWait();
+    if (m_c)
+        m_c->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestConvergenceForecast::showsTheForecastOfALoadedState_data()
+{
+    QTest::addColumn<qint64>("passes"); // from the start, for a state a run reaches
+    QTest::addColumn<QString>("text");  // or a file's own value at tier 2001 when passes is -1
+    QTest::newRow("the start") << qint64(0) << QString();
+    QTest::newRow("a run's state mid-way") << qint64(123457) << QString();
+    QTest::newRow("a value no run from the start reaches") << qint64(-1) << QStringLiteral("3.1416");
+}
+
+void TestConvergenceForecast::showsTheForecastOfALoadedState()
+{
+    QFETCH(qint64, passes);
+    QFETCH(QString, text);
+    qint64 tier = 2001;
+    if (passes >= 0) {
+        const auto [t, v] = replayed(passes);
+        tier = t;
+        text = piText(v);
+    }
+    load(tier, text);
+    QVERIFY(shown());
+    const double value = m_w->controller().pi().value;
+    const Forecast expected = forecastRun(tier, value, ConvergenceForecast::kPointsPerDecade);
+    QVERIFY(!expected.points.empty());
+
+    // The rows: the decades of that forecast, in order, as the main window would show them.
+    std::vector<FuturePoint> decades;
+    for (const FuturePoint &p : expected.points)
+        if (p.decade)
+            decades.push_back(p);
+    QCOMPARE(forecast()->rows().size(), decades.size());
+    const int shownRows = std::min<int>(int(decades.size()), ConvergenceForecast::kShownRows);
+    for (int i = 0; i < shownRows; ++i) {
+        const FuturePoint &p = decades[std::size_t(i)];
+        QCOMPARE(cellText(i, 0), ConvergenceForecast::decadeText(p.terms));
+        QCOMPARE(cellText(i, 1), piText(p.value));
+        QCOMPARE(cellText(i, 2), scientificText(p.error, 2));
+        QCOMPARE(cellText(i, 3), QString::number(p.matchingDecimals.value()));
+        QCOMPARE(cellText(i, 4), QStringLiteral("\u2014")); // paused
+    }
+    QCOMPARE(cellText(shownRows, 0), QStringLiteral("(none)"));
+
+    // The notes name the forecast's points.
+    const QString best = labelText("BestError");
+    QVERIFY2(best.contains(scientificText(expected.best->error, 2)), qPrintable(best));
+    QVERIFY2(best.contains(ConvergenceForecast::aboutTermsText(expected.best->terms)), qPrintable(best));
+    const QString overtakes = labelText("DriftOvertakes");
+    if (!m_w->controller().fromStart())
+        QVERIFY2(overtakes.contains(QLatin1String("not reached from the start")), qPrintable(overtakes));
+    else if (expected.driftOvertakes)
+        QVERIFY2(overtakes.contains(ConvergenceForecast::aboutTermsText(expected.driftOvertakes->terms)),
+                 qPrintable(overtakes));
+    else
+        QVERIFY2(overtakes.contains(QLatin1String("stays below")), qPrintable(overtakes));
+
+    // The chart has every point ahead, bit for bit.
+    const auto *chart = m_c->findChild<ConvergenceChart *>();
+    QVERIFY(chart);
+    QCOMPARE(chart->future().size(), expected.points.size());
+    for (std::size_t i = 0; i < expected.points.size(); ++i) {
+        QCOMPARE(chart->future()[i].terms, expected.points[i].terms);
+        QVERIFY(sameBits(chart->future()[i].value, expected.points[i].value));
+        QVERIFY(sameBits(chart->future()[i].drift, expected.points[i].drift));
+    }
+}
+
+void TestConvergenceForecast::dropsTheForecastOfAReplacedCalculation()
+{
+    QVERIFY(shown());
+    // Each forecast shown, as the chart is given it: none may belong to the state loaded first.
+    const auto *chart = m_c->findChild<ConvergenceChart *>();
+    QSignalSpy spy(forecast(), &ConvergenceForecast::shown);
+    std::vector<std::int64_t> firstTerms;
+    connect(forecast(), &ConvergenceForecast::shown, this,
+            [&] { firstTerms.push_back(chart->future().empty() ? 0 : chart->future().front().terms); });
+    // A late state, whose forecast is short, and at once Start Over: the one worked out for the
+    // loaded state comes after the calculation was replaced.
+    const auto [tier, value] = replayed(40000000);
+    load(tier, piText(value));
+    QVERIFY(forecast()->isWorking());
+    m_w->PushButton3_Action(); // Start Over
+    QVERIFY(!forecast()->forecast());
+    QVERIFY(shown());
+    QTest::qWait(200); // anything else under way would have come by now
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(firstTerms, std::vector<std::int64_t>{forecastRun(1, 4.0).points.front().terms});
+    // Odd counts only from the start: the first past ten is eleven.
+    QCOMPARE(cellText(0, 0), QStringLiteral("10\u00b9 + 1"));
+    QCOMPARE(forecast()->rows().front().terms, 11);
+}
+
+void TestConvergenceForecast::keepsItsRoomAsTheRowsCome()
+{
+    // Before the forecast comes, while it is shown, and near the end with few rows left: the
+    // readouts keep their size, so the chart does not jump.
+    load(2001, QStringLiteral("3.142591654339543"));
+    const QSize working = forecast()->sizeHint();
+    QVERIFY(shown());
+    QCOMPARE(forecast()->sizeHint(), working);
+    const auto [tier, value] = replayed(qint64(1) << 20);
+    load(tier, piText(value));
+    QVERIFY(shown());
+    QCOMPARE(forecast()->sizeHint(), working);
+    load(2 * 3000000000000001 - 1, QStringLiteral("3.1415926535894667"));
+    QVERIFY(shown());
+    QCOMPARE(forecast()->sizeHint(), working);
+}
+
+void TestConvergenceForecast::saysWhenOnlyWhileRunning()
+{
+    QVERIFY(shown());
+    test::control<QSlider>(m_w, QStringLiteral("Slider1"))->setValue(1);
+    m_w->PushButton1_Action();
+    // A second of the run gives its speed; the rows then say when they are reached.
+    QTRY_VERIFY_WITH_TIMEOUT(cellText(0, 4).startsWith(QLatin1String("in ")), 5000);
+    for (int i = 0; i < ConvergenceForecast::kShownRows; ++i)
+        QVERIFY2(cellText(i, 4).startsWith(QLatin1String("in ")), qPrintable(cellText(i, 4)));
+    // Passed points go: the first row is always ahead of the state in place.
+    QVERIFY(forecast()->rows().front().tier > m_w->controller().tier());
+    m_w->PushButton2_Action();
+    QTRY_COMPARE_WITH_TIMEOUT(cellText(0, 4), QStringLiteral("\u2014"), 5000);
+    QVERIFY(shown());
+    QVERIFY(forecast()->rows().front().tier > m_w->controller().tier());
+}
+
+void TestConvergenceForecast::copiesEveryPointAhead()
+{
+    ZIRVO_REQUIRE_CLIPBOARD();
+    QVERIFY(shown());
+    forecast()->copyAction()->trigger();
+    const QStringList lines = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+    const auto &rows = forecast()->rows();
+    QVERIFY(rows.size() > std::size_t(ConvergenceForecast::kShownRows)); // more than the rows shown
+    QCOMPARE(lines.size(), qsizetype(1 + rows.size() + 2));
+    QCOMPARE(lines[0], QStringLiteral("Terms\tValue\tError\tDecimals\tReached"));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const QStringList f = lines[qsizetype(i) + 1].split(u'\t');
+        QCOMPARE(f.size(), 5);
+        QCOMPARE(f[0].toLongLong(), rows[i].terms);
+        QVERIFY(sameBits(f[1].toDouble(), rows[i].value));
+    }
+    QCOMPARE(lines.last(), labelText("BestError").replace(u'\n', u' '));
+}
+
+void TestConvergenceForecast::whenText_data()
+{
+    QTest::addColumn<double>("seconds"); // negative: none known
+    QTest::addColumn<QString>("text");
+    QTest::newRow("not known") << -1.0 << QStringLiteral("\u2014");
+    QTest::newRow("at once") << 0.0 << QStringLiteral("in a second");
+    QTest::newRow("within a second") << 0.4 << QStringLiteral("in a second");
+    QTest::newRow("some seconds") << 41.2 << QStringLiteral("in 42 seconds");
+    QTest::newRow("a minute") << 75.0 << QStringLiteral("in a minute");
+    QTest::newRow("minutes") << 179.0 << QStringLiteral("in 3 minutes");
+    QTest::newRow("an hour") << 3700.0 << QStringLiteral("in an hour");
+    QTest::newRow("a day and more in hours") << 30 * 3600.0 << QStringLiteral("in 30 hours");
+    QTest::newRow("days") << 2.2 * 86400 << QStringLiteral("in 2 days");
+    QTest::newRow("years") << 3 * 365.25 * 86400 << QStringLiteral("in 3 years");
+    QTest::newRow("beyond a million years") << 2e6 * 365.25 * 86400 << QStringLiteral("in over 10\u2076 years");
+}
+
+void TestConvergenceForecast::whenText()
+{
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(ConvergenceForecast::whenText(seconds < 0 ? std::nullopt : std::optional<double>(seconds)), text);
+}
+
+void TestConvergenceForecast::termsTexts_data()
+{
+    QTest::addColumn<qint64>("terms");
+    QTest::addColumn<QString>("decade");
+    QTest::addColumn<QString>("about");
+    QTest::newRow("ten") << qint64(10) << QStringLiteral("10\u00b9") << QStringLiteral("10");
+    QTest::newRow("one past a million") << qint64(1000001) << QStringLiteral("10\u2076 + 1")
+                                        << QStringLiteral("1.0 \u00d7 10\u2076");
+    QTest::newRow("rounds up to the next power")
+        << qint64(99999999999) << QStringLiteral("10\u00b9\u2070 + 89\u202f999\u202f999\u202f999")
+        << QStringLiteral("1.0 \u00d7 10\u00b9\u00b9");
+    QTest::newRow("a mantissa") << qint64(789123456789)
+                                << QStringLiteral("10\u00b9\u00b9 + 689\u202f123\u202f456\u202f789")
+                                << QStringLiteral("7.9 \u00d7 10\u00b9\u00b9");
+}
+
+void TestConvergenceForecast::termsTexts()
+{
+    QFETCH(qint64, terms);
+    QFETCH(QString, decade);
+    QFETCH(QString, about);
+    QCOMPARE(ConvergenceForecast::decadeText(terms), decade);
+    QCOMPARE(ConvergenceForecast::aboutTermsText(terms), about);
+}
+
+ZIRVO_TEST_MAIN(TestConvergenceForecast)
+#include "test_convergenceforecast.moc"
