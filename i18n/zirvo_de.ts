@@ -166,12 +166,6 @@ für alle, die Pi mögen</translation>
         <translation>Schritte pro Sekunde:</translation>
     </message>
     <message>
-        <source>The corrected estimate adds the first four terms of the
-Euler–Boole expansion of the sum&apos;s remainder.</source>
-        <translation>Die korrigierte Schätzung addiert die ersten vier Glieder
-der Euler-Boole-Entwicklung des Rests der Summe.</translation>
-    </message>
-    <message>
         <source>Export…</source>
         <translation>Exportieren…</translation>
     </message>
@@ -258,10 +252,6 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
         <translation>Wie viele Nachkommastellen der Näherung mit denen von π übereinstimmen.</translation>
     </message>
     <message>
-        <source>How many steps of two terms each the calculation makes in a second, over the last second. Paused, the rate its last run had.</source>
-        <translation>Wie viele Schritte zu je zwei Gliedern die Rechnung in einer Sekunde macht, über die letzte Sekunde. Angehalten: die Rate ihres letzten Laufs.</translation>
-    </message>
-    <message>
         <source>Corrected approximation:</source>
         <translation>Korrigierte Näherung:</translation>
     </message>
@@ -330,6 +320,16 @@ Näherung %3, ihr Fehler %4</translation>
     <message>
         <source>There is nothing to export yet: the run has no samples. Press Calculate to start one.</source>
         <translation>Noch gibt es nichts zu exportieren: Der Lauf hat keine Messpunkte. Drücken Sie „Berechnen“, um einen zu beginnen.</translation>
+    </message>
+    <message>
+        <source>How many steps of two terms each the calculation makes in a second, over the last second. Paused, the rate its last run had; a dash where this window saw no run.</source>
+        <translation>Wie viele Schritte zu je zwei Gliedern die Rechnung in einer Sekunde macht, über die letzte Sekunde. Angehalten: die Rate ihres letzten Laufs; ein Strich, wo dieses Fenster keinen Lauf gesehen hat.</translation>
+    </message>
+    <message>
+        <source>The corrected values add the first four terms of the
+Euler–Boole expansion of what the series still lacks.</source>
+        <translation>Die korrigierten Werte addieren die ersten vier Glieder der
+Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
     </message>
 </context>
 <context>

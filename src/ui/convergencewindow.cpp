@@ -22,12 +22,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -185,7 +187,7 @@ void ConvergenceWindow::createReadouts(QWidget *panel)
          tr("How many digits of the approximation after the point agree with \u03c0's.")},
         {m_rateLabel, "StepsPerSecond", tr("Steps per second:"),
          tr("How many steps of two terms each the calculation makes in a second, over the last "
-            "second. Paused, the rate its last run had.")},
+            "second. Paused, the rate its last run had; a dash where this window saw no run.")},
         {m_corrected, "CorrectedEstimate", tr("Corrected approximation:"),
          tr("The approximation plus the first four terms of the Euler\u2013"
             "Boole expansion of what the series still lacks after n terms: an estimate of \u03c0 "
@@ -255,10 +257,10 @@ void ConvergenceWindow::createReadouts(QWidget *panel)
             width = std::max(width, fm.horizontalAdvance(QStringLiteral("3.14159265358979323846264338328")));
         l->setMinimumWidth(width);
     }
-    auto *note = new QLabel(tr("The corrected estimate adds the first four terms of the\n"
+    auto *note = new QLabel(tr("The corrected values add the first four terms of the\n"
                                // Two literals: lupdate would read \u2013B as one escape.
                                "Euler\u2013"
-                               "Boole expansion of the sum's remainder."),
+                               "Boole expansion of what the series still lacks."),
                             panel);
     note->setObjectName(QStringLiteral("CorrectionNote"));
     note->setTextFormat(Qt::PlainText);
@@ -522,9 +524,19 @@ void ConvergenceWindow::showHelp()
 {
     if (!m_help) {
         m_help = new ConvergenceHelp(this);
+        // Beside this window where the screen has room, so that both can be read; else at the
+        // screen's edge, whole.
         const QRect frame = frameGeometry();
-        // Beside this window where it can be, never over its chart.
-        m_help->move(frame.topRight() + QPoint(8, 0));
+        const QRect room = screen()->availableGeometry();
+        const QSize size = m_help->size().boundedTo(room.size() - QSize(16, 48));
+        m_help->resize(size);
+        int x = frame.right() + 8;
+        if (x + size.width() > room.right())
+            x = frame.left() - 8 - size.width();
+        if (x < room.left())
+            x = room.right() - size.width() - 8;
+        const int y = std::clamp(frame.top(), room.top(), room.bottom() - size.height() - 40);
+        m_help->move(x, y);
     }
     m_help->show();
     m_help->raise();
