@@ -2,16 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
-    <name>zirvo::Dialogs</name>
-    <message numerus="yes">
-        <source>…and %n more.</source>
-        <translation>
-            <numerusform>… und %n weitere.</numerusform>
-            <numerusform>… und %n weitere.</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
     <name>zirvo::AboutWindow</name>
     <message>
         <source>About Zirvo</source>
@@ -273,6 +263,53 @@ von 2⁵³ unter dem Reihenfehler.</translation>
     </message>
 </context>
 <context>
+    <name>zirvo::ConvergenceHelp</name>
+    <message>
+        <source>About the Convergence Window</source>
+        <translation>Über das Konvergenz-Fenster</translation>
+    </message>
+    <message>
+        <source>This window shows how the calculation closes in on π as it adds the terms of 4(1 − 1/3 + 1/5 − 1/7 + …), and where the error that is left comes from.</source>
+        <translation>Dieses Fenster zeigt, wie sich die Rechnung π nähert, während sie die Glieder von 4(1 − 1/3 + 1/5 − 1/7 + …) addiert, und woher der verbleibende Fehler kommt.</translation>
+    </message>
+    <message>
+        <source>The chart has logarithmic scales: each labelled step is ten times the one before. Across is n, the number of terms summed; up is the distance from π, so the lower a line, the closer to π.</source>
+        <translation>Das Diagramm hat logarithmische Skalen: Jeder beschriftete Schritt ist zehnmal so groß wie der vorige. Nach rechts steht n, die Zahl der summierten Glieder; nach oben der Abstand von π: Je tiefer eine Linie, desto näher an π.</translation>
+    </message>
+    <message>
+        <source>The lines, one by one:</source>
+        <translation>Die Linien, eine nach der anderen:</translation>
+    </message>
+    <message>
+        <source>• The approximation&apos;s error: |approximation − π|, how far the value the main window shows is from π.</source>
+        <translation>• Der Fehler der Näherung: |Näherung − π|, wie weit der Wert, den das Hauptfenster zeigt, von π entfernt ist.</translation>
+    </message>
+    <message>
+        <source>• The series error: |Sₙ − π|. Sₙ is the exact sum of the first n terms, worked out without rounding, so this is the error of the series itself. It lies on the approximation&apos;s error for most of a run: both get about ten times smaller for ten times more terms.</source>
+        <translation>• Der Reihenfehler: |Sₙ − π|. Sₙ ist die exakte Summe der ersten n Glieder, ohne Rundung berechnet; dies ist also der Fehler der Reihe selbst. Er liegt den größten Teil eines Laufs auf dem Fehler der Näherung: Beide werden bei zehnmal mehr Gliedern etwa zehnmal kleiner.</translation>
+    </message>
+    <message>
+        <source>• The rounding drift: the size of approximation − Sₙ, what the computer&apos;s arithmetic added. It keeps about 16 significant digits, and every step rounds a little. The drift starts far below the other lines and grows with n.</source>
+        <translation>• Die Rundungsdrift: der Betrag von Näherung − Sₙ, das, was die Arithmetik des Computers hinzugefügt hat. Sie behält etwa 16 gültige Stellen, und jeder Schritt rundet ein wenig. Die Drift beginnt weit unter den anderen Linien und wächst mit n.</translation>
+    </message>
+    <message>
+        <source>• 1/n, for reference: the series error follows it.</source>
+        <translation>• 1/n, zum Vergleich: Der Reihenfehler folgt ihr.</translation>
+    </message>
+    <message>
+        <source>Where the drift line meets the series error, more terms stop bringing the approximation closer to π: from there on its error follows the drift. Dotted continuations, where shown, are what this run will reach later.</source>
+        <translation>Wo die Driftlinie den Reihenfehler erreicht, bringen mehr Glieder die Näherung nicht mehr näher an π: Von da an folgt ihr Fehler der Drift. Gepunktete Fortsetzungen, wo gezeigt, sind das, was dieser Lauf später erreichen wird.</translation>
+    </message>
+    <message>
+        <source>The readouts beside the chart give the same numbers for the state now. The corrected approximation adds the first four terms of the Euler–Boole expansion of what the series still lacks after n terms; it is much closer to π than the approximation, until the drift limits it too. The corrected estimate of Sₙ is the same correction of the exact sum, with no drift in it. Matching decimals count the digits after the point that agree with π&apos;s.</source>
+        <translation>Die Anzeigen neben dem Diagramm geben dieselben Zahlen für den jetzigen Stand. Die korrigierte Näherung addiert die ersten vier Glieder der Euler–Boole-Entwicklung dessen, was der Reihe nach n Gliedern noch fehlt; sie liegt viel näher an π als die Näherung, bis die Drift auch sie begrenzt. Die korrigierte Schätzung aus Sₙ ist dieselbe Korrektur der exakten Summe, ohne Drift. Richtige Nachkommastellen zählen die Ziffern nach dem Komma, die mit denen von π übereinstimmen.</translation>
+    </message>
+    <message>
+        <source>Rest the pointer on a readout to read what it is. Export (Ctrl+E) writes the run as CSV for a spreadsheet, or the chart as a PNG or SVG picture with the run&apos;s details over it.</source>
+        <translation>Ruht der Zeiger auf einer Anzeige, steht da, was sie ist. Exportieren (Strg+E) schreibt den Lauf als CSV für eine Tabellenkalkulation oder das Diagramm als PNG- oder SVG-Bild mit den Angaben zum Lauf darüber.</translation>
+    </message>
+</context>
+<context>
     <name>zirvo::ConvergenceWindow</name>
     <message>
         <source>n/a</source>
@@ -283,16 +320,8 @@ von 2⁵³ unter dem Reihenfehler.</translation>
         <translation>Konvergenz</translation>
     </message>
     <message>
-        <source>Terms summed:</source>
-        <translation>Summierte Glieder:</translation>
-    </message>
-    <message>
         <source>Approximation:</source>
         <translation>Näherung:</translation>
-    </message>
-    <message>
-        <source>Error:</source>
-        <translation>Fehler:</translation>
     </message>
     <message>
         <source>Matching decimals:</source>
@@ -303,26 +332,8 @@ von 2⁵³ unter dem Reihenfehler.</translation>
         <translation>Schritte pro Sekunde:</translation>
     </message>
     <message>
-        <source>Corrected estimate:</source>
-        <translation>Korrigierte Schätzung:</translation>
-    </message>
-    <message>
-        <source>Its matching decimals:</source>
-        <translation>Ihre richtigen Nachkommastellen:</translation>
-    </message>
-    <message>
-        <source>The corrected estimate adds the first four terms of the
-Euler–Boole expansion of the sum&apos;s remainder.</source>
-        <translation>Die korrigierte Schätzung addiert die ersten vier Glieder
-der Euler-Boole-Entwicklung des Rests der Summe.</translation>
-    </message>
-    <message>
         <source>Export…</source>
         <translation>Exportieren…</translation>
-    </message>
-    <message>
-        <source>Exact partial sum:</source>
-        <translation>Exakte Partialsumme:</translation>
     </message>
     <message>
         <source>Series error:</source>
@@ -331,10 +342,6 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
     <message>
         <source>Rounding drift:</source>
         <translation>Rundungsdrift:</translation>
-    </message>
-    <message>
-        <source>Corrected exact sum:</source>
-        <translation>Korrigierte exakte Summe:</translation>
     </message>
     <message>
         <source>The calculation was loaded from a file at a state that a run from the start does not provably reach, so its distance from the exact sum says nothing about rounding.</source>
@@ -365,6 +372,140 @@ der Euler-Boole-Entwicklung des Rests der Summe.</translation>
     <message>
         <source>the image could not be written</source>
         <translation>das Bild konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>%1 (last run)</source>
+        <translation>%1 (letzter Lauf)</translation>
+    </message>
+    <message>
+        <source>%1 (above Sₙ)</source>
+        <translation>%1 (über Sₙ)</translation>
+    </message>
+    <message>
+        <source>%1 (below Sₙ)</source>
+        <translation>%1 (unter Sₙ)</translation>
+    </message>
+    <message>
+        <source>What This Window Shows</source>
+        <translation>Was dieses Fenster zeigt</translation>
+    </message>
+    <message>
+        <source>In an exported CSV file: the column “%1”.</source>
+        <translation>In einer exportierten CSV-Datei: die Spalte „%1“.</translation>
+    </message>
+    <message>
+        <source>Terms summed (n):</source>
+        <translation>Summierte Glieder (n):</translation>
+    </message>
+    <message>
+        <source>n, how many terms of 4(1 − 1/3 + 1/5 − 1/7 + …) the calculation has added. The main window shows the same number beside “Calculation #”.</source>
+        <translation>n, wie viele Glieder von 4(1 − 1/3 + 1/5 − 1/7 + …) die Rechnung addiert hat. Das Hauptfenster zeigt dieselbe Zahl neben „Berechnung Nr.“.</translation>
+    </message>
+    <message>
+        <source>The value the calculation has reached, summed term by term in the computer&apos;s double arithmetic, as the main window shows it.</source>
+        <translation>Der Wert, den die Rechnung erreicht hat, Glied für Glied in der Gleitkomma-Arithmetik (double) des Computers summiert, wie ihn das Hauptfenster zeigt.</translation>
+    </message>
+    <message>
+        <source>Approximation&apos;s error:</source>
+        <translation>Fehler der Näherung:</translation>
+    </message>
+    <message>
+        <source>How far the approximation is from π: |approximation − π|.</source>
+        <translation>Wie weit die Näherung von π entfernt ist: |Näherung − π|.</translation>
+    </message>
+    <message>
+        <source>How many digits of the approximation after the point agree with π&apos;s.</source>
+        <translation>Wie viele Nachkommastellen der Näherung mit denen von π übereinstimmen.</translation>
+    </message>
+    <message>
+        <source>Corrected approximation:</source>
+        <translation>Korrigierte Näherung:</translation>
+    </message>
+    <message>
+        <source>The approximation plus the first four terms of the Euler–Boole expansion of what the series still lacks after n terms: an estimate of π much closer than the approximation itself.</source>
+        <translation>Die Näherung plus die ersten vier Glieder der Euler–Boole-Entwicklung dessen, was der Reihe nach n Gliedern noch fehlt: eine Schätzung von π, viel näher als die Näherung selbst.</translation>
+    </message>
+    <message>
+        <source>Corrected matching decimals:</source>
+        <translation>Korrigiert, richtige Stellen:</translation>
+    </message>
+    <message>
+        <source>How many digits of the corrected approximation after the point agree with π&apos;s.</source>
+        <translation>Wie viele Nachkommastellen der korrigierten Näherung mit denen von π übereinstimmen.</translation>
+    </message>
+    <message>
+        <source>Exact partial sum Sₙ:</source>
+        <translation>Exakte Teilsumme Sₙ:</translation>
+    </message>
+    <message>
+        <source>Sₙ, the exact sum of the first n terms, worked out without rounding, to 30 digits.</source>
+        <translation>Sₙ, die exakte Summe der ersten n Glieder, ohne Rundung berechnet, auf 30 Stellen.</translation>
+    </message>
+    <message>
+        <source>How far Sₙ is from π: |Sₙ − π|, the error of the series itself after n terms, with no rounding in it.</source>
+        <translation>Wie weit Sₙ von π entfernt ist: |Sₙ − π|, der Fehler der Reihe selbst nach n Gliedern, ohne Rundung.</translation>
+    </message>
+    <message>
+        <source>The approximation minus Sₙ: what the double arithmetic added by rounding at every step. Its sign says whether the approximation lies above or below Sₙ; the chart draws its size.</source>
+        <translation>Die Näherung minus Sₙ: was die Gleitkomma-Arithmetik durch Runden bei jedem Schritt hinzugefügt hat. Das Vorzeichen sagt, ob die Näherung über oder unter Sₙ liegt; das Diagramm zeichnet den Betrag.</translation>
+    </message>
+    <message>
+        <source>Corrected estimate of Sₙ:</source>
+        <translation>Korrigierte Schätzung aus Sₙ:</translation>
+    </message>
+    <message>
+        <source>Sₙ with the same Euler–Boole correction, worked out without rounding: what the correction gives with no drift in it.</source>
+        <translation>Sₙ mit derselben Euler–Boole-Korrektur, ohne Rundung berechnet: was die Korrektur ohne Drift ergibt.</translation>
+    </message>
+    <message>
+        <source>Corrected Sₙ matching decimals:</source>
+        <translation>Sₙ korrigiert, richtige Stellen:</translation>
+    </message>
+    <message>
+        <source>How many digits of the corrected estimate of Sₙ after the point agree with π&apos;s.</source>
+        <translation>Wie viele Nachkommastellen der korrigierten Schätzung aus Sₙ mit denen von π übereinstimmen.</translation>
+    </message>
+    <message>
+        <source>Writes the run to a file: CSV, PNG or SVG (Ctrl+E).</source>
+        <translation>Schreibt den Lauf in eine Datei: CSV, PNG oder SVG (Strg+E).</translation>
+    </message>
+    <message>
+        <source>What this window shows</source>
+        <translation>Was dieses Fenster zeigt</translation>
+    </message>
+    <message>
+        <source>What this window shows, line by line (F1)</source>
+        <translation>Was dieses Fenster zeigt, Linie für Linie (F1)</translation>
+    </message>
+    <message>
+        <source>Convergence to π after %1 terms, %2
+approximation %3, its error %4</source>
+        <translation>Konvergenz gegen π nach %1 Gliedern, %2
+Näherung %3, ihr Fehler %4</translation>
+    </message>
+    <message>
+        <source>There is nothing to export yet: the run has no samples. Press Calculate to start one.</source>
+        <translation>Noch gibt es nichts zu exportieren: Der Lauf hat keine Messpunkte. Drücken Sie „Berechnen“, um einen zu beginnen.</translation>
+    </message>
+    <message>
+        <source>How many steps of two terms each the calculation makes in a second, over the last second. Paused, the rate its last run had; a dash where this window saw no run.</source>
+        <translation>Wie viele Schritte zu je zwei Gliedern die Rechnung in einer Sekunde macht, über die letzte Sekunde. Angehalten: die Rate ihres letzten Laufs; ein Strich, wo dieses Fenster keinen Lauf gesehen hat.</translation>
+    </message>
+    <message>
+        <source>The corrected values add the first four terms of the
+Euler–Boole expansion of what the series still lacks.</source>
+        <translation>Die korrigierten Werte addieren die ersten vier Glieder der
+Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
+    </message>
+</context>
+<context>
+    <name>zirvo::Dialogs</name>
+    <message numerus="yes">
+        <source>…and %n more.</source>
+        <translation>
+            <numerusform>… und %n weitere.</numerusform>
+            <numerusform>… und %n weitere.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

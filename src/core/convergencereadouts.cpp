@@ -16,10 +16,10 @@ ConvergenceReadouts convergenceReadouts(const ReadoutInput &state)
     if (finite)
         r.error = piError(state.value);
     r.decimals = matchingDecimals(state.value);
-    if (!state.running)
-        r.stepsPerSecond = 0;
-    else if (state.rate)
+    if (state.rate) {
         r.stepsPerSecond = std::llround(*state.rate);
+        r.rateOfLastRun = !state.running;
+    }
     r.corrected = correctedEstimate(state.value, state.tier);
     if (r.corrected)
         r.correctedDecimals = matchingDecimals(*r.corrected);

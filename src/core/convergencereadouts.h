@@ -16,7 +16,7 @@ struct ReadoutInput {
     // The value is a running sum from "4" at the first term (see Controller::fromStart).
     bool fromStart = false;
     bool running = false;
-    // Steps per second while it runs; none until the rate is known.
+    // Steps per second while it runs, or of the last run while it is stopped; none until known.
     std::optional<double> rate;
 };
 
@@ -27,8 +27,10 @@ struct ConvergenceReadouts {
     double value = 0.0;
     std::optional<double> error; // |value - pi|
     std::optional<int> decimals; // of the value that agree with pi's
-    // 0 while stopped; none while it runs and the rate is not known yet.
+    // Of the run going on, or stopped of the last run; none while neither is known.
     std::optional<qint64> stepsPerSecond;
+    bool rateOfLastRun = false; // stopped: the rate is the last run's
+
     std::optional<double> corrected; // the value with the Euler-Boole correction
     std::optional<int> correctedDecimals;
     std::optional<std::string> exactSum; // S_N without rounding

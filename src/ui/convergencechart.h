@@ -52,9 +52,10 @@ public:
     // The labels it shows along an axis, in order.
     QStringList axisLabels(Qt::Orientation orientation) const;
 
-    // The chart as a picture at twice its size on screen.
-    QImage image() const;
-    // The chart as SVG with that title, at its size on screen. False when it could not be drawn.
+    // The chart as a picture that stands alone: that title over it, wrapped to its width, the
+    // chart at twice its size on screen and its legend whole under it.
+    QImage image(const QString &title) const;
+    // The same as SVG at its size on screen, each text whole. False when it could not be drawn.
     bool writeSvg(QIODevice *device, const QString &title) const;
 
 private:

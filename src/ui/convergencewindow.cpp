@@ -8,23 +8,30 @@
 #include "files/openfailures.h"
 #include "format/durablefile.h"
 #include "ui/convergenceforecast.h"
+#include "ui/convergencehelp.h"
 #include "ui/icon.h"
 
 #include <QAction>
 #include <QBuffer>
+#include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -51,6 +58,27 @@ template <typename T, typename F> QString orNotAvailable(const std::optional<T> 
 QString exactText(const std::optional<std::string> &text)
 {
     return text ? QString::fromStdString(*text) : notAvailable();
+}
+
+// Stopped, the rate is the one the last run had.
+QString lastRunRateText(qint64 perSecond)
+{
+    return ConvergenceWindow::tr("%1 (last run)").arg(groupedText(perSecond));
+}
+
+// Signed, and said which way: the chart draws only its size.
+QString driftText(double drift)
+{
+    if (drift == 0)
+        return QStringLiteral("0");
+    return (drift > 0 ? ConvergenceWindow::tr("%1 (above S\u2099)") : ConvergenceWindow::tr("%1 (below S\u2099)"))
+        .arg(scientificText(drift, 2));
+}
+
+// F1 is the program's Help everywhere else; in this window it explains this window.
+bool isHelpKey(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_F1 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 QLabel *readout(QWidget *parent, const char *name)
@@ -80,6 +108,15 @@ ConvergenceWindow::ConvergenceWindow(Controller &controller, Dialogs &dialogs)
     connect(m_export, &QAction::triggered, this, &ConvergenceWindow::exportRun);
     addAction(m_export);
     connect(m_exportButton, &QPushButton::clicked, this, &ConvergenceWindow::exportRun);
+
+    m_helpAction = new QAction(tr("What This Window Shows"), this);
+    m_helpAction->setObjectName(QStringLiteral("ConvergenceHelpAction"));
+    // Shown as its key; the key itself comes by keyPressEvent, ahead of the program's Help.
+    m_helpAction->setShortcut(QKeySequence(Qt::Key_F1));
+    m_helpAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(m_helpAction, &QAction::triggered, this, &ConvergenceWindow::showHelp);
+    addAction(m_helpAction);
+    connect(m_helpButton, &QToolButton::clicked, this, &ConvergenceWindow::showHelp);
 
     m_sampler.setObjectName(QStringLiteral("ConvergenceTimer"));
     m_sampler.setInterval(16);
@@ -129,42 +166,73 @@ void ConvergenceWindow::createReadouts(QWidget *panel)
 {
     auto *form = new QFormLayout(panel);
     form->setLabelAlignment(Qt::AlignRight);
-    m_terms = readout(panel, "TermsSummed");
-    m_value = readout(panel, "Approximation");
-    m_error = readout(panel, "Error");
-    m_decimals = readout(panel, "MatchingDecimals");
-    m_rateLabel = readout(panel, "StepsPerSecond");
-    m_corrected = readout(panel, "CorrectedEstimate");
-    m_correctedDecimals = readout(panel, "CorrectedDecimals");
-    m_exactSum = readout(panel, "ExactPartialSum");
-    m_seriesError = readout(panel, "SeriesError");
-    m_drift = readout(panel, "RoundingDrift");
-    m_exactCorrected = readout(panel, "ExactCorrectedEstimate");
-    m_exactCorrectedDecimals = readout(panel, "ExactCorrectedDecimals");
-    m_readouts = {m_terms,
-                  m_value,
-                  m_error,
-                  m_decimals,
-                  m_rateLabel,
-                  m_corrected,
-                  m_correctedDecimals,
-                  m_exactSum,
-                  m_seriesError,
-                  m_drift,
-                  m_exactCorrected,
-                  m_exactCorrectedDecimals};
-    form->addRow(tr("Terms summed:"), m_terms);
-    form->addRow(tr("Approximation:"), m_value);
-    form->addRow(tr("Error:"), m_error);
-    form->addRow(tr("Matching decimals:"), m_decimals);
-    form->addRow(tr("Steps per second:"), m_rateLabel);
-    form->addRow(tr("Corrected estimate:"), m_corrected);
-    form->addRow(tr("Its matching decimals:"), m_correctedDecimals);
-    form->addRow(tr("Exact partial sum:"), m_exactSum);
-    form->addRow(tr("Series error:"), m_seriesError);
-    form->addRow(tr("Rounding drift:"), m_drift);
-    form->addRow(tr("Corrected exact sum:"), m_exactCorrected);
-    form->addRow(tr("Its matching decimals:"), m_exactCorrectedDecimals);
+    // Each readout's name and what it is, for a student who meets it here first. Those that an
+    // export's CSV file holds say under which column.
+    struct Readout {
+        QLabel *&label;
+        const char *objectName;
+        QString name;
+        QString about;
+    };
+    const QString column = tr("In an exported CSV file: the column \u201c%1\u201d.");
+    const Readout readouts[] = {
+        {m_terms, "TermsSummed", tr("Terms summed (n):"),
+         tr("n, how many terms of 4(1 \u2212 1/3 + 1/5 \u2212 1/7 + \u2026) the calculation has added. The "
+            "main window shows the same number beside \u201c"
+            "Calculation #\u201d.") +
+             u' ' + column.arg(QStringLiteral("terms"))},
+        {m_value, "Approximation", tr("Approximation:"),
+         tr("The value the calculation has reached, summed term by term in the computer's double "
+            "arithmetic, as the main window shows it.") +
+             u' ' + column.arg(QStringLiteral("value"))},
+        {m_error, "Error", tr("Approximation's error:"),
+         tr("How far the approximation is from \u03c0: |approximation \u2212 \u03c0|.")},
+        {m_decimals, "MatchingDecimals", tr("Matching decimals:"),
+         tr("How many digits of the approximation after the point agree with \u03c0's.")},
+        {m_rateLabel, "StepsPerSecond", tr("Steps per second:"),
+         tr("How many steps of two terms each the calculation makes in a second, over the last "
+            "second. Paused, the rate its last run had; a dash where this window saw no run.")},
+        {m_corrected, "CorrectedEstimate", tr("Corrected approximation:"),
+         tr("The approximation plus the first four terms of the Euler\u2013"
+            "Boole expansion of what the series still lacks after n terms: an estimate of \u03c0 "
+            "much closer than the approximation itself.")},
+        {m_correctedDecimals, "CorrectedDecimals", tr("Corrected matching decimals:"),
+         tr("How many digits of the corrected approximation after the point agree with \u03c0's.")},
+        {m_exactSum, "ExactPartialSum", tr("Exact partial sum S\u2099:"),
+         tr("S\u2099, the exact sum of the first n terms, worked out without rounding, to 30 "
+            "digits.") +
+             u' ' + column.arg(QStringLiteral("exact_partial_sum"))},
+        {m_seriesError, "SeriesError", tr("Series error:"),
+         tr("How far S\u2099 is from \u03c0: |S\u2099 \u2212 \u03c0|, the error of the series itself after "
+            "n terms, with no rounding in it.") +
+             u' ' + column.arg(QStringLiteral("series_error"))},
+        {m_drift, "RoundingDrift", tr("Rounding drift:"),
+         tr("The approximation minus S\u2099: what the double arithmetic added by rounding at every "
+            "step. Its sign says whether the approximation lies above or below S\u2099; the chart "
+            "draws its size.") +
+             u' ' + column.arg(QStringLiteral("rounding_drift"))},
+        {m_exactCorrected, "ExactCorrectedEstimate", tr("Corrected estimate of S\u2099:"),
+         tr("S\u2099 with the same Euler\u2013"
+            "Boole correction, worked out without rounding: what the correction gives with no "
+            "drift in it.") +
+             u' ' + column.arg(QStringLiteral("corrected_estimate"))},
+        {m_exactCorrectedDecimals, "ExactCorrectedDecimals", tr("Corrected S\u2099 matching decimals:"),
+         tr("How many digits of the corrected estimate of S\u2099 after the point agree with \u03c0's.")},
+    };
+    for (const Readout &r : readouts) {
+        r.label = readout(panel, r.objectName);
+        if (r.label == m_drift)
+            m_driftAbout = r.about;
+        r.label->setToolTip(r.about);
+        r.label->setAccessibleDescription(r.name + u' ' + r.about);
+        auto *name = new QLabel(r.name, panel);
+        name->setObjectName(QLatin1String(r.objectName) + QStringLiteral("Name"));
+        name->setBuddy(r.label);
+        name->setToolTip(r.about);
+        name->setAccessibleDescription(r.about);
+        form->addRow(name, r.label);
+        m_readouts.push_back(r.label);
+    }
     // The 30-digit sums a little smaller, so that the readouts stay narrow.
     for (QLabel *l : {m_exactSum, m_exactCorrected}) {
         QFont f = l->font();
@@ -180,7 +248,8 @@ void ConvergenceWindow::createReadouts(QWidget *panel)
         shortestText(-std::numeric_limits<double>::denorm_min()),
         shortestText(-std::numeric_limits<double>::min()),
         scientificText(std::numeric_limits<double>::max(), 2),
-        groupedText(std::int64_t(1) << 40), // steps per second
+        lastRunRateText(std::int64_t(1) << 40),
+        driftText(-std::numeric_limits<double>::max()),
         notAvailable(),
     };
     for (QLabel *l : m_readouts) {
@@ -192,10 +261,10 @@ void ConvergenceWindow::createReadouts(QWidget *panel)
             width = std::max(width, fm.horizontalAdvance(QStringLiteral("3.14159265358979323846264338328")));
         l->setMinimumWidth(width);
     }
-    auto *note = new QLabel(tr("The corrected estimate adds the first four terms of the\n"
+    auto *note = new QLabel(tr("The corrected values add the first four terms of the\n"
                                // Two literals: lupdate would read \u2013B as one escape.
                                "Euler\u2013"
-                               "Boole expansion of the sum's remainder."),
+                               "Boole expansion of what the series still lacks."),
                             panel);
     note->setObjectName(QStringLiteral("CorrectionNote"));
     note->setTextFormat(Qt::PlainText);
@@ -205,7 +274,16 @@ void ConvergenceWindow::createReadouts(QWidget *panel)
     form->addRow(note);
     m_exportButton = new QPushButton(tr("Export\u2026"), panel);
     m_exportButton->setObjectName(QStringLiteral("ExportButton"));
-    form->addRow(m_exportButton);
+    m_exportButton->setToolTip(tr("Writes the run to a file: CSV, PNG or SVG (Ctrl+E)."));
+    m_helpButton = new QToolButton(panel);
+    m_helpButton->setObjectName(QStringLiteral("HelpButton"));
+    m_helpButton->setText(QStringLiteral("?"));
+    m_helpButton->setAccessibleName(tr("What this window shows"));
+    m_helpButton->setToolTip(tr("What this window shows, line by line (F1)"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_exportButton, 1);
+    buttons->addWidget(m_helpButton);
+    form->addRow(buttons);
 
     // Narrow, a label goes over its value rather than cut it.
     form->setRowWrapPolicy(QFormLayout::WrapLongRows);
@@ -258,6 +336,15 @@ bool ConvergenceWindow::readoutsBeside() const
     return m_row->direction() == QBoxLayout::LeftToRight;
 }
 
+void ConvergenceWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (isHelpKey(event)) {
+        m_helpAction->trigger();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void ConvergenceWindow::resizeEvent(QResizeEvent *event)
 {
     arrange(event->size());
@@ -299,6 +386,10 @@ void ConvergenceWindow::placeBeside(QWidget *main)
 
 bool ConvergenceWindow::event(QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride && isHelpKey(static_cast<QKeyEvent *>(event))) {
+        event->accept(); // the key comes to keyPressEvent instead of to the application's shortcut
+        return true;
+    }
     // Anything else may end with this window deleted (DeferredDelete): nothing of it is touched.
     if (event->type() != QEvent::Move && event->type() != QEvent::Resize)
         return QWidget::event(event);
@@ -341,6 +432,9 @@ void ConvergenceWindow::updateSampling()
 {
     const bool running = m_controller && m_controller->isRunning();
     if (running != m_running) {
+        // Paused, it shows the rate the run had until then.
+        if (m_running)
+            m_lastRate = m_rate.perSecond();
         m_running = running;
         m_rate.clear();
         m_clock.start();
@@ -364,6 +458,7 @@ void ConvergenceWindow::followDisplay()
 void ConvergenceWindow::reset()
 {
     m_rate.clear();
+    m_lastRate.reset(); // the run it was of is gone
     m_clock.start();
     refresh();
 }
@@ -389,6 +484,8 @@ void ConvergenceWindow::refresh()
             m_clock.start();
         m_rate.add(m_clock.nsecsElapsed() / 1e9, state.tier);
         input.rate = m_rate.perSecond();
+    } else {
+        input.rate = m_lastRate;
     }
     const ConvergenceReadouts r = convergenceReadouts(input);
 
@@ -396,18 +493,21 @@ void ConvergenceWindow::refresh()
     m_value->setText(shortestText(r.value));
     m_error->setText(orNotAvailable(r.error, [](double e) { return scientificText(e, 2); }));
     m_decimals->setText(orNotAvailable(r.decimals, decimalsText));
-    m_rateLabel->setText(r.stepsPerSecond ? groupedText(*r.stepsPerSecond) : QStringLiteral("\u2013"));
+    if (!r.stepsPerSecond)
+        m_rateLabel->setText(QStringLiteral("\u2013"));
+    else
+        m_rateLabel->setText(r.rateOfLastRun ? lastRunRateText(*r.stepsPerSecond) : groupedText(*r.stepsPerSecond));
     m_corrected->setText(orNotAvailable(r.corrected, shortestText));
     m_correctedDecimals->setText(orNotAvailable(r.correctedDecimals, decimalsText));
     m_exactSum->setText(exactText(r.exactSum));
     m_seriesError->setText(orNotAvailable(r.seriesError, [](double e) { return scientificText(e, 2); }));
-    m_drift->setText(
-        orNotAvailable(r.drift, [](double d) { return d == 0 ? QStringLiteral("0") : scientificText(d, 2); }));
+    m_drift->setText(orNotAvailable(r.drift, driftText));
+    // Of a loaded value, why there is no drift to read.
     m_drift->setToolTip(r.driftOfALoadedValue
                             ? tr("The calculation was loaded from a file at a state that a run from the "
                                  "start does not provably reach, so its distance from the exact sum says "
                                  "nothing about rounding.")
-                            : QString());
+                            : m_driftAbout);
     m_exactCorrected->setText(exactText(r.exactCorrected));
     m_exactCorrectedDecimals->setText(orNotAvailable(r.exactCorrectedDecimals, decimalsText));
 
@@ -424,10 +524,61 @@ void ConvergenceWindow::refresh()
     m_chart->scheduleRedraw();
 }
 
+void ConvergenceWindow::showHelp()
+{
+    if (!m_help) {
+        m_help = new ConvergenceHelp(this);
+        // Beside this window where the screen has room, so that both can be read; else at the
+        // screen's edge, whole.
+        const QRect frame = frameGeometry();
+        const QRect room = screen()->availableGeometry();
+        const QSize size = m_help->size().boundedTo(room.size() - QSize(16, 48));
+        m_help->resize(size);
+        int x = frame.right() + 8;
+        if (x + size.width() > room.right())
+            x = frame.left() - 8 - size.width();
+        if (x < room.left())
+            x = room.right() - size.width() - 8;
+        const int y = std::clamp(frame.top(), room.top(), room.bottom() - size.height() - 40);
+        m_help->move(x, y);
+    }
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
+bool ConvergenceWindow::hasRun() const
+{
+    const std::vector<RunSample> &run = samples();
+    // The one sample of a fresh start is a single point at the first term: nothing to look at.
+    return run.size() > 1 || (run.size() == 1 && run.front().terms > 1);
+}
+
+QString ConvergenceWindow::exportTitle() const
+{
+    QString terms = notAvailable(), value = notAvailable(), error = notAvailable();
+    if (!samples().empty()) {
+        const RunSample &last = samples().back();
+        terms = groupedText(last.terms);
+        value = shortestText(last.value);
+        if (std::isfinite(last.value))
+            error = scientificText(piError(last.value), 2);
+    }
+    // The date as numbers, the same in every language.
+    const QString date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return tr("Convergence to \u03c0 after %1 terms, %2\napproximation %3, its error %4")
+        .arg(terms, date, value, error);
+}
+
 bool ConvergenceWindow::exportRun()
 {
     if (!m_controller)
         return false;
+    if (!hasRun()) {
+        m_dialogs.message(this, tr("There is nothing to export yet: the run has no samples. Press Calculate "
+                                   "to start one."));
+        return false;
+    }
     FileDialogSettings settings;
     settings.title = tr("Export Convergence");
     settings.suggestedName = tr("Convergence.csv");
@@ -464,8 +615,9 @@ bool ConvergenceWindow::writeExport(const QString &path, QString *error) const
     } else {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        const bool made = suffix == QLatin1String("png") ? chartImage().save(&buffer, "PNG")
-                                                         : m_chart->writeSvg(&buffer, windowTitle());
+        const QString title = exportTitle();
+        const bool made = suffix == QLatin1String("png") ? m_chart->image(title).save(&buffer, "PNG")
+                                                         : m_chart->writeSvg(&buffer, title);
         if (!made || bytes.isEmpty()) {
             *error = tr("the image could not be written");
             return false;

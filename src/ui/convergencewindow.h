@@ -24,6 +24,7 @@ class QBoxLayout;
 class QScrollArea;
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace zirvo {
 
@@ -73,18 +74,28 @@ public:
     // Asks for a file and writes the run there, as CSV, PNG or SVG after the name's extension.
     // False when nothing was written (cancelled or failed).
     bool exportRun();
-    // The chart as a picture at twice its size on screen.
-    QImage chartImage() const { return m_chart->image(); }
+    // The chart as an export's picture: its title over it and its legend whole under it.
+    QImage chartImage() const { return m_chart->image(exportTitle()); }
+    // What an exported picture says of the run over the chart: its terms, value, error, the date.
+    QString exportTitle() const;
+    // Whether there is a run to export: more than the first term of a fresh start.
+    bool hasRun() const;
+    // F1 and the "?" button: the window that explains this one.
+    QAction *helpAction() const { return m_helpAction; }
+    QWidget *helpWindow() const { return m_help; }
     const QTimer &sampler() const { return m_sampler; }
 
 public slots:
     // Takes one sample of the state and shows it.
     void refresh();
+    // Opens the explanation of this window, or brings it up.
+    void showHelp();
     // The calculation was replaced (Start Over, a load): the chart starts over from it.
     void reset();
 
 protected:
     bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -127,12 +138,17 @@ private:
     QLabel *m_drift = nullptr;
     QLabel *m_exactCorrected = nullptr;
     QLabel *m_exactCorrectedDecimals = nullptr;
+    QString m_driftAbout; // the drift's tooltip, but for a loaded value
     std::vector<QLabel *> m_readouts;
     QPushButton *m_exportButton = nullptr;
     QWidget *m_panel = nullptr;
     QScrollArea *m_side = nullptr;
     QBoxLayout *m_row = nullptr;
     QAction *m_export = nullptr;
+    QAction *m_helpAction = nullptr;
+    QToolButton *m_helpButton = nullptr;
+    QPointer<QWidget> m_help;
+    std::optional<double> m_lastRate; // steps per second of the last run, shown while paused
     ConvergenceChart *m_chart = nullptr;
 };
 

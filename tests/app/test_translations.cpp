@@ -48,13 +48,13 @@ namespace {
 
 const QString kTs = QStringLiteral(ZIRVO_SOURCE_DIR "/i18n/zirvo_de.ts");
 
-// Every text a person can see or hear in a window: its title, captions, help tags, spoken names,
-// chart titles; for the main window its menus too. One entry per line.
+// Every text a person can see or hear in a window: its title, captions, help tags, spoken names and
+// descriptions, chart titles; for the main window its menus too. One entry per line.
 QStringList textsOf(QWidget *window)
 {
     QStringList texts{window->windowTitle()};
     for (QWidget *w : window->findChildren<QWidget *>()) {
-        texts << w->toolTip() << w->accessibleName();
+        texts << w->toolTip() << w->accessibleName() << w->accessibleDescription();
         if (auto *l = qobject_cast<QLabel *>(w))
             texts << l->text();
         if (auto *b = qobject_cast<QAbstractButton *>(w))
@@ -100,7 +100,10 @@ Windows openEveryWindow(Dialogs &dialogs)
     w.menus = std::make_unique<MenuBar1>();
     w.main = new Window1(dialogs, *w.menus);
     w.main->Open();
-    w.all = {w.main, App::instance()->aboutWindow(), App::instance()->helpWindow(), w.main->convergenceWindow()};
+    ConvergenceWindow *convergence = w.main->convergenceWindow();
+    convergence->showHelp();
+    w.all = {w.main, App::instance()->aboutWindow(), App::instance()->helpWindow(), convergence,
+             convergence->helpWindow()};
     return w;
 }
 

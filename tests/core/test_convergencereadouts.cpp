@@ -133,8 +133,9 @@ void TestConvergenceReadouts::stepsPerSecond_data()
     QTest::addColumn<double>("rate"); // negative: not known yet
     QTest::addColumn<qint64>("expected");
     QTest::addColumn<bool>("known");
-    QTest::newRow("stopped") << false << -1.0 << qint64(0) << true;
-    QTest::newRow("stopped with a rate") << false << 5000.0 << qint64(0) << true;
+    // Stopped, the rate is the last run's, said to be so.
+    QTest::newRow("stopped, no run yet") << false << -1.0 << qint64(0) << false;
+    QTest::newRow("stopped after a run") << false << 5000.4 << qint64(5000) << true;
     QTest::newRow("running, no rate yet") << true << -1.0 << qint64(0) << false;
     QTest::newRow("running, rounded down") << true << 1234.4 << qint64(1234) << true;
     QTest::newRow("running, half rounds up") << true << 1234.5 << qint64(1235) << true;
@@ -152,6 +153,7 @@ void TestConvergenceReadouts::stepsPerSecond()
     QCOMPARE(bool(readouts.stepsPerSecond), known);
     if (known)
         QCOMPARE(*readouts.stepsPerSecond, expected);
+    QCOMPARE(readouts.rateOfLastRun, known && !running);
 }
 
 QTEST_APPLESS_MAIN(TestConvergenceReadouts)

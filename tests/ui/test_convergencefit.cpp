@@ -372,6 +372,7 @@ void TestConvergenceFit::exportCarriesTheWholeLegend()
     // names whole, in English and in German.
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("de")}) {
         open(language);
+        m_w->Timer1_Action(); // a step: a run to export
         m_c->resize(m_c->minimumSize());
         QCoreApplication::processEvents();
         const QString path = m_dir.filePath(language + QStringLiteral(".svg"));

@@ -7,20 +7,28 @@
 #include "core/exactsum.h"
 #include "format/pifile.h"
 #include "support/files.h"
+#include "ui/convergencechart.h"
 #include "ui/convergencewindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QChartView>
 #include <QCheckBox>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
@@ -79,6 +87,13 @@ private slots:
     void exportFailuresSayWhyAndWriteNothing();
     void failedExportKeepsTheOldFile_data();
     void failedExportKeepsTheOldFile();
+    void exportOfNoRunIsRefused_data();
+    void exportOfNoRunIsRefused();
+    void exportedPicturesStandAlone_data();
+    void exportedPicturesStandAlone();
+
+    void readoutsSayWhatTheyAre();
+    void helpOpensByF1AndTheButton();
 
 private:
     // The state a run from "4" at tier 1 reaches after that many passes, step by step as the
@@ -94,6 +109,24 @@ private:
         return {tier, value};
     }
     QLabel *label(const char *name) const { return m_c->findChild<QLabel *>(QLatin1String(name)); }
+    // The drift as the window reads it out: signed, and which side of S_n the value is.
+    static QString driftText(double drift)
+    {
+        if (drift == 0)
+            return QStringLiteral("0");
+        return scientificText(drift, 2) +
+               (drift > 0 ? QStringLiteral(" (above S\u2099)") : QStringLiteral(" (below S\u2099)"));
+    }
+    // A paced run from the start for a moment, paused: samples with drift to export.
+    void runAMoment()
+    {
+        test::control<QSlider>(m_w, QStringLiteral("Slider1"))->setValue(1);
+        m_w->PushButton1_Action();
+        settle();
+        QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 10, 10000);
+        m_w->PushButton2_Action();
+        settle();
+    }
     QString readout(const char *name) const { return m_c->findChild<QLabel *>(QLatin1String(name))->text(); }
     // Opens a saved calculation with these two lines, as every way of opening one ends.
     void load(qint64 tier, const QString &text)
@@ -144,7 +177,7 @@ void TestConvergenceWindow::readoutsOfAFreshCalculation()
     QCOMPARE(readout("Approximation"), QStringLiteral("4"));
     QCOMPARE(readout("Error"), QStringLiteral("8.58e-01"));
     QCOMPARE(readout("MatchingDecimals"), QStringLiteral("0"));
-    QCOMPARE(readout("StepsPerSecond"), QStringLiteral("0"));
+    QCOMPARE(readout("StepsPerSecond"), QStringLiteral("\u2013")); // no run yet
     QCOMPARE(readout("CorrectedEstimate"), QStringLiteral("3.890625"));
     QCOMPARE(readout("CorrectedDecimals"), QStringLiteral("0"));
     QCOMPARE(m_c->samples().size(), std::size_t(1));
@@ -229,7 +262,9 @@ void TestConvergenceWindow::samplesOnlyWhileShownAndRunning()
     m_w->PushButton2_Action();
     settle();
     QVERIFY(!m_c->sampler().isActive());
-    QCOMPARE(readout("StepsPerSecond"), QStringLiteral("0"));
+    // Paused, never a rate as if it still ran: the last run's, said so, or none if too short.
+    const QString rate = readout("StepsPerSecond");
+    QVERIFY2(rate == QStringLiteral("\u2013") || rate.endsWith(QStringLiteral(" (last run)")), qPrintable(rate));
 }
 
 void TestConvergenceWindow::followsAFastestRunAndFreezesOnPause()
@@ -240,11 +275,19 @@ void TestConvergenceWindow::followsAFastestRunAndFreezesOnPause()
     QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 5, 5000);
     QVERIFY(double(m_c->samples().back().terms) > 1000);
     QTRY_VERIFY(readout("StepsPerSecond").remove(QChar(0x202F)).toLongLong() > 0);
+    QVERIFY(!readout("StepsPerSecond").contains(QStringLiteral("last run")));
 
     m_w->PushButton2_Action();
     settle();
     QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
     settle();
+    // Paused, the rate the run had, as the last run's.
+    const QString rate = readout("StepsPerSecond");
+    QVERIFY2(rate.endsWith(QStringLiteral(" (last run)")), qPrintable(rate));
+    QVERIFY2(rate.section(u' ', 0, 0).remove(QChar(0x202F)).toLongLong() > 0, qPrintable(rate));
+    // A new calculation has had no run.
+    test::control<QPushButton>(m_w, QStringLiteral("PushButton3"))->click();
+    QCOMPARE(readout("StepsPerSecond"), QStringLiteral("\u2013"));
     // The last sample is the state the pause left, and nothing moves after it.
     const qint64 tier = m_w->tier();
     const auto revision = m_w->controller().samples().revision();
@@ -448,12 +491,16 @@ void TestConvergenceWindow::exactReadouts()
     QCOMPARE(readout("SeriesError"), scientificText(std::fabs(exact->remainder), 2));
     QCOMPARE(readout("ExactCorrectedEstimate"), QString::fromStdString(exact->correctedDecimal));
     QLabel *drift = label("RoundingDrift");
+    // What the drift is, as its name says; of a loaded value, why there is none.
+    const QString about = label("RoundingDriftName")->toolTip();
+    QVERIFY(!about.isEmpty());
     if (fromStart) {
-        QCOMPARE(drift->text(), scientificText(*roundingDrift(value, terms), 2));
-        QVERIFY(drift->toolTip().isEmpty());
+        QCOMPARE(drift->text(), driftText(*roundingDrift(value, terms)));
+        QCOMPARE(drift->toolTip(), about);
     } else {
         QCOMPARE(drift->text(), QStringLiteral("n/a"));
         QVERIFY(!drift->toolTip().isEmpty());
+        QVERIFY(drift->toolTip() != about);
     }
     // The sample the load began with says the same.
     QCOMPARE(m_c->samples().size(), std::size_t(1));
@@ -485,9 +532,9 @@ void TestConvergenceWindow::driftOfAPacedRunFromTheStart()
     QVERIFY(std::memcmp(&value, &replayedValue, sizeof value) == 0);
     const std::optional<double> drift = roundingDrift(value, terms);
     QVERIFY(drift && *drift != 0);
-    QCOMPARE(readout("RoundingDrift"), scientificText(*drift, 2));
+    QCOMPARE(readout("RoundingDrift"), driftText(*drift));
     QCOMPARE(readout("ExactPartialSum"), QString::fromStdString(exactPartialSum(terms)->decimal));
-    QVERIFY(label("RoundingDrift")->toolTip().isEmpty());
+    QCOMPARE(label("RoundingDrift")->toolTip(), label("RoundingDriftName")->toolTip());
     // The last sample is the pause's, with the same drift.
     QCOMPARE(m_c->samples().back().terms, terms);
     QCOMPARE(*m_c->samples().back().drift, *drift);
@@ -642,13 +689,7 @@ void TestConvergenceWindow::exportsEachForm()
     QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
     QVERIFY(m_c->actions().contains(action));
 
-    // A paced run from the start, paused: samples with drift to write.
-    test::control<QSlider>(m_w, QStringLiteral("Slider1"))->setValue(1);
-    m_w->PushButton1_Action();
-    settle();
-    QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 10, 10000);
-    m_w->PushButton2_Action();
-    settle();
+    runAMoment();
 
     const QString path = m_dir.filePath(name);
     QFile::remove(path);
@@ -690,7 +731,9 @@ void TestConvergenceWindow::exportsEachForm()
         QImage image;
         QVERIFY(image.loadFromData(bytes, "PNG"));
         const QSize chart = m_c->findChild<QChartView *>(QStringLiteral("ConvergenceChart"))->size();
-        QCOMPARE(image.size(), chart * 2);
+        // As wide as the chart at twice its size; the title over it and the legend under it.
+        QCOMPARE(image.width(), chart.width() * 2);
+        QVERIFY2(image.height() > chart.height() * 2, qPrintable(QString::number(image.height())));
         // A chart, not an empty page: more than one colour in it.
         QSet<QRgb> colours;
         for (int y = 0; y < image.height(); y += 7)
@@ -748,6 +791,7 @@ void TestConvergenceWindow::exportFailuresSayWhyAndWriteNothing()
         QVERIFY(QDir(dir.path()).mkdir(makeFolder));
     if (!makeFile.isEmpty())
         test::putFile(dir.filePath(makeFile), "keep");
+    m_w->Timer1_Action(); // a step: there is a run to export
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const QString path = dir.filePath(name);
     m_dialogs.answers << path;
@@ -805,6 +849,7 @@ void TestConvergenceWindow::failedExportKeepsTheOldFile()
         QCOMPARE(::symlink("../victim.txt", link.constData()), 0);
         QCOMPARE(::lchown(link.constData(), 65534, 65534), 0); // nobody's
     }
+    m_w->Timer1_Action(); // a step: there is a run to export
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
     struct rlimit limit;
@@ -833,6 +878,196 @@ void TestConvergenceWindow::failedExportKeepsTheOldFile()
 #else
     QSKIP("needs Unix file-size limits and links");
 #endif
+}
+
+void TestConvergenceWindow::exportOfNoRunIsRefused_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("fresh") << "fresh" << true;
+    QTest::newRow("after Start Over") << "start over" << true;
+    QTest::newRow("a load with nothing to plot") << "unplottable" << true;
+    // One point, but of a real state: its row and its point are worth a file.
+    QTest::newRow("a loaded state") << "loaded" << false;
+}
+
+void TestConvergenceWindow::exportOfNoRunIsRefused()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, refused);
+    if (state == u"start over") {
+        m_w->Timer1_Action();
+        test::control<QPushButton>(m_w, QStringLiteral("PushButton3"))->click();
+    } else if (state == u"unplottable") {
+        load(4, QStringLiteral("3.2"));
+    } else if (state == u"loaded") {
+        load(2001, QStringLiteral("3.142591654339543"));
+    }
+    QCOMPARE(m_c->hasRun(), !refused);
+    const QString path = m_dir.filePath(QStringLiteral("run.png"));
+    QFile::remove(path);
+    if (refused) {
+        m_dialogs.messagesAllowed = 1;
+        QVERIFY(!m_c->exportRun());
+        // Said before any file is asked for, and nothing written.
+        QVERIFY(m_dialogs.calls.size() == 1 && m_dialogs.messages().size() == 1);
+        QVERIFY2(m_dialogs.messages().front().text.contains(QStringLiteral("nothing to export")),
+                 qPrintable(m_dialogs.messages().front().text));
+        QVERIFY(!QFileInfo::exists(path));
+    } else {
+        m_dialogs.answers << path;
+        QVERIFY(m_c->exportRun());
+        QVERIFY(m_dialogs.messages().isEmpty());
+        QVERIFY(QFileInfo(path).size() > 0);
+    }
+}
+
+void TestConvergenceWindow::exportedPicturesStandAlone_data()
+{
+    QTest::addColumn<QSize>("window"); // empty: as it opened
+    QTest::newRow("as it opened") << QSize();
+    QTest::newRow("smallest") << QSize(1, 1);
+}
+
+void TestConvergenceWindow::exportedPicturesStandAlone()
+{
+    QFETCH(QSize, window);
+    runAMoment();
+    if (!window.isEmpty())
+        m_c->resize(m_c->minimumSize());
+    QTest::qWait(50); // laid out at that size
+
+    // The title says what run it is and when.
+    const QString title = m_c->exportTitle();
+    const RunSample &last = m_c->samples().back();
+    for (const QString &part :
+         {groupedText(last.terms), shortestText(last.value), scientificText(piError(last.value), 2),
+          QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))})
+        QVERIFY2(title.contains(part), qPrintable(part + QStringLiteral(" not in: ") + title));
+
+    // The PNG is the chart's picture under a band that holds the title; a longer title wraps.
+    auto *chart = m_c->findChild<ConvergenceChart *>(QStringLiteral("ConvergenceChart"));
+    QVERIFY(chart);
+    const QImage bare = chart->image(QString());
+    const QImage titled = chart->image(title);
+    const int band = titled.height() - bare.height();
+    QVERIFY2(band > 0, qPrintable(QString::number(band)));
+    QCOMPARE(titled.width(), bare.width());
+    // Below the band, the chart as it is drawn without a title (but for a few pixels of
+    // anti-aliased text).
+    int differ = 0;
+    for (int y = 0; y < bare.height(); ++y)
+        for (int x = 0; x < bare.width(); ++x)
+            differ += titled.pixel(x, y + band) != bare.pixel(x, y);
+    QVERIFY2(differ <= 16, qPrintable(QString::number(differ)));
+    const QRgb background = titled.pixel(0, 0);
+    int ink = 0;
+    for (int y = 0; y < band; ++y)
+        for (int x = 0; x < titled.width(); ++x)
+            ink += titled.pixel(x, y) != background;
+    QVERIFY2(ink > 100, qPrintable(QString::number(ink)));
+    QVERIFY(chart->image(title + u' ' + title + u' ' + title).height() > titled.height());
+
+    // In the SVG each line of the title is one text, the words in order: a reader that lays it
+    // out with other fonts leaves no gap inside it (around the minus before the pi).
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(chart->writeSvg(&buffer, title));
+    QVERIFY(QSvgRenderer(bytes).isValid());
+    static const QRegularExpression text(QStringLiteral("<text [^>]* y=\"([^\"]+)\"[^>]*>([^<]*)</text>"));
+    QString joined;
+    QStringList lines;
+    for (auto it = text.globalMatch(QString::fromUtf8(bytes)); it.hasNext() && joined.size() < title.size();) {
+        const QRegularExpressionMatch m = it.next();
+        QVERIFY2(!lines.contains(m.captured(1)),
+                 qPrintable(QStringLiteral("two texts on one line: ") + joined + u'|' + m.captured(0)));
+        lines << m.captured(1);
+        joined += m.captured(2);
+        if (!joined.endsWith(u' '))
+            joined += u' ';
+    }
+    QCOMPARE(joined.simplified(), title.simplified());
+    // The legend's entries whole, each one text.
+    for (QLegendMarker *marker : chart->chart()->legend()->markers())
+        QVERIFY2(bytes.contains(">" + marker->label().toHtmlEscaped().toUtf8() + "<"), qPrintable(marker->label()));
+}
+
+void TestConvergenceWindow::readoutsSayWhatTheyAre()
+{
+    runAMoment();
+    // Each readout has a name of its own and says what it is, on its name and on its value.
+    const char *names[] = {"TermsSummed",       "Approximation",          "Error",
+                           "MatchingDecimals",  "StepsPerSecond",         "CorrectedEstimate",
+                           "CorrectedDecimals", "ExactPartialSum",        "SeriesError",
+                           "RoundingDrift",     "ExactCorrectedEstimate", "ExactCorrectedDecimals"};
+    QSet<QString> captions;
+    QHash<QString, QString> ofColumn; // CSV column -> the readout that says it is that column
+    const QList<QByteArray> columns = QByteArray(kConvergenceCsvHeader).split(',');
+    for (const char *name : names) {
+        QLabel *value = label(name);
+        QLabel *caption = m_c->findChild<QLabel *>(QLatin1String(name) + QStringLiteral("Name"));
+        QVERIFY2(value && caption, name);
+        QCOMPARE(caption->buddy(), value);
+        captions << caption->text();
+        const QString about = value->toolTip();
+        QVERIFY2(about.size() > 30, name);
+        QCOMPARE(caption->toolTip(), about);
+        QVERIFY2(value->accessibleDescription().contains(about), name);
+        QVERIFY2(caption->accessibleDescription().contains(about), name);
+        for (const QByteArray &c : columns) {
+            if (about.contains(QStringLiteral("\u201c%1\u201d").arg(QLatin1String(c)))) {
+                QVERIFY2(!ofColumn.contains(QLatin1String(c)), c.constData());
+                ofColumn.insert(QLatin1String(c), QLatin1String(name));
+            }
+        }
+    }
+    QCOMPARE(captions.size(), qsizetype(std::size(names)));
+    QCOMPARE(ofColumn.size(), columns.size());
+
+    // And the readout that names a column shows what the last row of the CSV holds there.
+    QList<QByteArray> lines = convergenceCsv(m_c->samples()).split('\n');
+    lines.removeLast();
+    const QList<QByteArray> row = lines.back().split(',');
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString column = QLatin1String(columns[i]);
+        const QString shown = readout(ofColumn[column].toLatin1().constData()).remove(QChar(0x202F));
+        const QString cell = QString::fromLatin1(row[i]);
+        if (column == u"series_error" || column == u"rounding_drift") {
+            const double csv = cell.toDouble(), readout = textToNumber(shown);
+            QVERIFY2(std::fabs(readout - csv) <= std::fabs(csv) * 0.01, qPrintable(column + u' ' + shown));
+        } else {
+            QCOMPARE(shown, cell);
+        }
+    }
+}
+
+void TestConvergenceWindow::helpOpensByF1AndTheButton()
+{
+    QCOMPARE(m_c->helpAction()->shortcut(), QKeySequence(Qt::Key_F1));
+    QVERIFY(!m_c->helpWindow());
+    m_c->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_c));
+    // Through the window system, as a key press comes: that is where shortcuts are looked up.
+    QTest::keyClick(m_c->windowHandle(), Qt::Key_F1);
+    QPointer<QWidget> help = m_c->helpWindow();
+    QVERIFY(help && help->isVisible());
+    QVERIFY(help->isWindow());
+    // It explains what the readouts and lines are made of.
+    const QString text = help->findChild<QLabel *>(QStringLiteral("ConvergenceHelpText"))->text();
+    for (const char *word : {"S\u2099", "|S\u2099 \u2212 \u03c0|", "1/n", "Euler", "drift", "Ctrl+E"})
+        QVERIFY2(text.contains(QString::fromUtf8(word)), word);
+    // One of it: the button brings up the same window.
+    help->hide();
+    auto *button = m_c->findChild<QAbstractButton *>(QStringLiteral("HelpButton"));
+    QVERIFY(button && !button->toolTip().isEmpty() && !button->accessibleName().isEmpty());
+    button->click();
+    QCOMPARE(m_c->helpWindow(), help.data());
+    QVERIFY(help->isVisible());
+    // It goes with the window it explains.
+    m_c->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!help);
 }
 
 ZIRVO_TEST_MAIN(TestConvergenceWindow)
