@@ -199,6 +199,9 @@ ConvergenceChart::ConvergenceChart(Source source, QWidget *parent) : QChartView(
     setMinimumSize(m_smallest);
     followPalette(parent, m_chart);
 
+    m_settleTimer.setSingleShot(true);
+    m_settleTimer.setInterval(3 * kRedrawInterval);
+    connect(&m_settleTimer, &QTimer::timeout, this, &ConvergenceChart::settle);
     m_redrawTimer.setSingleShot(true);
     m_redrawTimer.setObjectName(QStringLiteral("ChartRedrawTimer"));
     connect(&m_redrawTimer, &QTimer::timeout, this, &ConvergenceChart::redraw);
@@ -373,6 +376,13 @@ void ConvergenceChart::redraw()
     if (!run || run->revision() == m_drawnRevision)
         return;
     m_drawnRevision = run->revision();
+    // Smoothing the lines' edges costs most of a repaint: while they move at every drawing, they
+    // are drawn plain, and smooth again once they have stood still a moment.
+    const bool moving = m_lastDrawn.isValid() && m_lastDrawn.elapsed() < 3 * kRedrawInterval;
+    if (moving) {
+        setRenderHint(QPainter::Antialiasing, false);
+        m_settleTimer.start();
+    }
     draw(*run);
     m_lastDrawn.start();
     ++m_drawCount;
@@ -472,6 +482,16 @@ void ConvergenceChart::draw(const RunSamples &run)
     m_futureDrift->replace(onePerColumn(futureDrift, xFrom, xTo, columns));
     m_reference->replace(QList<QPointF>{QPointF(xFrom, -xFrom), QPointF(xTo, -xTo)});
     placeNote();
+}
+
+void ConvergenceChart::settle()
+{
+    setRenderHint(QPainter::Antialiasing, true);
+}
+
+bool ConvergenceChart::smooth() const
+{
+    return renderHints().testFlag(QPainter::Antialiasing);
 }
 
 QString ConvergenceChart::hoverText(QPointF at) const

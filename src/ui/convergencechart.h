@@ -48,6 +48,8 @@ public:
     void redraw();
     // A drawing is scheduled and not yet done.
     bool redrawPending() const { return m_redrawTimer.isActive(); }
+    // The lines' edges are smoothed: they are drawn plain while they move.
+    bool smooth() const;
     // Drawings done so far.
     int drawCount() const { return m_drawCount; }
 
@@ -94,6 +96,7 @@ private:
     void createNote();
     void placeNote();
     void plotAreaChanged();
+    void settle();
     void draw(const RunSamples &run);
     void showLineToolTip(bool hovering);
 
@@ -124,6 +127,7 @@ private:
     std::vector<FuturePoint> m_future;
     std::uint64_t m_drawnRevision = ~std::uint64_t(0);
     QTimer m_redrawTimer;
+    QTimer m_settleTimer;
     QElapsedTimer m_lastDrawn;
     int m_drawnColumns = 0;
     bool m_noRun = false;

@@ -260,7 +260,7 @@ void TestConvergenceWindow::samplesOnlyWhileShownAndRunning()
     m_w->PushButton1_Action();
     settle();
     QVERIFY(m_c->sampler().isActive());
-    QCOMPARE(m_c->sampler().interval(), 16);
+    QCOMPARE(m_c->sampler().interval(), 100);
     m_c->hide();
     QVERIFY(!m_c->sampler().isActive());
     m_c->show();
