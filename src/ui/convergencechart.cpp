@@ -498,7 +498,7 @@ QString ConvergenceChart::hoverText(QPointF at) const
 {
     if (m_drawn.empty() || m_noRun)
         return {};
-    const QPointF inChart = m_chart->mapFromScene(mapToScene(at.toPoint()));
+    const QPointF inChart = m_chart->mapFromScene(viewportTransform().inverted().map(at));
     if (!m_chart->plotArea().contains(inChart))
         return {};
     const double terms = std::pow(10.0, m_chart->mapToValue(inChart, m_errorLine).x());
