@@ -533,6 +533,13 @@ void ConvergenceChart::mouseMoveEvent(QMouseEvent *event)
         QToolTip::showText(event->globalPosition().toPoint(), text, this);
 }
 
+void ConvergenceChart::changeEvent(QEvent *event)
+{
+    QChartView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        placeNote(); // in the text's colour of the new palette
+}
+
 void ConvergenceChart::leaveEvent(QEvent *event)
 {
     QChartView::leaveEvent(event);
