@@ -20,6 +20,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -145,6 +146,19 @@ QList<QPointF> onePerColumn(const QList<QPointF> &points, double from, double to
         last = c;
     }
     return kept;
+}
+
+// The two lines are drawn on the same pixels: as many points, none moved by half a pixel or more.
+// Per is pixels a unit of the chart's values, across and up.
+bool samePixels(const QList<QPointF> &a, const QList<QPointF> &b, double perX, double perY)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (std::fabs(a[i].x() - b[i].x()) * perX >= 0.5 || std::fabs(a[i].y() - b[i].y()) * perY >= 0.5)
+            return false;
+    }
+    return true;
 }
 
 // Widens a span narrower than a decade to one around its middle, never below `least`: a single
@@ -383,12 +397,12 @@ void ConvergenceChart::redraw()
         setRenderHint(QPainter::Antialiasing, false);
         m_settleTimer.start();
     }
-    draw(*run);
+    draw(*run, !moving);
     m_lastDrawn.start();
     ++m_drawCount;
 }
 
-void ConvergenceChart::draw(const RunSamples &run)
+void ConvergenceChart::draw(const RunSamples &run, bool exact)
 {
     const std::vector<RunSample> &samples = run.samples();
     // Before the first step, and after Start Over, the state is the series' first term alone.
@@ -431,6 +445,7 @@ void ConvergenceChart::draw(const RunSamples &run)
         }
         y = logAxis(yLow, yHigh, kMostYLabels);
     }
+    const bool axesMoved = !m_axesSet || !sameAxis(x, m_xAxis) || !sameAxis(y, m_yAxis);
     // New labels lay the chart out again, which costs more than the lines: only when they change.
     if (!sameAxis(x, m_xAxis) || !m_axesSet) {
         setLogAxis(m_x, x);
@@ -474,19 +489,46 @@ void ConvergenceChart::draw(const RunSamples &run)
     }
     const double xFrom = std::log10(m_xAxis.from), xTo = std::log10(m_xAxis.to);
     const int columns = plotColumns();
+    const std::array<QLineSeries *, 5> lines{m_errorLine, m_seriesErrorLine, m_driftLine, m_futureError, m_futureDrift};
+    const std::array<QList<QPointF>, 5> points{
+        onePerColumn(error, xFrom, xTo, columns), onePerColumn(series, xFrom, xTo, columns),
+        onePerColumn(drift, xFrom, xTo, columns), onePerColumn(futureError, xFrom, xTo, columns),
+        onePerColumn(futureDrift, xFrom, xTo, columns)};
+    // Late in a fast run a tenth of a second moves the lines' ends by less than a pixel: a new
+    // picture the same as the old is not worth its painting. The exact one follows when they stop.
+    if (!exact && !axesMoved && columns == m_drawnColumns) {
+        const double yFrom = std::log10(m_yAxis.from), yTo = std::log10(m_yAxis.to);
+        const double perX = columns / (xTo - xFrom);
+        const double perY = m_chart->plotArea().height() / (yTo - yFrom);
+        bool same = true;
+        for (std::size_t i = 0; same && i < lines.size(); ++i)
+            same = samePixels(lines[i]->points(), points[i], perX, perY);
+        if (same) {
+            m_inexact = true;
+            return;
+        }
+    }
+    m_inexact = false;
     m_drawnColumns = columns;
-    m_errorLine->replace(onePerColumn(error, xFrom, xTo, columns));
-    m_seriesErrorLine->replace(onePerColumn(series, xFrom, xTo, columns));
-    m_driftLine->replace(onePerColumn(drift, xFrom, xTo, columns));
-    m_futureError->replace(onePerColumn(futureError, xFrom, xTo, columns));
-    m_futureDrift->replace(onePerColumn(futureDrift, xFrom, xTo, columns));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        lines[i]->replace(points[i]);
     m_reference->replace(QList<QPointF>{QPointF(xFrom, -xFrom), QPointF(xTo, -xTo)});
     placeNote();
 }
 
 void ConvergenceChart::settle()
 {
+    // The lines as they are, to the last sample, once they stand still.
+    if (m_inexact) {
+        if (const RunSamples *run = m_source())
+            draw(*run, true);
+    }
     setRenderHint(QPainter::Antialiasing, true);
+}
+
+bool ConvergenceChart::redrawPending() const
+{
+    return m_redrawTimer.isActive() || (m_inexact && m_settleTimer.isActive());
 }
 
 bool ConvergenceChart::smooth() const

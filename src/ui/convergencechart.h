@@ -46,8 +46,9 @@ public:
     void scheduleRedraw();
     // Draws them now, unless they are drawn as they are.
     void redraw();
-    // A drawing is scheduled and not yet done.
-    bool redrawPending() const { return m_redrawTimer.isActive(); }
+    // A drawing is scheduled and not yet done (while the lines move, the exact one of their
+    // last samples comes when they stop).
+    bool redrawPending() const;
     // The lines' edges are smoothed: they are drawn plain while they move.
     bool smooth() const;
     // Drawings done so far.
@@ -98,7 +99,8 @@ private:
     void placeNote();
     void plotAreaChanged();
     void settle();
-    void draw(const RunSamples &run);
+    // Exact: the lines to their last samples, even where the picture would be the same.
+    void draw(const RunSamples &run, bool exact = true);
     void showLineToolTip(bool hovering);
 
     // The terms, and each line's value at that sample, for pointing at.
@@ -136,6 +138,7 @@ private:
     std::vector<Drawn> m_drawn;
     std::size_t m_futureFrom = 0;
     bool m_legendHovered = false;
+    bool m_inexact = false; // the lines drawn are a pixel's width from their last samples at most
     int m_drawCount = 0;
 };
 
