@@ -26,6 +26,7 @@ bench:
 	$(call configure,-DZIRVO_BENCH=ON)
 	@cmake --build $(BUILD) -j $(JOBS) --target zirvo_bench
 	@$(BUILD)/bench/zirvo_bench
+	@$(BUILD)/bench/zirvo_bench --one-core
 
 fuzz:
 	@scripts/bootstrap fuzz

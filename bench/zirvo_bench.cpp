@@ -4,6 +4,10 @@
 //
 // Every figure comes from this one process, on this machine: the bare series loop first (Google
 // Benchmark), then an offscreen main window driven through its own handlers.
+//
+// With --one-core the process keeps to the CPU it started on, every thread it makes after
+// included, as on a machine with one core: there the Convergence window's drawing and the
+// fastest thread take turns. It measures the fastest-mode figures only, named with _one_core.
 #include "app/app.h"
 #include "control/controller.h"
 #include "core/calculation.h"
@@ -25,10 +29,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -117,10 +125,47 @@ double processCpuSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// The calling thread's own CPU time: the main thread's, called from main.
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Appended to every figure's name: "" or "_one_core".
+std::string g_suffix;
+
 void print(const char *name, double value)
 {
-    std::printf("%s: %.6g\n", name, value);
+    std::printf("%s%s: %.6g\n", name, g_suffix.c_str(), value);
     std::fflush(stdout);
+}
+
+// Keeps this thread, and so every thread started after it, to the CPU it is on. False when the
+// system refuses.
+bool keepToOneCpu()
+{
+    const int cpu = sched_getcpu();
+    if (cpu < 0)
+        return false;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    return sched_setaffinity(0, sizeof one, &one) == 0;
+}
+
+bool takeFlag(int &argc, char **argv, const char *flag)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], flag) == 0) {
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -129,13 +174,24 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Before any other thread is started, so that they all inherit it.
+    const bool oneCore = takeFlag(argc, argv, "--one-core");
+    if (oneCore) {
+        if (!keepToOneCpu()) {
+            std::fprintf(stderr, "zirvo_bench: could not keep to one CPU: %s\n", std::strerror(errno));
+            return 1;
+        }
+        g_suffix = "_one_core";
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("bare_steps", bareSteps)->MinTime(1.0)->UseRealTime();
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double bare = reporter.rate;
-    const zirvo::bench::ReferenceRates reference = zirvo::bench::measureReferenceLoops();
+    // The loops the thread is compared with are of the many cores' figures only.
+    const zirvo::bench::ReferenceRates reference =
+        oneCore ? zirvo::bench::ReferenceRates{} : zirvo::bench::measureReferenceLoops();
 
     zirvo::App app(argc, argv);
     app.setUp();
@@ -157,34 +213,55 @@ int main(int argc, char **argv)
         due = Clock::now() + std::chrono::milliseconds(kTickMs);
         tick.start(kTickMs);
     };
+    bool keepLateness = true;
     QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
-        lateMs.push_back(std::max(0.0, seconds(Clock::now() - due) * 1e3));
+        if (keepLateness)
+            lateMs.push_back(std::max(0.0, seconds(Clock::now() - due) * 1e3));
         (void)tierOf(w);
         arm();
     });
     const std::int64_t tier0 = tierOf(w);
     const auto t0 = Clock::now();
+    const double mainCpu0 = threadCpuSeconds();
     arm();
     spin(3000);
-    tick.stop();
+    const double mainCpuClosed = (threadCpuSeconds() - mainCpu0) / seconds(Clock::now() - t0);
+    keepLateness = false;
     const std::int64_t tier1 = tierOf(w);
     const auto t1 = Clock::now();
     const double rss = residentMb();
     const double fastest = static_cast<double>(tier1 - tier0) / 4 / seconds(t1 - t0);
 
-    // The same run with the Convergence window open: it samples and redraws at 60 Hz.
+    // The same run with the Convergence window open: its readouts follow the state at 60 Hz, its
+    // chart redraws as often as it allows itself. The main thread's time counts both.
     w->CalculateConvergence_Action();
     spin(300);
     const std::int64_t ctier0 = tierOf(w);
     const auto ct0 = Clock::now();
+    const double mainCpuOpen0 = threadCpuSeconds();
     spin(3000);
+    const double mainCpuOpen = (threadCpuSeconds() - mainCpuOpen0) / seconds(Clock::now() - ct0);
     const std::int64_t ctier1 = tierOf(w);
     const auto ct1 = Clock::now();
+    tick.stop();
     const bool convergenceSampled = w->convergenceWindow()->samples().size() > 10;
     w->convergenceWindow()->close();
     spin(50);
     const double withConvergence = convergenceSampled ? static_cast<double>(ctier1 - ctier0) / 4 / seconds(ct1 - ct0)
                                                       : 0; // a window that did not follow the run proves nothing
+
+    if (oneCore) {
+        print("bare_steps_per_s", bare);
+        print("fastest_steps_per_s", fastest);
+        print("fastest_ratio", bare > 0 ? fastest / bare : 0);
+        print("fastest_ratio_with_convergence", bare > 0 ? withConvergence / bare : 0);
+        print("fastest_with_convergence_vs_without", fastest > 0 ? withConvergence / fastest : 0);
+        print("main_thread_cpu_closed", mainCpuClosed);
+        print("main_thread_cpu_open", mainCpuOpen);
+        print("main_thread_cpu_open_vs_closed", mainCpuClosed > 0 ? mainCpuOpen / mainCpuClosed : 0);
+        w->close();
+        return 0;
+    }
 
     // From Pause to the end of the thread, the worst of several runs.
     double pauseToEnd = 0;
@@ -247,6 +324,11 @@ int main(int argc, char **argv)
     print("fastest_ratio", bare > 0 ? fastest / bare : 0);
     print("fastest_steps_per_s_with_convergence", withConvergence);
     print("fastest_ratio_with_convergence", bare > 0 ? withConvergence / bare : 0);
+    print("fastest_with_convergence_vs_without", fastest > 0 ? withConvergence / fastest : 0);
+    // Core-seconds a second of the main thread, the window closed and open.
+    print("main_thread_cpu_closed", mainCpuClosed);
+    print("main_thread_cpu_open", mainCpuOpen);
+    print("main_thread_cpu_open_vs_closed", mainCpuClosed > 0 ? mainCpuOpen / mainCpuClosed : 0);
     print("tick_late_p50_ms", percentile(lateMs, 0.50));
     print("tick_late_p99_ms", percentile(lateMs, 0.99));
     print("pause_to_end_ms", pauseToEnd);

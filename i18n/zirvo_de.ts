@@ -80,8 +80,8 @@ für alle, die Pi mögen</translation>
         <translation>Fehler der Näherung über den summierten Gliedern, beide Achsen logarithmisch</translation>
     </message>
     <message>
-        <source>distance</source>
-        <translation>Abstand</translation>
+        <source>distance from π</source>
+        <translation>Abstand von π</translation>
     </message>
     <message>
         <source>error</source>
@@ -92,8 +92,68 @@ für alle, die Pi mögen</translation>
         <translation>Reihenfehler</translation>
     </message>
     <message>
-        <source>drift</source>
-        <translation>Drift</translation>
+        <source>rounding drift</source>
+        <translation>Rundungsdrift</translation>
+    </message>
+    <message>
+        <source>error later</source>
+        <translation>Fehler später</translation>
+    </message>
+    <message>
+        <source>rounding drift later</source>
+        <translation>Rundungsdrift später</translation>
+    </message>
+    <message>
+        <source>The error of the approximation, the series error of the exact sum and the rounding drift, each as a distance from π, with 1/terms for comparison; dotted on, what the run will reach later. Point at the chart for the values there.</source>
+        <translation>Der Fehler der Näherung, der Reihenfehler der exakten Summe und die Rundungsdrift, jeweils als Abstand von π, mit 1/Glieder zum Vergleich; gepunktet fortgesetzt, was der Lauf später erreicht. Zeigen Sie auf das Diagramm, um die Werte dort zu sehen.</translation>
+    </message>
+    <message>
+        <source>Error: how far the approximation shown is from π, |approximation − π|.</source>
+        <translation>Fehler: wie weit die gezeigte Näherung von π entfernt ist, |Näherung − π|.</translation>
+    </message>
+    <message>
+        <source>Series error: how far Sₙ, the exact sum of the first n terms, is from π, |Sₙ − π|. What the series itself still lacks, with no rounding at all.</source>
+        <translation>Reihenfehler: wie weit Sₙ, die exakte Summe der ersten n Glieder, von π entfernt ist, |Sₙ − π|. Was der Reihe selbst noch fehlt, ganz ohne Rundung.</translation>
+    </message>
+    <message>
+        <source>Rounding drift: the size of approximation − Sₙ, what the double arithmetic added on the way (the readout gives its sign). Only for a calculation run from the start.</source>
+        <translation>Rundungsdrift: der Betrag von Näherung − Sₙ, was die Rechnung in doppelter Genauigkeit unterwegs hinzugefügt hat (die Anzeige nennt das Vorzeichen). Nur für eine Berechnung vom Anfang an.</translation>
+    </message>
+    <message>
+        <source>1 divided by the terms summed, for comparison: the series error shrinks about as fast.</source>
+        <translation>1 geteilt durch die summierten Glieder, zum Vergleich: Der Reihenfehler schrumpft etwa ebenso schnell.</translation>
+    </message>
+    <message>
+        <source>Dotted: what this run will reach later, worked out ahead exactly as the steps will give it.</source>
+        <translation>Gepunktet: was dieser Lauf später erreicht, vorab genau so berechnet, wie die Schritte es ergeben werden.</translation>
+    </message>
+    <message>
+        <source>No run yet: press Calculate</source>
+        <translation>Noch kein Lauf: Berechnen drücken</translation>
+    </message>
+    <message>
+        <source>Terms summed: %1 (later in this run)</source>
+        <translation>Summierte Glieder: %1 (später in diesem Lauf)</translation>
+    </message>
+    <message>
+        <source>Terms summed: %1</source>
+        <translation>Summierte Glieder: %1</translation>
+    </message>
+    <message>
+        <source>error: %1</source>
+        <translation>Fehler: %1</translation>
+    </message>
+    <message>
+        <source>series error: %1</source>
+        <translation>Reihenfehler: %1</translation>
+    </message>
+    <message>
+        <source>rounding drift: %1</source>
+        <translation>Rundungsdrift: %1</translation>
+    </message>
+    <message>
+        <source>1/terms: %1</source>
+        <translation>1/Glieder: %1</translation>
     </message>
 </context>
 <context>

@@ -1,23 +1,29 @@
 #include "ui/convergencechart.h"
 
+#include "core/numtext.h"
 #include "ui/widgets/colours.h"
 
 #include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QEvent>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSvgGenerator>
+#include <QToolTip>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -115,6 +121,8 @@ QLineSeries *line(const QString &name, QColor colour, qreal width, Qt::PenStyle 
     QPen pen(colour);
     pen.setWidthF(width);
     pen.setStyle(style);
+    // Square ends: a dotted line of round dots at a small width reads as a solid one.
+    pen.setCapStyle(style == Qt::DotLine ? Qt::FlatCap : Qt::SquareCap);
     series->setPen(pen);
     return series;
 }
@@ -282,6 +290,60 @@ QByteArray wholeSvgTexts(const QByteArray &svg, QPaintDevice *generator)
     return out.toUtf8();
 }
 
+// Keeps no more points than there are columns of pixels across the plot: of the points falling in
+// one column the last, and the first point of the line whatever its column. The points are in
+// growing order of x, from `from` to `to` across the plot.
+QList<QPointF> onePerColumn(const QList<QPointF> &points, double from, double to, int columns)
+{
+    if (points.size() <= 2 || columns < 2 || !(to > from))
+        return points;
+    // columns - 1 bins, and the first point besides: at most `columns` in all.
+    const double scale = (columns - 1) / (to - from);
+    auto column = [&](double x) { return int(std::floor((x - from) * scale)); };
+    QList<QPointF> kept;
+    kept.reserve(std::min<qsizetype>(points.size(), columns));
+    kept.append(points.front());
+    int last = column(points.front().x());
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const int c = column(points[i].x());
+        if (c == last && kept.size() >= 2)
+            kept.back() = points[i];
+        else
+            kept.append(points[i]);
+        last = c;
+    }
+    return kept;
+}
+
+// The two lines are drawn on the same pixels: as many points, none moved by half a pixel or more.
+// Per is pixels a unit of the chart's values, across and up.
+bool samePixels(const QList<QPointF> &a, const QList<QPointF> &b, double perX, double perY)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (std::fabs(a[i].x() - b[i].x()) * perX >= 0.5 || std::fabs(a[i].y() - b[i].y()) * perY >= 0.5)
+            return false;
+    }
+    return true;
+}
+
+// Widens a span narrower than a decade to one around its middle, never below `least`: a single
+// point or a few close ones get an axis of numbers that read, not a sliver of six digits.
+void atLeastADecade(double &lo, double &hi, double least)
+{
+    if (!(lo > 0) || !(hi > 0) || !std::isfinite(lo) || !std::isfinite(hi) || hi >= 10 * lo)
+        return;
+    const double middle = std::sqrt(lo * hi);
+    lo = std::max(least, std::min(lo, middle / std::sqrt(10.0)));
+    hi = std::min(kLogAxisMost, std::max(hi, lo * 10));
+}
+
+QString distanceText(double d)
+{
+    return scientificText(d, 2);
+}
+
 } // namespace
 
 // Given its chart from the start: a view made without one makes a chart of its own, which
@@ -291,6 +353,8 @@ ConvergenceChart::ConvergenceChart(Source source, QWidget *parent)
 {
     m_chart = chart();
     m_chart->legend()->setAlignment(Qt::AlignBottom);
+    // Each entry shows its line's own pen, dashed or solid, so that no two markers look alike.
+    m_chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     // A little smaller, as the axes' labels are: all four entries fit under the smallest chart.
     QFont legendFont = m_chart->legend()->font();
     legendFont.setPointSizeF(legendFont.pointSizeF() * 0.85);
@@ -298,35 +362,96 @@ ConvergenceChart::ConvergenceChart(Source source, QWidget *parent)
     m_chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin));
     createLines();
     createAxes();
+    createNote();
     setObjectName(QStringLiteral("ConvergenceChart"));
     setRenderHint(QPainter::Antialiasing);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
     setAccessibleName(tr("Error of the approximation against the terms summed, both scales logarithmic"));
-    // At least as wide as the legend whole, in whatever language it is: each entry a marker as
-    // high as its text and its text, with Qt's spacing around (the legend has no size of its own
-    // until it is laid out).
+    setAccessibleDescription(
+        tr("The error of the approximation, the series error of the exact sum and the rounding drift, each as a "
+           "distance from \u03c0, with 1/terms for comparison; dotted on, what the run will reach later. "
+           "Point at the chart for the values there."));
+    // At least as wide as the legend whole, in whatever language it is: each entry a marker and
+    // its text, with Qt's spacing around (the legend has no size of its own until it is laid out).
     const QFontMetrics legendMetrics(m_chart->legend()->font());
     int legend = 2 * kChartMargin + 40;
-    for (const QAbstractSeries *series : m_chart->series())
+    for (const QLineSeries *series : {m_errorLine, m_seriesErrorLine, m_driftLine, m_reference})
         legend += legendMetrics.horizontalAdvance(series->name()) + legendMetrics.height() + 24;
     m_smallest = kSmallest.expandedTo(QSize(legend, 0));
     setMinimumSize(m_smallest);
     followPalette(parent, m_chart);
+
+    m_settleTimer.setSingleShot(true);
+    m_settleTimer.setInterval(3 * kRedrawInterval);
+    connect(&m_settleTimer, &QTimer::timeout, this, &ConvergenceChart::settle);
+    m_redrawTimer.setSingleShot(true);
+    m_redrawTimer.setObjectName(QStringLiteral("ChartRedrawTimer"));
+    connect(&m_redrawTimer, &QTimer::timeout, this, &ConvergenceChart::redraw);
+    connect(m_chart, &QChart::plotAreaChanged, this, &ConvergenceChart::plotAreaChanged);
     redraw();
 }
 
 void ConvergenceChart::createLines()
 {
-    // The lines are named as the readouts that give their last values, short enough for all four
-    // to fit under the smallest chart.
-    m_errorLine = line(tr("error"), QColor(0x1f, 0x5f, 0xbf), 3.5);
-    // Drawn over the error line, which it follows until the drift shows: a thin line inside it.
-    m_seriesErrorLine = line(tr("series error"), QColor(0x7c, 0xe0, 0x8c), 1.2);
-    m_driftLine = line(tr("drift"), QColor(0x8e, 0x3c, 0xb0), 1.8);
+    // Named as the readouts that give their last values, short enough for all four to fit under
+    // the smallest chart; what each is, the legend says when pointed at.
+    m_errorLine = line(tr("error"), QColor(0x1f, 0x5f, 0xbf), 4.0);
+    // It follows the error line until the drift shows: drawn thin on top, inside it.
+    m_seriesErrorLine = line(tr("series error"), QColor(0x7c, 0xe0, 0x8c), 1.4);
+    m_driftLine = line(tr("rounding drift"), QColor(0x8e, 0x3c, 0xb0), 1.8);
+    // Close to both of them too: dashed, over them, so all three show where they meet.
     m_reference = line(tr("1/terms"), QColor(0xd0, 0x50, 0x20), 1.2, Qt::DashLine);
-    m_chart->addSeries(m_reference);
-    m_chart->addSeries(m_errorLine);
-    m_chart->addSeries(m_seriesErrorLine);
-    m_chart->addSeries(m_driftLine);
+    m_futureError = line(tr("error later"), QColor(0x1f, 0x5f, 0xbf), 2.5, Qt::DotLine);
+    m_futureDrift = line(tr("rounding drift later"), QColor(0x8e, 0x3c, 0xb0), 2.0, Qt::DotLine);
+    m_errorLine->setObjectName(QStringLiteral("ErrorLine"));
+    m_seriesErrorLine->setObjectName(QStringLiteral("SeriesErrorLine"));
+    m_driftLine->setObjectName(QStringLiteral("DriftLine"));
+    m_reference->setObjectName(QStringLiteral("ReferenceLine"));
+    m_futureError->setObjectName(QStringLiteral("FutureErrorLine"));
+    m_futureDrift->setObjectName(QStringLiteral("FutureDriftLine"));
+    // In drawing order, each over the ones before.
+    for (QLineSeries *s : {m_errorLine, m_futureError, m_seriesErrorLine, m_driftLine, m_futureDrift, m_reference})
+        m_chart->addSeries(s);
+    QLegend *legend = m_chart->legend();
+    // The legend in reading order; the future lines continue lines that have entries already.
+    for (QLegendMarker *m : legend->markers()) {
+        m->setVisible(m->series() != m_futureError && m->series() != m_futureDrift);
+        connect(m, &QLegendMarker::hovered, this, &ConvergenceChart::showLineToolTip);
+    }
+}
+
+QList<QLineSeries *> ConvergenceChart::lines() const
+{
+    return {m_errorLine, m_seriesErrorLine, m_driftLine, m_reference, m_futureError, m_futureDrift};
+}
+
+QString ConvergenceChart::lineToolTip(const QLineSeries *line) const
+{
+    if (line == m_errorLine)
+        return tr("Error: how far the approximation shown is from \u03c0, |approximation \u2212 \u03c0|.");
+    if (line == m_seriesErrorLine)
+        return tr("Series error: how far S\u2099, the exact sum of the first n terms, is from \u03c0, |S\u2099 \u2212 "
+                  "\u03c0|. What the series itself still lacks, with no rounding at all.");
+    if (line == m_driftLine)
+        return tr("Rounding drift: the size of approximation \u2212 S\u2099, what the double arithmetic added on "
+                  "the way (the readout gives its sign). Only for a calculation run from the start.");
+    if (line == m_reference)
+        return tr("1 divided by the terms summed, for comparison: the series error shrinks about as fast.");
+    if (line == m_futureError || line == m_futureDrift)
+        return tr("Dotted: what this run will reach later, worked out ahead exactly as the steps will give it.");
+    return {};
+}
+
+void ConvergenceChart::showLineToolTip(bool hovering)
+{
+    auto *marker = qobject_cast<QLegendMarker *>(sender());
+    m_legendHovered = hovering;
+    if (!marker || !hovering) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(QCursor::pos(), lineToolTip(qobject_cast<QLineSeries *>(marker->series())), this);
 }
 
 void ConvergenceChart::createAxes()
@@ -334,7 +459,7 @@ void ConvergenceChart::createAxes()
     m_x = new QCategoryAxis;
     m_x->setTitleText(tr("terms summed"));
     m_y = new QCategoryAxis;
-    m_y->setTitleText(tr("distance"));
+    m_y->setTitleText(tr("distance from \u03c0"));
     for (QCategoryAxis *a : {m_x, m_y}) {
         a->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         // Qt sizes a category axis's labels by the room between its categories, which on a
@@ -344,15 +469,75 @@ void ConvergenceChart::createAxes()
     }
     m_chart->addAxis(m_x, Qt::AlignBottom);
     m_chart->addAxis(m_y, Qt::AlignLeft);
-    for (QLineSeries *s : {m_errorLine, m_seriesErrorLine, m_driftLine, m_reference}) {
+    for (QLineSeries *s : lines()) {
         s->attachAxis(m_x);
         s->attachAxis(m_y);
+    }
+}
+
+void ConvergenceChart::createNote()
+{
+    m_note = new QGraphicsSimpleTextItem(tr("No run yet: press Calculate"), m_chart);
+    m_note->setZValue(10);
+    m_note->setVisible(false);
+}
+
+void ConvergenceChart::placeNote()
+{
+    m_note->setBrush(palette().color(QPalette::Text));
+    const QRectF plot = m_chart->plotArea();
+    const QRectF text = m_note->boundingRect();
+    m_note->setPos(plot.center() - QPointF(text.width() / 2, text.height() / 2));
+    m_note->setVisible(m_noRun);
+}
+
+QString ConvergenceChart::noteText() const
+{
+    return m_note->isVisible() ? m_note->text() : QString();
+}
+
+void ConvergenceChart::plotAreaChanged()
+{
+    placeNote();
+    // Wider or narrower, the lines have room for more or fewer points; higher or lower, the y axis
+    // for more or fewer labels.
+    if (plotColumns() != m_drawnColumns || mostYLabels() != m_drawnYLabels) {
+        m_drawnRevision = ~std::uint64_t(0);
+        scheduleRedraw();
     }
 }
 
 int ConvergenceChart::pointCount() const
 {
     return int(m_errorLine->count());
+}
+
+int ConvergenceChart::futurePointCount() const
+{
+    return int(m_futureError->count() + m_futureDrift->count());
+}
+
+int ConvergenceChart::mostYLabels() const
+{
+    // QtCharts leaves out labels that would touch, so a squeezed chart would name some decades
+    // and not others: no more than stand apart on the plot's height.
+    const qreal plot = m_chart->plotArea().height();
+    const int line = QFontMetrics(m_y->labelsFont()).height();
+    if (plot <= 1 || line <= 0)
+        return kMostYLabels;
+    return std::clamp(int(plot / (1.5 * line)), 2, kMostYLabels);
+}
+
+int ConvergenceChart::plotColumns() const
+{
+    const int plot = int(std::floor(m_chart->plotArea().width()));
+    // Before its first layout the chart has no plot yet: its width is the most there will be.
+    return plot > 1 ? plot : std::max(2, width());
+}
+
+bool ConvergenceChart::showsNoRun() const
+{
+    return m_noRun;
 }
 
 QStringList ConvergenceChart::axisLabels(Qt::Orientation orientation) const
@@ -369,60 +554,79 @@ void ConvergenceChart::setFuture(std::vector<FuturePoint> future)
 
 void ConvergenceChart::scheduleRedraw()
 {
-    // Placing the points costs time in proportion to their number: do it once for all the
-    // samples taken before the event loop turns.
+    // Placing and painting the points costs time in proportion to their number, and a fastest
+    // run brings new samples every frame: draw at most every kRedrawInterval, once for all the
+    // samples taken in between.
     const RunSamples *run = m_source();
-    if (!run || m_redrawPending || run->revision() == m_drawnRevision)
+    if (!run || m_redrawTimer.isActive() || run->revision() == m_drawnRevision)
         return;
-    m_redrawPending = true;
-    QMetaObject::invokeMethod(this, &ConvergenceChart::redraw, Qt::QueuedConnection);
+    const qint64 since = m_lastDrawn.isValid() ? m_lastDrawn.elapsed() : kRedrawInterval;
+    m_redrawTimer.start(int(std::clamp<qint64>(kRedrawInterval - since, 0, kRedrawInterval)));
 }
 
 void ConvergenceChart::redraw()
 {
-    m_redrawPending = false;
+    m_redrawTimer.stop();
     const RunSamples *run = m_source();
     if (!run || run->revision() == m_drawnRevision)
         return;
     m_drawnRevision = run->revision();
-    draw(*run);
+    // Smoothing the lines' edges costs most of a repaint: while they move at every drawing, they
+    // are drawn plain, and smooth again once they have stood still a moment.
+    const bool moving = m_lastDrawn.isValid() && m_lastDrawn.elapsed() < 3 * kRedrawInterval;
+    if (moving) {
+        setRenderHint(QPainter::Antialiasing, false);
+        m_settleTimer.start();
+    }
+    draw(*run, !moving);
+    m_lastDrawn.start();
+    ++m_drawCount;
 }
 
-void ConvergenceChart::draw(const RunSamples &run)
+void ConvergenceChart::draw(const RunSamples &run, bool exact)
 {
     const std::vector<RunSample> &samples = run.samples();
+    // Before the first step, and after Start Over, the state is the series' first term alone.
+    m_noRun = std::all_of(samples.begin(), samples.end(), [](const RunSample &p) { return p.terms <= 1; });
 
-    // Each line as log10 of its numbers; a zero or non-finite one has no place on a log axis.
-    QList<QPointF> error, series, drift;
-    error.reserve(qsizetype(samples.size()));
-    series.reserve(qsizetype(samples.size()));
-    drift.reserve(qsizetype(samples.size()));
-    double yLow = HUGE_VAL, yHigh = 0;
-    auto add = [&](QList<QPointF> &line, double x, double y) {
-        if (!(y > 0) || !std::isfinite(y))
-            return;
-        line.append(QPointF(std::log10(x), std::log10(y)));
-        yLow = std::min(yLow, y);
-        yHigh = std::max(yHigh, y);
-    };
-    for (const RunSample &p : samples) {
-        const double x = static_cast<double>(p.terms);
-        add(error, x, piError(p.value));
-        add(series, x, p.seriesError);
-        if (p.drift)
-            add(drift, x, std::fabs(*p.drift));
+    m_drawn.clear();
+    m_drawn.reserve(samples.size() + m_future.size());
+    for (const RunSample &p : samples)
+        m_drawn.push_back({static_cast<double>(p.terms), piError(p.value), p.seriesError, p.drift, false});
+    // The future goes on from the last sample: the points beyond it, of the run it belongs to.
+    const bool future = !m_noRun && !samples.empty();
+    m_futureFrom = m_drawn.size();
+    if (future) {
+        const double last = m_drawn.back().terms;
+        const bool drift = m_drawn.back().drift.has_value();
+        for (const FuturePoint &f : m_future) {
+            if (static_cast<double>(f.terms) > last)
+                m_drawn.push_back({static_cast<double>(f.terms), f.error, f.seriesError,
+                                   drift ? std::optional<double>(f.drift) : std::nullopt, true});
+        }
     }
-    m_errorLine->replace(error);
-    m_seriesErrorLine->replace(series);
-    m_driftLine->replace(drift);
 
-    const double xLow = samples.empty() ? 1.0 : static_cast<double>(samples.front().terms);
-    const double xHigh = samples.empty() ? 1.0 : static_cast<double>(samples.back().terms);
-    const LogAxis x = logAxis(xLow, xHigh, kMostXLabels);
-    // The reference line across the whole x axis is part of what there is to see.
-    yLow = std::min(yLow, 1.0 / x.to);
-    yHigh = std::max(yHigh, 1.0 / x.from);
-    const LogAxis y = logAxis(yLow, yHigh, kMostYLabels);
+    LogAxis x, y;
+    if (m_noRun) {
+        x = logAxis(1, 1e3, kMostXLabels);
+        y = logAxis(1e-4, 1, mostYLabels());
+    } else {
+        double xLow = m_drawn.front().terms, xHigh = m_drawn.back().terms;
+        atLeastADecade(xLow, xHigh, 1);
+        x = logAxis(xLow, xHigh, kMostXLabels);
+        // The reference line across the whole x axis is part of what there is to see.
+        double yLow = 1.0 / x.to, yHigh = 1.0 / x.from;
+        for (const Drawn &d : m_drawn) {
+            for (double v : {d.error, d.seriesError, d.drift ? std::fabs(*d.drift) : 0.0}) {
+                if (v > 0 && std::isfinite(v)) {
+                    yLow = std::min(yLow, v);
+                    yHigh = std::max(yHigh, v);
+                }
+            }
+        }
+        y = logAxis(yLow, yHigh, mostYLabels());
+    }
+    const bool axesMoved = !m_axesSet || !sameAxis(x, m_xAxis) || !sameAxis(y, m_yAxis);
     // New labels lay the chart out again, which costs more than the lines: only when they change.
     if (!sameAxis(x, m_xAxis) || !m_axesSet) {
         setLogAxis(m_x, x);
@@ -440,8 +644,130 @@ void ConvergenceChart::draw(const RunSamples &run)
     m_yAxis = y;
     m_axesSet = true;
 
+    // Each line as log10 of its numbers; a zero or non-finite one has no place on a log axis.
+    const std::size_t split = future ? m_futureFrom : m_drawn.size();
+    QList<QPointF> error, series, drift, futureError, futureDrift;
+    auto add = [](QList<QPointF> &line, double terms, double v) {
+        if (v > 0 && std::isfinite(v))
+            line.append(QPointF(std::log10(terms), std::log10(v)));
+    };
+    for (std::size_t i = 0; i < m_drawn.size(); ++i) {
+        const Drawn &d = m_drawn[i];
+        const bool later = i >= split;
+        // The dotted lines start where the solid ones end.
+        const bool joint = future && split < m_drawn.size() && i + 1 == split;
+        if (!later) {
+            add(error, d.terms, d.error);
+            add(series, d.terms, d.seriesError);
+            if (d.drift)
+                add(drift, d.terms, std::fabs(*d.drift));
+        }
+        if (later || joint) {
+            add(futureError, d.terms, d.error);
+            if (d.drift)
+                add(futureDrift, d.terms, std::fabs(*d.drift));
+        }
+    }
     const double xFrom = std::log10(m_xAxis.from), xTo = std::log10(m_xAxis.to);
+    const int columns = plotColumns();
+    const std::array<QLineSeries *, 5> lines{m_errorLine, m_seriesErrorLine, m_driftLine, m_futureError, m_futureDrift};
+    const std::array<QList<QPointF>, 5> points{
+        onePerColumn(error, xFrom, xTo, columns), onePerColumn(series, xFrom, xTo, columns),
+        onePerColumn(drift, xFrom, xTo, columns), onePerColumn(futureError, xFrom, xTo, columns),
+        onePerColumn(futureDrift, xFrom, xTo, columns)};
+    // Late in a fast run a tenth of a second moves the lines' ends by less than a pixel: a new
+    // picture the same as the old is not worth its painting. The exact one follows when they stop.
+    if (!exact && !axesMoved && columns == m_drawnColumns) {
+        const double yFrom = std::log10(m_yAxis.from), yTo = std::log10(m_yAxis.to);
+        const double perX = columns / (xTo - xFrom);
+        const double perY = m_chart->plotArea().height() / (yTo - yFrom);
+        bool same = true;
+        for (std::size_t i = 0; same && i < lines.size(); ++i)
+            same = samePixels(lines[i]->points(), points[i], perX, perY);
+        if (same) {
+            m_inexact = true;
+            return;
+        }
+    }
+    m_inexact = false;
+    m_drawnColumns = columns;
+    m_drawnYLabels = mostYLabels();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        lines[i]->replace(points[i]);
     m_reference->replace(QList<QPointF>{QPointF(xFrom, -xFrom), QPointF(xTo, -xTo)});
+    placeNote();
+}
+
+void ConvergenceChart::settle()
+{
+    // The lines as they are, to the last sample, once they stand still.
+    if (m_inexact) {
+        if (const RunSamples *run = m_source())
+            draw(*run, true);
+    }
+    setRenderHint(QPainter::Antialiasing, true);
+}
+
+bool ConvergenceChart::redrawPending() const
+{
+    return m_redrawTimer.isActive() || (m_inexact && m_settleTimer.isActive());
+}
+
+bool ConvergenceChart::smooth() const
+{
+    return renderHints().testFlag(QPainter::Antialiasing);
+}
+
+QString ConvergenceChart::hoverText(QPointF at) const
+{
+    if (m_drawn.empty() || m_noRun)
+        return {};
+    const QPointF inChart = m_chart->mapFromScene(viewportTransform().inverted().map(at));
+    if (!m_chart->plotArea().contains(inChart))
+        return {};
+    const double terms = std::pow(10.0, m_chart->mapToValue(inChart, m_errorLine).x());
+    // The nearest drawn point along the log axis.
+    auto it =
+        std::lower_bound(m_drawn.begin(), m_drawn.end(), terms, [](const Drawn &d, double t) { return d.terms < t; });
+    if (it == m_drawn.end() || (it != m_drawn.begin() && std::log10(terms) - std::log10(std::prev(it)->terms) <
+                                                             std::log10(it->terms) - std::log10(terms)))
+        it = std::prev(it);
+    const Drawn &d = *it;
+    QStringList lines;
+    lines << (d.future ? tr("Terms summed: %1 (later in this run)") : tr("Terms summed: %1"))
+                 .arg(groupedText(static_cast<std::int64_t>(d.terms)));
+    lines << tr("error: %1").arg(distanceText(d.error));
+    lines << tr("series error: %1").arg(distanceText(d.seriesError));
+    if (d.drift)
+        lines << tr("rounding drift: %1").arg(*d.drift == 0 ? QStringLiteral("0") : distanceText(*d.drift));
+    lines << tr("1/terms: %1").arg(distanceText(1.0 / d.terms));
+    return lines.join(u'\n');
+}
+
+void ConvergenceChart::mouseMoveEvent(QMouseEvent *event)
+{
+    QChartView::mouseMoveEvent(event);
+    // The legend's entries say what their lines are; elsewhere the plot says what is there.
+    if (m_legendHovered)
+        return;
+    const QString text = hoverText(event->position());
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPosition().toPoint(), text, this);
+}
+
+void ConvergenceChart::changeEvent(QEvent *event)
+{
+    QChartView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        placeNote(); // in the text's colour of the new palette
+}
+
+void ConvergenceChart::leaveEvent(QEvent *event)
+{
+    QChartView::leaveEvent(event);
+    QToolTip::hideText();
 }
 
 QImage ConvergenceChart::image(const QString &title) const

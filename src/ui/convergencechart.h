@@ -1,21 +1,26 @@
 #pragma once
 // The Convergence window's chart: a run's samples on log-log axes against the terms summed, as
 // the error of the approximation, the series' own error, the rounding drift of the double sum
-// and 1/terms for reference, in the window's colours. It draws whatever samples its source
-// gives, once for all the samples that came before the event loop turns.
+// and 1/terms for reference, in the window's colours, and what the run will reach later dotted
+// on. It draws whatever samples its source gives, at most ten times a second and never more
+// points than its plot has pixels across: a fastest run must not pay for being watched.
 
 #include "core/convergence.h"
 #include "core/forecast.h"
 #include "core/logaxis.h"
 
 #include <QChartView>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
 
 class QCategoryAxis;
 class QChart;
+class QGraphicsSimpleTextItem;
 class QIODevice;
+class QLegendMarker;
 class QLineSeries;
 
 namespace zirvo {
@@ -27,6 +32,8 @@ public:
     using Source = std::function<const RunSamples *()>;
 
     static constexpr QSize kSmallest{320, 240};
+    // The least time between two drawings while samples keep coming.
+    static constexpr int kRedrawInterval = 100;
 
     ConvergenceChart(Source source, QWidget *parent);
 
@@ -34,10 +41,18 @@ public:
     // the program speaks.
     QSize smallestSize() const { return m_smallest; }
 
-    // Draws the samples when the event loop next turns, unless they are drawn as they are.
+    // Draws the samples when the event loop next turns, or once kRedrawInterval has passed since
+    // the last drawing, unless they are drawn as they are.
     void scheduleRedraw();
     // Draws them now, unless they are drawn as they are.
     void redraw();
+    // A drawing is scheduled and not yet done (while the lines move, the exact one of their
+    // last samples comes when they stop).
+    bool redrawPending() const;
+    // The lines' edges are smoothed: they are drawn plain while they move.
+    bool smooth() const;
+    // Drawings done so far.
+    int drawCount() const { return m_drawCount; }
 
     // What the run will reach later, drawn on from its last sample (the error and the drift
     // lines, dotted); an empty list draws none. The points are in growing order of terms.
@@ -46,6 +61,23 @@ public:
 
     // Points drawn for the error line.
     int pointCount() const;
+    // Points drawn for the future of the error and of the drift lines.
+    int futurePointCount() const;
+    // Columns of pixels across the plot: no line has more points than these.
+    int plotColumns() const;
+    // The most labels the y axis gets at the plot's height.
+    int mostYLabels() const;
+    // Nothing run yet: the axes are fixed and a note says how to start.
+    bool showsNoRun() const;
+    // The note shown over the plot; empty when none is.
+    QString noteText() const;
+    // What pointing at that place in the widget shows: the terms there and each line's value;
+    // empty away from the plot or where there are no samples.
+    QString hoverText(QPointF at) const;
+    // What the legend entry of that line says when pointed at: what it is and how it is worked out.
+    QString lineToolTip(const QLineSeries *line) const;
+    // The run's lines in the order of their legend entries, then the two future lines.
+    QList<QLineSeries *> lines() const;
     // The axes as last drawn, in the data's own numbers (the chart plots their log10).
     const LogAxis &xAxis() const { return m_xAxis; }
     const LogAxis &yAxis() const { return m_yAxis; }
@@ -58,10 +90,30 @@ public:
     // The same as SVG at its size on screen, each text whole. False when it could not be drawn.
     bool writeSvg(QIODevice *device, const QString &title) const;
 
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
     void createLines();
     void createAxes();
-    void draw(const RunSamples &run);
+    void createNote();
+    void placeNote();
+    void plotAreaChanged();
+    void settle();
+    // Exact: the lines to their last samples, even where the picture would be the same.
+    void draw(const RunSamples &run, bool exact = true);
+    void showLineToolTip(bool hovering);
+
+    // The terms, and each line's value at that sample, for pointing at.
+    struct Drawn {
+        double terms;
+        double error;
+        double seriesError;
+        std::optional<double> drift;
+        bool future;
+    };
 
     Source m_source;
     QSize m_smallest = kSmallest;
@@ -70,6 +122,9 @@ private:
     QLineSeries *m_seriesErrorLine = nullptr;
     QLineSeries *m_driftLine = nullptr;
     QLineSeries *m_reference = nullptr;
+    QLineSeries *m_futureError = nullptr;
+    QLineSeries *m_futureDrift = nullptr;
+    QGraphicsSimpleTextItem *m_note = nullptr;
     QCategoryAxis *m_x = nullptr;
     QCategoryAxis *m_y = nullptr;
     LogAxis m_xAxis;
@@ -77,7 +132,18 @@ private:
     bool m_axesSet = false;
     std::vector<FuturePoint> m_future;
     std::uint64_t m_drawnRevision = ~std::uint64_t(0);
-    bool m_redrawPending = false;
+    QTimer m_redrawTimer;
+    QTimer m_settleTimer;
+    QElapsedTimer m_lastDrawn;
+    int m_drawnColumns = 0;
+    int m_drawnYLabels = 0;
+    bool m_noRun = false;
+    // Each sample as drawn, in growing order of terms, and the future points after them.
+    std::vector<Drawn> m_drawn;
+    std::size_t m_futureFrom = 0;
+    bool m_legendHovered = false;
+    bool m_inexact = false; // the lines drawn are a pixel's width from their last samples at most
+    int m_drawCount = 0;
 };
 
 } // namespace zirvo

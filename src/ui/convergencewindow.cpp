@@ -119,7 +119,8 @@ ConvergenceWindow::ConvergenceWindow(Controller &controller, Dialogs &dialogs)
     connect(m_helpButton, &QToolButton::clicked, this, &ConvergenceWindow::showHelp);
 
     m_sampler.setObjectName(QStringLiteral("ConvergenceTimer"));
-    m_sampler.setInterval(16);
+    // Ten times a second: as often as the chart draws, and as often as a changing figure can be read.
+    m_sampler.setInterval(100);
     connect(&m_sampler, &QTimer::timeout, this, &ConvergenceWindow::refresh);
     connect(&controller, &Controller::calculationReset, this, &ConvergenceWindow::reset);
     // The run command is still in its handler: look at the state once it is done.

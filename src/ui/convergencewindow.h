@@ -2,7 +2,7 @@
 // The Convergence window: how fast a calculation closes in on pi and where its error comes from,
 // as a log-log chart of the whole run against the terms summed (ConvergenceChart) and readouts
 // beside it (convergenceReadouts). The chart draws the controller's samples of the run, taken
-// whether or not the window is open; the readouts follow the state about 60 times a second while
+// whether or not the window is open; the readouts follow the state ten times a second while
 // the window is shown and the calculation runs, and otherwise when the display is brought up to
 // date. The run can be exported as CSV, PNG or SVG.
 

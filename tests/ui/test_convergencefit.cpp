@@ -314,6 +314,8 @@ void TestConvergenceFit::fitsTheScreen()
     const QStringList drawn = drawnTexts(view);
     QSet<QString> names;
     for (QLegendMarker *marker : view->chart()->legend()->markers()) {
+        if (!marker->isVisible())
+            continue; // the future's lines continue lines that have entries
         QVERIFY2(drawn.contains(marker->label()),
                  qPrintable(marker->label() + QStringLiteral(" not drawn whole among: ") + drawn.join(u'|') + where_));
         names << marker->label();
@@ -383,7 +385,8 @@ void TestConvergenceFit::exportCarriesTheWholeLegend()
         const QString svg = QString::fromUtf8(file.readAll());
         const auto *view = m_c->findChild<QChartView *>(QStringLiteral("ConvergenceChart"));
         for (QLegendMarker *marker : view->chart()->legend()->markers())
-            QVERIFY2(svg.contains(QStringLiteral(">") + marker->label().toHtmlEscaped() + QStringLiteral("<")),
+            QVERIFY2(!marker->isVisible() ||
+                         svg.contains(QStringLiteral(">") + marker->label().toHtmlEscaped() + QStringLiteral("<")),
                      qPrintable(language + QStringLiteral(": ") + marker->label()));
         QVERIFY2(!svg.contains(QChar(0x2026)), "a cut text in the SVG");
         cleanup();

@@ -139,8 +139,46 @@ private:
         s.edit().tier = tier;
         s.edit().pi = PiValue::fromNumber(value);
     }
-    // Lets the run commands' queued notice reach the window.
-    static void settle() { QCoreApplication::processEvents(); }
+    ConvergenceChart *chart() const { return m_c->findChild<ConvergenceChart *>(QStringLiteral("ConvergenceChart")); }
+    // Lets the run commands' queued notice reach the window, and the chart draw what it scheduled
+    // (it draws at most ten times a second).
+    void settle() const
+    {
+        QCoreApplication::processEvents();
+        if (m_c)
+            QTRY_VERIFY(!chart()->redrawPending());
+    }
+    // Points is a line of the samples: a part of them in order, at most one a column of pixels,
+    // from the first to the last.
+    static bool thinnedFrom(const QList<QPointF> &points, const QList<QPointF> &all, int columns)
+    {
+        if (points.size() > columns || points.size() > all.size() || points.isEmpty() != all.isEmpty())
+            return false;
+        if (!points.isEmpty() && (points.front() != all.front() || points.back() != all.back()))
+            return false;
+        qsizetype at = 0;
+        for (const QPointF &p : points) {
+            while (at < all.size() && all[at] != p)
+                ++at;
+            if (at == all.size())
+                return false;
+            ++at;
+        }
+        return true;
+    }
+    // The error line draws the samples, however many they are.
+    void errorLineDrawsTheSamples() const
+    {
+        QList<QPointF> all;
+        for (const RunSample &r : m_c->samples())
+            all << QPointF(std::log10(double(r.terms)), std::log10(piError(r.value)));
+        const ConvergenceChart *c = chart();
+        QVERIFY2(thinnedFrom(c->lines().front()->points(), all, c->plotColumns()),
+                 qPrintable(QStringLiteral("%1 points of %2 samples, %3 columns")
+                                .arg(c->pointCount())
+                                .arg(all.size())
+                                .arg(c->plotColumns())));
+    }
 
     QTemporaryDir m_dir;
     test::FakeDialogs m_dialogs;
@@ -254,7 +292,7 @@ void TestConvergenceWindow::samplesOnlyWhileShownAndRunning()
     m_w->PushButton1_Action();
     settle();
     QVERIFY(m_c->sampler().isActive());
-    QCOMPARE(m_c->sampler().interval(), 16);
+    QCOMPARE(m_c->sampler().interval(), 100);
     m_c->hide();
     QVERIFY(!m_c->sampler().isActive());
     m_c->show();
@@ -285,9 +323,6 @@ void TestConvergenceWindow::followsAFastestRunAndFreezesOnPause()
     const QString rate = readout("StepsPerSecond");
     QVERIFY2(rate.endsWith(QStringLiteral(" (last run)")), qPrintable(rate));
     QVERIFY2(rate.section(u' ', 0, 0).remove(QChar(0x202F)).toLongLong() > 0, qPrintable(rate));
-    // A new calculation has had no run.
-    test::control<QPushButton>(m_w, QStringLiteral("PushButton3"))->click();
-    QCOMPARE(readout("StepsPerSecond"), QStringLiteral("\u2013"));
     // The last sample is the state the pause left, and nothing moves after it.
     const qint64 tier = m_w->tier();
     const auto revision = m_w->controller().samples().revision();
@@ -295,7 +330,10 @@ void TestConvergenceWindow::followsAFastestRunAndFreezesOnPause()
     QCOMPARE(readout("TermsSummed").remove(QChar(0x202F)), QString::number(*termsSummed(tier)));
     QTest::qWait(100);
     QCOMPARE(m_w->controller().samples().revision(), revision);
-    QCOMPARE(m_c->chartPointCount(), int(m_c->samples().size()));
+    errorLineDrawsTheSamples();
+    // A new calculation has had no run.
+    test::control<QPushButton>(m_w, QStringLiteral("PushButton3"))->click();
+    QCOMPARE(readout("StepsPerSecond"), QStringLiteral("\u2013"));
 }
 
 void TestConvergenceWindow::followsTheDisplayWhilePaused()
@@ -410,7 +448,7 @@ void TestConvergenceWindow::chartStaysBoundedOverManyRefreshes()
     }
     QVERIFY(most <= std::size_t(ConvergenceWindow::kMaxPoints));
     settle();
-    QCOMPARE(m_c->chartPointCount(), int(m_c->samples().size()));
+    errorLineDrawsTheSamples();
     QCOMPARE(double(m_c->samples().back().terms), double(*termsSummed(1 + 4 * kRefreshes * 1000)));
 }
 
@@ -452,7 +490,7 @@ void TestConvergenceWindow::showsTheRunFromBeforeItOpened()
         QVERIFY(r.fromStart);
         QVERIFY(r.drift.has_value());
     }
-    QCOMPARE(m_c->chartPointCount(), int(samples.size()));
+    errorLineDrawsTheSamples();
     QVERIFY(m_c->xAxis().from <= 1);
     QVERIFY(m_c->xAxis().to >= double(terms));
 }
@@ -573,12 +611,10 @@ void TestConvergenceWindow::linesOfTheRun()
     QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 20, 10000);
     m_w->PushButton2_Action();
     settle();
-    auto *view = m_c->findChild<QChartView *>(QStringLiteral("ConvergenceChart"));
-    QVERIFY(view);
-    QList<QLineSeries *> lines;
-    for (QAbstractSeries *a : view->chart()->series())
-        lines << qobject_cast<QLineSeries *>(a);
-    QCOMPARE(lines.size(), 4);
+    // The run's four lines, then the two of its future (the forecast's, checked with it).
+    const QList<QLineSeries *> lines = chart()->lines().mid(0, 4);
+    QCOMPARE(chart()->lines().size(), 6);
+    QCOMPARE(chart()->chart()->series().size(), 6);
     const auto &samples = m_c->samples();
     QVERIFY(samples.front().drift && *samples.front().drift == 0);
     qsizetype driftPoints = 0;
@@ -604,7 +640,7 @@ void TestConvergenceWindow::linesOfTheRun()
     for (const QList<QPointF> &w : wanted) {
         bool found = false;
         for (QLineSeries *l : lines)
-            found = found || l->points() == w;
+            found = found || thinnedFrom(l->points(), w, chart()->plotColumns());
         QVERIFY(found);
     }
     // The reference: 1/terms across the x axis.
@@ -988,9 +1024,10 @@ void TestConvergenceWindow::exportedPicturesStandAlone()
             joined += u' ';
     }
     QCOMPARE(joined.simplified(), title.simplified());
-    // The legend's entries whole, each one text.
+    // The legend's entries whole, each one text (the future's lines have none of their own).
     for (QLegendMarker *marker : chart->chart()->legend()->markers())
-        QVERIFY2(bytes.contains(">" + marker->label().toHtmlEscaped().toUtf8() + "<"), qPrintable(marker->label()));
+        if (marker->isVisible())
+            QVERIFY2(bytes.contains(">" + marker->label().toHtmlEscaped().toUtf8() + "<"), qPrintable(marker->label()));
 }
 
 void TestConvergenceWindow::readoutsSayWhatTheyAre()

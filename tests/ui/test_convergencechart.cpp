@@ -1,0 +1,372 @@
+// The Convergence chart on samples of its own: how often it draws and how many points, its axes
+// before any run and around a loaded state, the future dotted on, what pointing at it reads, and
+// lines that can be told apart.
+#include "support/zirvotest.h"
+
+#include "core/convergence.h"
+#include "core/forecast.h"
+#include "core/numtext.h"
+#include "core/terms.h"
+#include "ui/convergencechart.h"
+
+#include <QChart>
+#include <QElapsedTimer>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QSet>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using namespace zirvo;
+
+namespace {
+
+// The state stepping from "4" at tier 1 reaches after that many passes, as the series is written.
+std::pair<qint64, double> stepped(qint64 passes, qint64 tier = 1, double value = 4)
+{
+    for (qint64 i = 0; i < passes; ++i) {
+        value = ((value / 4 - 1.0 / double(tier + 2)) + 1.0 / double(tier + 4)) * 4;
+        tier += 4;
+    }
+    return {tier, value};
+}
+
+QPointF logPoint(double terms, double y)
+{
+    return {std::log10(terms), std::log10(y)};
+}
+
+} // namespace
+
+class TestConvergenceChart : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void drawsAtMostTenTimesASecond();
+    void noMorePointsThanColumns_data();
+    void noMorePointsThanColumns();
+    void fixedAxesAndANoteBeforeAnyRun_data();
+    void fixedAxesAndANoteBeforeAnyRun();
+    void axesAroundALoadedState_data();
+    void axesAroundALoadedState();
+    void futureDottedOnFromTheLastSample();
+    void pointingReadsTheValuesThere();
+    void linesCanBeToldApart();
+
+private:
+    // A run from the start, a sample at every pass up to `passes`, the last one at the end.
+    void runFromStart(qint64 passes)
+    {
+        qint64 tier = 1;
+        double value = 4;
+        m_samples.add(tier, value, true);
+        qint64 done = 0;
+        for (qint64 next = 1; next <= passes; next = std::max(next + 1, qint64(double(next) * 1.01))) {
+            std::tie(tier, value) = stepped(next - done, tier, value);
+            done = next;
+            m_samples.add(tier, value, true);
+        }
+        if (done < passes) {
+            std::tie(tier, value) = stepped(passes - done, tier, value);
+            m_samples.add(tier, value, true);
+        }
+        m_tier = tier;
+        m_value = value;
+    }
+    // Draws whatever is scheduled.
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(!m_chart->redrawPending());
+    }
+    QLineSeries *line(const char *name) const
+    {
+        for (QLineSeries *l : m_chart->lines())
+            if (l->objectName() == QLatin1String(name))
+                return l;
+        return nullptr;
+    }
+    // Where a point of the chart's values is, in the view's viewport, where the mouse is.
+    QPointF widgetPosition(QPointF value) const
+    {
+        const QPointF inChart = m_chart->chart()->mapToPosition(value, line("ErrorLine"));
+        return m_chart->viewportTransform().map(m_chart->chart()->mapToScene(inChart));
+    }
+
+    RunSamples m_samples;
+    qint64 m_tier = 1;
+    double m_value = 4;
+    std::unique_ptr<QWidget> m_window;
+    ConvergenceChart *m_chart = nullptr;
+};
+
+void TestConvergenceChart::init()
+{
+    m_samples = RunSamples();
+    m_window = std::make_unique<QWidget>();
+    m_chart = new ConvergenceChart([this] { return &m_samples; }, m_window.get());
+    m_chart->resize(640, 420);
+    m_window->resize(640, 420);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    settle();
+}
+
+void TestConvergenceChart::cleanup()
+{
+    m_window.reset();
+    m_chart = nullptr;
+}
+
+void TestConvergenceChart::drawsAtMostTenTimesASecond()
+{
+    // A sample every turn of the event loop for half a second, as a fastest run brings them.
+    qint64 tier = 1;
+    double value = 4;
+    const int before = m_chart->drawCount();
+    QElapsedTimer clock;
+    clock.start();
+    bool plainWhileMoving = false;
+    while (clock.elapsed() < 500) {
+        std::tie(tier, value) = stepped(1000, tier, value);
+        m_samples.add(tier, value, true);
+        m_chart->scheduleRedraw();
+        QCoreApplication::processEvents();
+        plainWhileMoving = plainWhileMoving || !m_chart->smooth();
+    }
+    const int draws = m_chart->drawCount() - before;
+    const qint64 took = clock.elapsed();
+    QVERIFY2(draws >= 2, qPrintable(QString::number(draws)));
+    QVERIFY2(draws <= took / ConvergenceChart::kRedrawInterval + 2,
+             qPrintable(QStringLiteral("%1 drawings in %2 ms").arg(draws).arg(took)));
+    QVERIFY(plainWhileMoving);
+    // The last samples are drawn all the same, and smoothly once the lines stand still.
+    settle();
+    const QList<QPointF> error = line("ErrorLine")->points();
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(error.back(), logPoint(double(m_samples.samples().back().terms), piError(value)));
+    QTRY_VERIFY(m_chart->smooth());
+    // Nothing new, nothing drawn.
+    const int settled = m_chart->drawCount();
+    m_chart->scheduleRedraw();
+    QVERIFY(!m_chart->redrawPending());
+    QCOMPARE(m_chart->drawCount(), settled);
+}
+
+void TestConvergenceChart::noMorePointsThanColumns_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("smallest") << ConvergenceChart::kSmallest.width();
+    QTest::newRow("wide") << 900;
+    QTest::newRow("wider than the samples are many") << 2600;
+}
+
+void TestConvergenceChart::noMorePointsThanColumns()
+{
+    QFETCH(int, width);
+    runFromStart(20000000);
+    const auto &samples = m_samples.samples();
+    QVERIFY2(samples.size() > 1000, qPrintable(QString::number(samples.size())));
+    m_chart->resize(std::max(width, m_chart->minimumWidth()), 420);
+    QCoreApplication::processEvents(); // the chart lays itself out, and draws for its new width
+    settle();
+    m_chart->redraw();
+    const int columns = m_chart->plotColumns();
+    QVERIFY(columns > 100 && columns < m_chart->width());
+    for (const char *name : {"ErrorLine", "SeriesErrorLine", "DriftLine"}) {
+        const QList<QPointF> p = line(name)->points();
+        QVERIFY2(p.size() <= columns,
+                 qPrintable(QStringLiteral("%1: %2 points, %3 columns").arg(name).arg(p.size()).arg(columns)));
+        // As many as there is room for: more than half the columns.
+        QVERIFY2(p.size() > std::min<qsizetype>(columns, qsizetype(samples.size())) / 2,
+                 qPrintable(QStringLiteral("%1: %2 points").arg(name).arg(p.size())));
+        for (qsizetype i = 1; i < p.size(); ++i)
+            QVERIFY(p[i].x() > p[i - 1].x());
+    }
+    // From the first sample to the last.
+    const QList<QPointF> error = line("ErrorLine")->points();
+    QCOMPARE(error.front(), logPoint(1, piError(4)));
+    QCOMPARE(error.back(), logPoint(double(samples.back().terms), piError(samples.back().value)));
+}
+
+void TestConvergenceChart::fixedAxesAndANoteBeforeAnyRun_data()
+{
+    QTest::addColumn<int>("state"); // 0 no samples, 1 the first term alone, 2 a run started over
+    QTest::newRow("no samples") << 0;
+    QTest::newRow("the first term") << 1;
+    QTest::newRow("started over") << 2;
+}
+
+void TestConvergenceChart::fixedAxesAndANoteBeforeAnyRun()
+{
+    QFETCH(int, state);
+    if (state == 2) {
+        runFromStart(5000);
+        m_chart->redraw();
+        QVERIFY(!m_chart->showsNoRun());
+        QVERIFY(m_chart->noteText().isEmpty());
+        m_samples.clear();
+    }
+    if (state >= 1)
+        m_samples.add(1, 4, true);
+    m_chart->redraw();
+    QVERIFY(m_chart->showsNoRun());
+    QCOMPARE(m_chart->noteText(), QStringLiteral("No run yet: press Calculate"));
+    QCOMPARE(m_chart->xAxis().from, 1.0);
+    QCOMPARE(m_chart->xAxis().to, 1e3);
+    QCOMPARE(m_chart->yAxis().from, 1e-4);
+    QCOMPARE(m_chart->yAxis().to, 1.0);
+    QCOMPARE(m_chart->axisLabels(Qt::Horizontal), (QStringList{"1", "10", "100", "1000"}));
+    QCOMPARE(m_chart->axisLabels(Qt::Vertical).front(), QStringLiteral("1e-4"));
+    QCOMPARE(m_chart->axisLabels(Qt::Vertical).back(), QStringLiteral("1"));
+    // The first step ends it.
+    m_samples.add(5, stepped(1).second, true);
+    m_chart->redraw();
+    QVERIFY(!m_chart->showsNoRun());
+    QVERIFY(m_chart->noteText().isEmpty());
+}
+
+void TestConvergenceChart::axesAroundALoadedState_data()
+{
+    QTest::addColumn<qint64>("terms");
+    QTest::addColumn<double>("value");
+    QTest::newRow("two terms") << qint64(2) << 2.6666666666666665;
+    QTest::newRow("665 terms") << qint64(665) << 3.1430964;
+    QTest::newRow("1.787818e11 terms") << qint64(178781800000) << 3.14159265358420;
+    QTest::newRow("largest tier") << (std::numeric_limits<qint64>::max() / 2 + 1) << 3.14159;
+}
+
+void TestConvergenceChart::axesAroundALoadedState()
+{
+    QFETCH(qint64, terms);
+    QFETCH(double, value);
+    const qint64 tier =
+        terms == std::numeric_limits<qint64>::max() / 2 + 1 ? std::numeric_limits<qint64>::max() : 2 * terms - 1;
+    QCOMPARE(termsSummed(tier).value_or(0), terms);
+    m_samples.add(tier, value, false);
+    m_chart->redraw();
+    QVERIFY(!m_chart->showsNoRun());
+    QCOMPARE(m_chart->pointCount(), 1);
+    const LogAxis &x = m_chart->xAxis();
+    // The state is a point inside the axis, which spans at least a decade around it.
+    QVERIFY2(x.from < double(terms) && double(terms) < x.to,
+             qPrintable(QStringLiteral("%1 .. %2").arg(x.from).arg(x.to)));
+    QVERIFY(x.to >= 10 * x.from);
+    const LogAxis &y = m_chart->yAxis();
+    QVERIFY(y.from <= piError(value) && piError(value) <= y.to);
+    // Labels that read: none cut, none twice, at least three on each axis.
+    for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+        const QStringList labels = m_chart->axisLabels(o);
+        QVERIFY2(labels.size() >= 3, qPrintable(labels.join(u' ')));
+        QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+        for (const QString &l : labels)
+            QVERIFY2(!l.contains(QChar(0x2026)) && l.size() <= 6, qPrintable(l));
+    }
+}
+
+void TestConvergenceChart::futureDottedOnFromTheLastSample()
+{
+    runFromStart(5000);
+    const Forecast forecast = forecastRun(m_tier, m_value, 10);
+    QVERIFY(forecast.points.size() > 10);
+    m_chart->setFuture(forecast.points);
+    settle();
+    QLineSeries *error = line("ErrorLine"), *drift = line("DriftLine");
+    QLineSeries *futureError = line("FutureErrorLine"), *futureDrift = line("FutureDriftLine");
+    for (QLineSeries *l : {futureError, futureDrift}) {
+        QCOMPARE(l->pen().style(), Qt::DotLine);
+        QVERIFY(l->count() > 10);
+        QVERIFY(l->count() <= m_chart->plotColumns());
+        // It continues its own line, in its colour, with no legend entry of its own.
+        const QList<QLegendMarker *> markers = m_chart->chart()->legend()->markers(l);
+        QCOMPARE(markers.size(), 1);
+        QVERIFY(!markers.front()->isVisible());
+    }
+    QCOMPARE(futureError->pen().color(), error->pen().color());
+    QCOMPARE(futureDrift->pen().color(), drift->pen().color());
+    QCOMPARE(futureError->points().front(), error->points().back());
+    QCOMPARE(futureDrift->points().front(), drift->points().back());
+    const FuturePoint &last = forecast.points.back();
+    QCOMPARE(futureError->points().back(), logPoint(double(last.terms), last.error));
+    QCOMPARE(futureDrift->points().back(), logPoint(double(last.terms), std::fabs(last.drift)));
+    QVERIFY(m_chart->xAxis().to >= double(last.terms));
+
+    // No future, no dots; nor for a run started over.
+    m_chart->setFuture({});
+    settle();
+    QCOMPARE(m_chart->futurePointCount(), 0);
+    m_chart->setFuture(forecast.points);
+    m_samples.clear();
+    m_samples.add(1, 4, true);
+    settle();
+    QCOMPARE(m_chart->futurePointCount(), 0);
+}
+
+void TestConvergenceChart::pointingReadsTheValuesThere()
+{
+    runFromStart(100000);
+    const Forecast forecast = forecastRun(m_tier, m_value, 10);
+    QVERIFY(!forecast.points.empty());
+    m_chart->setFuture(forecast.points);
+    settle();
+    const auto &samples = m_samples.samples();
+    for (const RunSample &r : {samples[samples.size() / 3], samples[samples.size() / 2], samples.back()}) {
+        const QString text = m_chart->hoverText(widgetPosition(logPoint(double(r.terms), piError(r.value))));
+        const QStringList lines = text.split(u'\n');
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[0], QStringLiteral("Terms summed: ") + groupedText(r.terms));
+        QCOMPARE(lines[1], QStringLiteral("error: ") + scientificText(piError(r.value), 2));
+        QCOMPARE(lines[2], QStringLiteral("series error: ") + scientificText(r.seriesError, 2));
+        QCOMPARE(lines[3], QStringLiteral("rounding drift: ") +
+                               (*r.drift == 0 ? QStringLiteral("0") : scientificText(*r.drift, 2)));
+        QCOMPARE(lines[4], QStringLiteral("1/terms: ") + scientificText(1.0 / double(r.terms), 2));
+    }
+    // Over the future, the forecast's values, said to be later.
+    const FuturePoint &f = forecast.points[forecast.points.size() / 2];
+    const QString later = m_chart->hoverText(widgetPosition(logPoint(double(f.terms), f.error)));
+    QVERIFY2(later.startsWith(QStringLiteral("Terms summed: ") + groupedText(f.terms) +
+                              QStringLiteral(" (later in this run)\nerror: ") + scientificText(f.error, 2)),
+             qPrintable(later));
+    // Outside the plot, nothing.
+    QCOMPARE(m_chart->hoverText(QPointF(1, 1)), QString());
+}
+
+void TestConvergenceChart::linesCanBeToldApart()
+{
+    runFromStart(5000);
+    settle();
+    QLineSeries *error = line("ErrorLine"), *series = line("SeriesErrorLine"), *drift = line("DriftLine"),
+                *reference = line("ReferenceLine");
+    const QList<QAbstractSeries *> drawingOrder = m_chart->chart()->series();
+    // The error and the series error lie on each other until the drift shows, and both near
+    // 1/terms: the series error thin over the error, 1/terms dashed over both.
+    QVERIFY(series->pen().widthF() * 2 <= error->pen().widthF());
+    QVERIFY(drawingOrder.indexOf(series) > drawingOrder.indexOf(error));
+    QCOMPARE(reference->pen().style(), Qt::DashLine);
+    QCOMPARE(drawingOrder.indexOf(reference), drawingOrder.size() - 1);
+    QVERIFY(error->pen().color() != series->pen().color() && series->pen().color() != drift->pen().color());
+    // Four legend entries, each with a name of its own and a tooltip of its own.
+    QSet<QString> names, tips;
+    int shown = 0;
+    for (QLegendMarker *m : m_chart->chart()->legend()->markers()) {
+        if (!m->isVisible())
+            continue;
+        ++shown;
+        names << m->label();
+        const QString tip = m_chart->lineToolTip(qobject_cast<QLineSeries *>(m->series()));
+        QVERIFY2(tip.size() > 40, qPrintable(m->label()));
+        tips << tip;
+    }
+    QCOMPARE(shown, 4);
+    QCOMPARE(names.size(), 4);
+    QCOMPARE(tips.size(), 4);
+    QVERIFY(!m_chart->accessibleDescription().isEmpty());
+}
+
+ZIRVO_BARE_TEST_MAIN(TestConvergenceChart)
+#include "test_convergencechart.moc"
