@@ -20,6 +20,7 @@
 namespace zirvo {
 
 namespace {
+
 QString decimalsText(int n)
 {
     return QString::number(n);
