@@ -80,6 +80,8 @@ public:
     QString exportTitle() const;
     // Whether there is a run to export: more than the first term of a fresh start.
     bool hasRun() const;
+    // What a readout or an export's title shows where a loaded file makes the value meaningless.
+    static QString notAvailable();
     // F1 and the "?" button: the window that explains this one.
     QAction *helpAction() const { return m_helpAction; }
     QWidget *helpWindow() const { return m_help; }

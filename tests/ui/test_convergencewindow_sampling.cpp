@@ -1,0 +1,177 @@
+// When the Convergence window samples the run: only while shown and running, following each kind
+// of run and the display while paused, and what it keeps of a run from before it opened.
+#include "convergencewindowfixture.h"
+
+using namespace zirvo;
+using namespace zirvo::test;
+
+class TestConvergenceSampling : public QObject, public ConvergenceWindowFixture {
+    Q_OBJECT
+private slots:
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void samplesOnlyWhileShownAndRunning();
+    void followsAFastestRunAndFreezesOnPause();
+    void followsAPacedRun();
+    void followsTheDisplayWhilePaused();
+    void readoutsAreSpokenAtMostOnceASecond();
+    void closesWithItsMainWindow();
+    void showsTheRunFromBeforeItOpened();
+};
+
+void TestConvergenceSampling::samplesOnlyWhileShownAndRunning()
+{
+    QVERIFY(!m_c->sampler().isActive()); // paused
+    m_w->PushButton1_Action();
+    settle();
+    QVERIFY(m_c->sampler().isActive());
+    QCOMPARE(m_c->sampler().interval(), 100);
+    m_c->hide();
+    QVERIFY(!m_c->sampler().isActive());
+    m_c->show();
+    QVERIFY(m_c->sampler().isActive());
+    m_w->PushButton2_Action();
+    settle();
+    QVERIFY(!m_c->sampler().isActive());
+    // Paused, never a rate as if it still ran: the last run's, said so, or none if too short.
+    const QString rate = readout("StepsPerSecond");
+    QVERIFY2(rate == QStringLiteral("\u2013") || rate.endsWith(QStringLiteral(" (last run)")), qPrintable(rate));
+}
+
+void TestConvergenceSampling::followsAFastestRunAndFreezesOnPause()
+{
+    test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1"))->setChecked(true);
+    m_w->PushButton1_Action();
+    settle();
+    QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 5, 5000);
+    QVERIFY(double(m_c->samples().back().terms) > 1000);
+    QTRY_VERIFY(readout("StepsPerSecond").remove(QChar(0x202F)).toLongLong() > 0);
+    QVERIFY(!readout("StepsPerSecond").contains(QStringLiteral("last run")));
+
+    m_w->PushButton2_Action();
+    settle();
+    QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
+    settle();
+    // Paused, the rate the run had, as the last run's.
+    const QString rate = readout("StepsPerSecond");
+    QVERIFY2(rate.endsWith(QStringLiteral(" (last run)")), qPrintable(rate));
+    QVERIFY2(rate.section(u' ', 0, 0).remove(QChar(0x202F)).toLongLong() > 0, qPrintable(rate));
+    // The last sample is the state the pause left, and nothing moves after it.
+    const qint64 tier = m_w->tier();
+    const auto revision = m_w->controller().samples().revision();
+    QCOMPARE(double(m_c->samples().back().terms), double(*termsSummed(tier)));
+    QCOMPARE(readout("TermsSummed").remove(QChar(0x202F)), QString::number(*termsSummed(tier)));
+    QTest::qWait(100);
+    QCOMPARE(m_w->controller().samples().revision(), revision);
+    errorLineDrawsTheSamples();
+    // A new calculation has had no run.
+    test::control<QPushButton>(m_w, QStringLiteral("PushButton3"))->click();
+    QCOMPARE(readout("StepsPerSecond"), QStringLiteral("\u2013"));
+}
+
+void TestConvergenceSampling::followsAPacedRun()
+{
+    test::control<QSlider>(m_w, QStringLiteral("Slider1"))->setValue(1);
+    m_w->PushButton1_Action();
+    settle();
+    QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 5, 5000);
+    m_w->PushButton2_Action();
+    settle();
+    const auto &p = m_c->samples();
+    for (std::size_t i = 1; i < p.size(); ++i)
+        QVERIFY(p[i].terms > p[i - 1].terms);
+    // The error of a sum of M terms is close to 1/M: the line follows the reference.
+    for (const auto &q : p) {
+        const double x = double(q.terms);
+        QVERIFY2(std::fabs(piError(q.value) * x - 1) < 0.01 || x < 10, qPrintable(QString::number(x)));
+    }
+    QCOMPARE(double(p.back().terms), double(*termsSummed(m_w->tier())));
+}
+
+void TestConvergenceSampling::followsTheDisplayWhilePaused()
+{
+    // Paused, the sampler is off; each step the main window shows, this window shows too.
+    QVERIFY(!m_w->isRunning());
+    for (int i = 1; i <= 3; ++i) {
+        m_w->Timer1_Action(); // at the display frequency 2: EditField1 is written every step
+        const qint64 terms = *termsSummed(m_w->tier());
+        QCOMPARE(readout("TermsSummed"), QString::number(terms));
+        QCOMPARE(double(m_c->samples().back().terms), double(terms));
+        QCOMPARE(piError(m_c->samples().back().value), piError(textToNumber(m_w->ActualPi())));
+    }
+    QVERIFY(!m_c->sampler().isActive());
+}
+
+void TestConvergenceSampling::readoutsAreSpokenAtMostOnceASecond()
+{
+    // A screen reader reads a label's name; the text changes sixty times a second, the name may
+    // change about once a second, and it is the text again once the run pauses.
+    auto *terms = m_c->findChild<QLabel *>(QStringLiteral("TermsSummed"));
+    QVERIFY(terms);
+    test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1"))->setChecked(true);
+    m_w->PushButton1_Action();
+    settle();
+    QSet<QString> texts, names;
+    QElapsedTimer watched;
+    watched.start();
+    while (!watched.hasExpired(2500)) {
+        QTest::qWait(10);
+        texts << terms->text();
+        names << terms->accessibleName();
+    }
+    QVERIFY2(texts.size() >= 20, qPrintable(QStringLiteral("%1 texts").arg(texts.size())));
+    // 2.5 s at one a second, and the name the run started with.
+    QVERIFY2(names.size() <= 4, qPrintable(QStringLiteral("%1 names in 2.5 s").arg(names.size())));
+
+    m_w->PushButton2_Action();
+    settle();
+    QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
+    QTRY_COMPARE(terms->accessibleName(), terms->text());
+}
+
+void TestConvergenceSampling::closesWithItsMainWindow()
+{
+    QSignalSpy gone(m_c.data(), &QObject::destroyed);
+    m_w = test::freshMainWindow();
+    QCOMPARE(gone.size(), 1);
+    QVERIFY(!m_c);
+    QCOMPARE(App::instance()->NumWindows, 1);
+}
+
+void TestConvergenceSampling::showsTheRunFromBeforeItOpened()
+{
+    // A fastest run with the window closed, then the window: its chart starts at the first term.
+    m_c->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!m_c);
+    test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1"))->setChecked(true);
+    m_w->PushButton1_Action();
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->controller().samples().samples().size() >= 10, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(*termsSummed(m_w->tier()) > 100000, 10000);
+    m_w->PushButton2_Action();
+    QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
+    settle();
+    const qint64 terms = *termsSummed(m_w->tier());
+
+    m_w->menuItems().CalculateConvergence->trigger();
+    m_c = m_w->convergenceWindow();
+    settle();
+    const auto &samples = m_c->samples();
+    QVERIFY2(samples.size() >= 10, qPrintable(QString::number(samples.size())));
+    QCOMPARE(samples.front().terms, qint64(1));
+    QCOMPARE(samples.front().value, 4.0);
+    QCOMPARE(samples.back().terms, terms);
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        QVERIFY(samples[i].terms > samples[i - 1].terms);
+    for (const RunSample &r : samples) {
+        QVERIFY(r.fromStart);
+        QVERIFY(r.drift.has_value());
+    }
+    errorLineDrawsTheSamples();
+    QVERIFY(m_c->xAxis().from <= 1);
+    QVERIFY(m_c->xAxis().to >= double(terms));
+}
+
+ZIRVO_TEST_MAIN(TestConvergenceSampling)
+#include "test_convergencewindow_sampling.moc"
