@@ -11,19 +11,6 @@ TITLE = "^Convergence"
 TARGET_TERMS = 100001  # the first count of terms at or past 10^5 from the start: odd counts only
 
 
-def series(upto):
-    """The approximation at denominator upto, stepped as the program steps it."""
-    value, tier = 4.0, 1
-    while tier < upto:
-        s = value / 4
-        tier += 2
-        s = s - 1.0 / tier
-        tier += 2
-        s = s + 1.0 / tier
-        value = s * 4
-    return value, tier
-
-
 def read_saved(s, window, path):
     s.key(window, "ctrl+s")
     lines = s.save_through_dialog("^Save your Pi$", path).decode().split("\n")
@@ -50,7 +37,7 @@ def named_point(s, convergence):
 def test(s):
     target_tier = 2 * TARGET_TERMS - 1
     start_tier = target_tier - 3 * 4
-    value, tier = series(start_tier)
+    value, tier = e2e.series(start_tier)
     e2e.expect(tier == start_tier, "the start state is at %d" % tier)
     docs = os.path.join(s.home, "Documents")
     start = os.path.join(docs, "start.pi")
@@ -63,7 +50,7 @@ def test(s):
     c = s.find_window(TITLE)
     terms, named = named_point(s, c)
     e2e.expect(terms == TARGET_TERMS, "the forecast's first point is at %d terms" % terms)
-    e2e.expect(float(named) == series(target_tier)[0], "the forecast names %s at %d terms" % (named, terms))
+    e2e.expect(float(named) == e2e.series(target_tier)[0], "the forecast names %s at %d terms" % (named, terms))
 
     # One pass a second: nine steps of Slower from the 100 ms it starts with.
     s.key(w, *["ctrl+minus"] * 9)

@@ -16,19 +16,6 @@ CALCULATE = (240, 224)  # centres of PushButton1 and PushButton2 in the content 
 PAUSE = (154, 224)
 
 
-def series(upto):
-    """The approximation at denominator upto, stepped as the program steps it."""
-    value, tier = 4.0, 1
-    while tier < upto:
-        s = value / 4
-        tier += 2
-        s = s - 1.0 / tier
-        tier += 2
-        s = s + 1.0 / tier
-        value = s * 4
-    return value, tier
-
-
 def save_as(s, window, path, written=None):
     """Ctrl+S in the main window, the path typed over the suggested name, Return."""
     s.key(window, "ctrl+s")
@@ -59,7 +46,7 @@ def test(s):
     e2e.expect(tier.isdigit() and int(tier) > 1 and int(tier) % 2 == 1, "line 2 %r is not a tier" % tier)
     # Save As writes what the window shows: with the display every 2 calculations that is the
     # approximation at line 2's denominator.
-    value, _ = series(int(tier))
+    value, _ = e2e.series(int(tier))
     e2e.expect(float(pi) == value and pi == repr(value), "line 1 %r is not the series at %s (%r)" % (pi, tier, value))
     e2e.expect(caption == "%s:%s:%s:%s" % (day, hour, minute, sec), "line 3 %r disagrees with %r" % (caption, lines[3:]))
     e2e.expect(int(sec) >= 1 and (minute, hour, day) == ("00", "00", "0"), "clock fields %r" % lines[3:])

@@ -256,6 +256,19 @@ def partial_sum(n):
         return PI - (-1) ** n * 2 * tail
 
 
+def series(upto):
+    """The approximation at denominator upto, stepped as the program steps it."""
+    value, tier = 4.0, 1
+    while tier < upto:
+        s = value / 4
+        tier += 2
+        s = s - 1.0 / tier
+        tier += 2
+        s = s + 1.0 / tier
+        value = s * 4
+    return value, tier
+
+
 def expect(condition, message):
     if not condition:
         raise AssertionError(message)

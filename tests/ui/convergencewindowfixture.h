@@ -2,6 +2,7 @@
 // The Convergence window over a real main window, its file dialogs answered in place of a person:
 // what its tests share. A test class derives from it besides QObject and calls setUp() and
 // tearDown() around each test.
+#include "support/bits.h"
 #include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
@@ -56,18 +57,8 @@ protected:
     void setUp();
     void tearDown();
 
-    // The state a run from "4" at tier 1 reaches after that many passes, step by step as the
-    // series is written.
-    static std::pair<qint64, double> replayed(qint64 passes)
-    {
-        qint64 tier = 1;
-        double value = 4;
-        for (qint64 i = 0; i < passes; ++i) {
-            value = ((value / 4 - 1.0 / double(tier + 2)) + 1.0 / double(tier + 4)) * 4;
-            tier += 4;
-        }
-        return {tier, value};
-    }
+    // The state a run from "4" at tier 1 reaches after that many passes.
+    static std::pair<qint64, double> replayed(qint64 passes) { return test::replayed(passes); }
     QLabel *label(const char *name) const { return m_c->findChild<QLabel *>(QLatin1String(name)); }
     // The drift as the window reads it out: signed, and which side of S_n the value is.
     static QString driftText(double drift)

@@ -5,6 +5,7 @@
 #include "support/zirvotest.h"
 
 #include "format/pifile.h"
+#include "ui/convergenceforecast.h"
 #include "ui/convergencewindow.h"
 #include "ui/placement.h"
 
@@ -150,6 +151,15 @@ void TestConvergenceFit::loadLongReadouts()
     test::loadThroughFile(m_w, m_dir.filePath(QStringLiteral("long.pi")), 2000000000001,
                           QStringLiteral("3.1415926535892931"));
     QCoreApplication::processEvents();
+    // The forecast of the loaded state comes from a thread of its own and adds its notes when it
+    // does: the window is measured as it stands once they are in and laid out.
+    if (m_c) {
+        const auto *forecast = m_c->findChild<ConvergenceForecast *>();
+        QVERIFY(forecast);
+        QTRY_VERIFY_WITH_TIMEOUT(!forecast->isWorking(), 10000);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
 }
 
 void TestConvergenceFit::placement_data()

@@ -60,16 +60,7 @@ private:
     {
         test::loadThroughFile(m_w, m_dir.filePath(QStringLiteral("saved.pi")), tier, text);
     }
-    static std::pair<qint64, double> replayed(qint64 passes)
-    {
-        qint64 tier = 1;
-        double value = 4;
-        for (qint64 i = 0; i < passes; ++i) {
-            value = ((value / 4 - 1.0 / double(tier + 2)) + 1.0 / double(tier + 4)) * 4;
-            tier += 4;
-        }
-        return {tier, value};
-    }
+    static std::pair<qint64, double> replayed(qint64 passes) { return test::replayed(passes); }
 
     QTemporaryDir m_dir;
     Window1 *m_w = nullptr;
