@@ -185,6 +185,12 @@ void TestSave::saveAsWritesWhatTheFieldShows()
     putFile(path("long.pi"), line1 + "\n21\n0:00:00:05\n05\n00\n00\n0\n");
     m_fake.messagesAllowed = loads ? 0 : 1;
     openBy(OpenBy::Button, path("long.pi"));
+    // A file of a megabyte may take longer to read than the open waits for at once (under a
+    // sanitizer it does): its outcome is looked at once it has come.
+    if (loads)
+        QTRY_COMPARE_WITH_TIMEOUT(text("EditField1"), QString::fromUtf8(line1), 10000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_fake.messages().size()), 1, 10000);
     m_fake.answers << path("saved.pi");
     saveBy(SaveBy::Menu);
     const QString shown = text("EditField1");
