@@ -1,6 +1,7 @@
 #include "core/calculate.h"
 
 #include "core/fastloop.h"
+#include "core/sharedsums.h"
 
 #include <algorithm>
 
@@ -169,11 +170,17 @@ void Calculate::run()
         // As long a batch as keeps it well under a millisecond: the integer sums, shared among
         // the other cores, make many times the passes of the chain in that time. Not longer
         // than the room between two marks, so the run's early part keeps its marks.
-        const std::int64_t most = l.pi.verbatim.isNull() && fastLoopSums(l.tier, l.pi.value)
-                                      ? std::clamp<std::int64_t>(l.tier / (4 * kMarkSpacing), kBatch, kSumsBatch)
-                                      : kBatch;
+        const bool sums = l.pi.verbatim.isNull() && fastLoopSums(l.tier, l.pi.value);
+        const std::int64_t most =
+            sums ? std::clamp<std::int64_t>(l.tier / (4 * kMarkSpacing), kBatch, kSumsBatch) : kBatch;
         std::int64_t n = std::min<std::int64_t>(most, warmUp);
         warmUp = std::min<std::int64_t>(warmUp * 2, most);
+        if (sums) {
+            // Ended where a helpers' block starts, so the next batch begins with their sums.
+            const std::int64_t head = passesToSharedBlock(l.tier);
+            if (n >= head + kSharedBlock)
+                n = head + (n - head) / kSharedBlock * kSharedBlock;
+        }
         const std::int64_t budget = m_budget.load();
         if (budget >= 0)
             n = std::clamp<std::int64_t>(budget - m_published.load(), 0, n);

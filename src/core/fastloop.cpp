@@ -2,6 +2,7 @@
 
 #include "core/calculation.h"
 #include "core/integersums.h"
+#include "core/sharedsums.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -209,14 +210,14 @@ std::int64_t integerPasses(FastLoop &f, std::int64_t n, bool avx2)
         // Only the last refresh of the run is seen: sum up to it, then the rest.
         constexpr std::int64_t every = kFastestFrequency / 2;
         const std::int64_t last = first + every * ((n - first) / every);
-        q -= sharedPassUnits(f.tier, last, avx2);
+        q -= sharedPassUnits(f.tier, last, avx2, true);
         f.shown = valueOfUnits(q);
         f.shownTier = f.tier + 4 * last;
         f.refreshed = true;
-        q -= sharedPassUnits(f.tier + 4 * last, n - last, avx2);
+        q -= sharedPassUnits(f.tier + 4 * last, n - last, avx2, true);
         f.count = 2 * (n - last);
     } else {
-        q -= sharedPassUnits(f.tier, n, avx2);
+        q -= sharedPassUnits(f.tier, n, avx2, true);
         f.count = saturatingAdd(f.count, 2 * n);
     }
     f.tier += 4 * n;

@@ -1,14 +1,11 @@
 #include "core/integersums.h"
 
 #include "core/fastloop.h"
+#include "core/sharedsums.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -171,142 +168,7 @@ std::int64_t signedUnits(std::int64_t a, std::int64_t terms, bool minusFirst, bo
     return change;
 }
 
-// Helper threads for sharedPassUnits. Parts are claimed one at a time under the lock; a helper
-// asleep when the parts are posted leaves them to the caller.
-class Helpers {
-public:
-    static Helpers &instance()
-    {
-        // Never destroyed: its threads sleep until the process ends.
-        static Helpers *helpers = new Helpers;
-        return *helpers;
-    }
-
-    int count() const { return m_wanted.load(std::memory_order_relaxed); }
-    void setCount(int n) { m_wanted.store(std::clamp(n, 0, kMost), std::memory_order_relaxed); }
-
-    std::int64_t sum(std::int64_t tier, std::int64_t n, bool avx2)
-    {
-        const int helpers = count();
-        const std::int64_t parts = std::min<std::int64_t>(helpers + 1, n / kSharedPart);
-        if (parts <= 1)
-            return passUnits(tier, n, avx2);
-        // One call at a time; a second caller (the window working out a loaded state while the
-        // fastest-mode thread runs) does its sum alone rather than wait.
-        std::unique_lock caller(m_callerMutex, std::try_to_lock);
-        if (!caller.owns_lock())
-            return passUnits(tier, n, avx2);
-        {
-            std::lock_guard lock(m_mutex);
-            startThreads(helpers);
-            m_parts.clear();
-            const std::int64_t each = n / parts;
-            for (std::int64_t i = 0; i < parts; ++i) {
-                const std::int64_t from = i * each;
-                const std::int64_t to = i + 1 == parts ? n : from + each;
-                m_parts.push_back(Part{tier + 4 * from, to - from, avx2, 0});
-            }
-            m_next = 0;
-            m_unfinished = parts;
-        }
-        m_work.notify_all();
-        // The caller takes parts too, until none is left to begin.
-        while (workOnePart()) {
-        }
-        std::unique_lock lock(m_mutex);
-        m_finished.wait(lock, [this] { return m_unfinished == 0; });
-        std::int64_t total = 0;
-        for (const Part &p : m_parts)
-            total += p.result;
-        return total;
-    }
-
-private:
-    static constexpr int kMost = 15;
-
-    struct Part {
-        std::int64_t tier;
-        std::int64_t n;
-        bool avx2;
-        std::int64_t result;
-    };
-
-    Helpers()
-    {
-        const unsigned cores = std::thread::hardware_concurrency();
-        m_wanted.store(std::clamp(int(cores) - 2, 0, kMost), std::memory_order_relaxed);
-    }
-
-    void startThreads(int helpers) // under m_mutex
-    {
-        while (int(m_threads.size()) < helpers) {
-            m_threads.emplace_back([this] { helperLoop(); });
-            m_threads.back().detach();
-        }
-    }
-
-    // Claims the next part and works it; false when none is left to begin.
-    bool workOnePart()
-    {
-        Part part;
-        std::size_t index;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_next >= m_parts.size())
-                return false;
-            index = m_next++;
-            part = m_parts[index];
-        }
-        const std::int64_t result = passUnits(part.tier, part.n, part.avx2);
-        bool last;
-        {
-            std::lock_guard lock(m_mutex);
-            m_parts[index].result = result;
-            last = --m_unfinished == 0;
-        }
-        if (last)
-            m_finished.notify_one();
-        return true;
-    }
-
-    void helperLoop()
-    {
-        for (;;) {
-            {
-                std::unique_lock lock(m_mutex);
-                m_work.wait(lock, [this] { return m_next < m_parts.size(); });
-            }
-            workOnePart();
-        }
-    }
-
-    std::atomic<int> m_wanted{0};
-    std::mutex m_callerMutex;
-    std::mutex m_mutex;
-    std::condition_variable m_work;
-    std::condition_variable m_finished;
-    std::vector<Part> m_parts;     // guarded by m_mutex
-    std::size_t m_next = 0;        // guarded by m_mutex: the first part nobody has begun
-    std::int64_t m_unfinished = 0; // guarded by m_mutex
-    std::vector<std::thread> m_threads;
-};
-
 } // namespace
-
-std::int64_t sharedPassUnits(std::int64_t tier, std::int64_t n, bool avx2)
-{
-    return Helpers::instance().sum(tier, n, avx2);
-}
-
-int passUnitHelpers()
-{
-    return Helpers::instance().count();
-}
-
-void setPassUnitHelpers(int helpers)
-{
-    Helpers::instance().setCount(helpers);
-}
 
 const std::vector<std::int64_t> &halfwayDenominators()
 {

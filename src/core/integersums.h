@@ -68,20 +68,6 @@ bool integerSumsHold(std::int64_t tier, double value);
 // the CPU has AVX2 and avx2 is asked.
 std::int64_t passUnits(std::int64_t tier, std::int64_t n, bool avx2);
 
-// passUnits with the work shared among helper threads on the machine's other cores, where n is
-// large enough to pay for waking them: the same integer, as the parts are integers added in
-// order. The caller works on the parts too and takes any no helper has begun, so it never waits
-// for a helper that is slow to wake, only for parts already under way; while another call has
-// the helpers, it sums alone.
-std::int64_t sharedPassUnits(std::int64_t tier, std::int64_t n, bool avx2);
-// How many helper threads sharedPassUnits uses (0: none, all on the caller), and setting it (the
-// default: the cores less two, for the window and the caller, at most 15); they are started on
-// first use and sleep between calls.
-int passUnitHelpers();
-void setPassUnitHelpers(int helpers);
-// The fewest passes worth a part of their own.
-inline constexpr std::int64_t kSharedPart = std::int64_t(1) << 16;
-
 // The state that n plain passes reach from (tier, value), at once: runs of equal D(a) are summed
 // without visiting each term, the halfway denominators made one by one. For a state where
 // integerSumsHold and n passes whose denominators stay below 2^53; otherwise false, and nothing
