@@ -47,11 +47,12 @@ public:
     static constexpr std::int64_t kMarkSpacing = 64;
 
     // Passes per batch: at most about 15 µs of work (8 with the fast loop), so a handler waits at
-    // most that long for the lock. Where the integer sums make the passes, a batch is about
-    // 0.45 ms on one core and a fraction of it shared among several: a pause still ends well
-    // within a millisecond.
+    // most that long for the lock. Where the integer sums make the passes, a batch is two of the
+    // helpers' blocks (core/sharedsums.h): sums they have made already, or about 1 ms a block on
+    // this thread's own core where they have not, so a pause still ends within a few
+    // milliseconds.
     static constexpr int kBatch = 4096;
-    static constexpr int kSumsBatch = 1 << 19;
+    static constexpr int kSumsBatch = 1 << 21;
 
 protected:
     void run() override;

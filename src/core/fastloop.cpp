@@ -207,14 +207,15 @@ std::int64_t integerPasses(FastLoop &f, std::int64_t n, bool avx2)
     std::int64_t q = quarterUnits(f.value);
     const std::int64_t first = passesToRefresh(f.count);
     if (first <= n) {
-        // Only the last refresh of the run is seen: sum up to it, then the rest.
+        // Only the last refresh of the run is seen: the whole run in one sum, so that it ends
+        // where the caller's does, and the few passes after the refresh taken back off it.
         constexpr std::int64_t every = kFastestFrequency / 2;
         const std::int64_t last = first + every * ((n - first) / every);
-        q -= sharedPassUnits(f.tier, last, avx2, true);
-        f.shown = valueOfUnits(q);
+        const std::int64_t end = q - sharedPassUnits(f.tier, n, avx2, true);
+        f.shown = valueOfUnits(end + passUnits(f.tier + 4 * last, n - last, avx2));
         f.shownTier = f.tier + 4 * last;
         f.refreshed = true;
-        q -= sharedPassUnits(f.tier + 4 * last, n - last, avx2, true);
+        q = end;
         f.count = 2 * (n - last);
     } else {
         q -= sharedPassUnits(f.tier, n, avx2, true);

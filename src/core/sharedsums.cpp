@@ -32,9 +32,11 @@ int usableCores()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void lowerThisThreadsPriority()
+void becomeHelper()
 {
 #if defined(__linux__)
+    // Named for what it does, not after the thread that started it, in top and a debugger.
+    pthread_setname_np(pthread_self(), "zirvo-sums");
     // Idle class: the thread runs on what no other thread of the system wants, so the window's
     // thread is never kept from a core by a helper. Refused (some sandboxes), it stays as it is.
     sched_param none{};
@@ -140,6 +142,7 @@ private:
         }
         m_first = first;
         m_limit = limit;
+        m_entered = 0;
         startThreads();
     }
 
@@ -185,9 +188,14 @@ private:
                 total += s.result;
                 enter(b + m_window);
                 m_first = ++b;
-                lock.unlock();
-                m_work.notify_one();
-                lock.lock();
+                // The sleeping helpers are woken once there is a share of the window for each
+                // of them, not at every block: a wake-up costs the caller a system call.
+                if (m_sleeping > 0 && ++m_entered >= std::max(1, m_window / 4)) {
+                    m_entered = 0;
+                    lock.unlock();
+                    m_work.notify_all();
+                    lock.lock();
+                }
                 continue;
             }
             if (s.progress == Progress::Free) {
@@ -219,16 +227,21 @@ private:
 
     void helperLoop(int index)
     {
-        lowerThisThreadsPriority();
+        becomeHelper();
         std::unique_lock lock(m_mutex);
         for (;;) {
             std::int64_t block = -1;
-            m_work.wait(lock, [&] {
+            auto found = [&] {
                 if (index >= m_wanted)
                     return false;
                 block = freeBlock();
                 return block >= 0;
-            });
+            };
+            if (!found()) {
+                ++m_sleeping;
+                m_work.wait(lock, found);
+                --m_sleeping;
+            }
             slot(block).progress = Progress::Begun;
             make(lock, block);
         }
@@ -245,6 +258,8 @@ private:
     std::int64_t m_residue = -1;
     bool m_avx2 = false;
     int m_window = 0;
+    int m_sleeping = 0; // helpers waiting for a block to make
+    int m_entered = 0;  // blocks come into the window since the sleepers were last woken
     std::uint64_t m_generation = 0;
     std::vector<std::thread> m_threads;
 };

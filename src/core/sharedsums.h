@@ -15,7 +15,7 @@
 
 namespace zirvo {
 
-inline constexpr std::int64_t kSharedBlock = std::int64_t(1) << 18;
+inline constexpr std::int64_t kSharedBlock = std::int64_t(1) << 20;
 
 // Passes from tier to the next block's start (0 on one): a caller whose calls end on a block's
 // start uses every sum the helpers made.

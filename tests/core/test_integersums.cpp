@@ -267,7 +267,7 @@ void TestIntegerSums::sharedSumsAreTheOneCoreSums_data()
     QTest::addColumn<int>("helpers");
     QTest::addColumn<qint64>("passes");
     for (int helpers : {0, 1, 2, 7, 15})
-        for (qint64 passes : {kSharedBlock - 1, 2 * kSharedBlock, 5 * kSharedBlock + 3, 40 * kSharedBlock})
+        for (qint64 passes : {kSharedBlock - 1, 2 * kSharedBlock, 5 * kSharedBlock + 3, 10 * kSharedBlock})
             QTest::addRow("%d helpers, %lld passes", helpers, passes) << helpers << passes;
 }
 

@@ -106,7 +106,7 @@ void TestSharedSums::callsAreTheOneCoreSums_data()
                                        {t + 4 * (B - 1), 3 * B + 5},
                                        {t + 4 * (4 * B + 4), 2 * B},
                                        {t + 4 * (6 * B + 4), 7},
-                                       {t + 4 * (6 * B + 11), 40 * B + 3}};
+                                       {t + 4 * (6 * B + 11), 12 * B + 3}};
     // Back to an earlier place, ahead past the window, a few blocks skipped, the other residue.
     const std::vector<Call> jumping = {{t, 5 * B},
                                        {t, 2 * B},
@@ -183,12 +183,12 @@ void TestSharedSums::fastestRunOnTheBlocks()
     QFETCH(FastLoopPath, path);
     std::int64_t startTier = 1;
     double startValue = seriesStepValue(startTier, 4.0);
-    QVERIFY(alone(startTier, startValue, 40000000));
+    QVERIFY(alone(startTier, startValue, 80000000));
     QVERIFY(integerSumsHold(startTier, startValue));
     const Helpers h(helpers);
     QCOMPARE(setFastLoopPath(path), path);
     // A random moment once the blocks have begun: after a random number of published passes.
-    const std::int64_t after = QRandomGenerator::global()->bounded(qint64(4 * B), qint64(100 * B));
+    const std::int64_t after = QRandomGenerator::global()->bounded(qint64(4 * B), qint64(60 * B));
     qInfo("paused after %lld passes or more", qint64(after));
     Loop loop(startTier, PiValue::fromNumber(startValue).text(), 0);
     loop.start();
