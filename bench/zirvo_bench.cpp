@@ -222,43 +222,59 @@ int main(int argc, char **argv)
     });
     const std::int64_t tier0 = tierOf(w);
     const auto t0 = Clock::now();
-    const double mainCpu0 = threadCpuSeconds();
     arm();
     spin(3000);
-    const double mainCpuClosed = (threadCpuSeconds() - mainCpu0) / seconds(Clock::now() - t0);
     keepLateness = false;
     const std::int64_t tier1 = tierOf(w);
     const auto t1 = Clock::now();
     const double rss = residentMb();
     const double fastest = static_cast<double>(tier1 - tier0) / 4 / seconds(t1 - t0);
 
-    // The same run with the Convergence window open: its readouts follow the state at 60 Hz, its
-    // chart redraws as often as it allows itself. The main thread's time counts both.
-    w->CalculateConvergence_Action();
-    spin(300);
-    const std::int64_t ctier0 = tierOf(w);
-    const auto ct0 = Clock::now();
-    const double mainCpuOpen0 = threadCpuSeconds();
-    spin(3000);
-    const double mainCpuOpen = (threadCpuSeconds() - mainCpuOpen0) / seconds(Clock::now() - ct0);
-    const std::int64_t ctier1 = tierOf(w);
-    const auto ct1 = Clock::now();
+    // The same run with the Convergence window open: its readouts follow the state, its chart
+    // redraws as often as it allows itself. Open and closed by turns, a second and a half each,
+    // three times, so that a change in what the rest of the machine does falls on both alike;
+    // the first moments after each change are left out. The main thread's time counts both.
+    struct Stretch {
+        std::int64_t passes = 0;
+        double seconds = 0;
+        double mainCpu = 0;
+        double rate() const { return seconds > 0 ? double(passes) / seconds : 0; }
+    };
+    Stretch open, closed;
+    auto measure = [&](Stretch &into) {
+        spin(300);
+        const std::int64_t tier0 = tierOf(w);
+        const auto t0 = Clock::now();
+        const double cpu0 = threadCpuSeconds();
+        spin(1500);
+        into.mainCpu += threadCpuSeconds() - cpu0;
+        into.passes += (tierOf(w) - tier0) / 4;
+        into.seconds += seconds(Clock::now() - t0);
+    };
+    bool convergenceSampled = true;
+    for (int turn = 0; turn < 3; ++turn) {
+        w->CalculateConvergence_Action();
+        measure(open);
+        // A window that did not follow the run proves nothing.
+        convergenceSampled = convergenceSampled && w->convergenceWindow()->samples().size() > 10;
+        w->convergenceWindow()->close();
+        measure(closed);
+    }
     tick.stop();
-    const bool convergenceSampled = w->convergenceWindow()->samples().size() > 10;
-    w->convergenceWindow()->close();
-    spin(50);
-    const double withConvergence = convergenceSampled ? static_cast<double>(ctier1 - ctier0) / 4 / seconds(ct1 - ct0)
-                                                      : 0; // a window that did not follow the run proves nothing
+    const double withConvergence = convergenceSampled ? open.rate() : 0;
+    const double alternateClosed = closed.rate();
+    const double mainCpuOpen = open.seconds > 0 ? open.mainCpu / open.seconds : 0;
+    const double mainCpuAlternateClosed = closed.seconds > 0 ? closed.mainCpu / closed.seconds : 0;
 
     if (oneCore) {
         print("bare_steps_per_s", bare);
         print("fastest_steps_per_s", fastest);
         print("fastest_ratio", bare > 0 ? fastest / bare : 0);
         print("fastest_ratio_with_convergence", bare > 0 ? withConvergence / bare : 0);
-        print("fastest_with_convergence_vs_without", fastest > 0 ? withConvergence / fastest : 0);
-        print("main_thread_cpu_closed", mainCpuClosed);
+        print("fastest_with_convergence_vs_without", alternateClosed > 0 ? withConvergence / alternateClosed : 0);
+        print("main_thread_cpu_closed", mainCpuAlternateClosed);
         print("main_thread_cpu_open", mainCpuOpen);
-        print("main_thread_cpu_open_vs_closed", mainCpuClosed > 0 ? mainCpuOpen / mainCpuClosed : 0);
+        print("main_thread_cpu_open_vs_closed", mainCpuAlternateClosed > 0 ? mainCpuOpen / mainCpuAlternateClosed : 0);
         w->close();
         return 0;
     }
@@ -324,11 +340,12 @@ int main(int argc, char **argv)
     print("fastest_ratio", bare > 0 ? fastest / bare : 0);
     print("fastest_steps_per_s_with_convergence", withConvergence);
     print("fastest_ratio_with_convergence", bare > 0 ? withConvergence / bare : 0);
-    print("fastest_with_convergence_vs_without", fastest > 0 ? withConvergence / fastest : 0);
-    // Core-seconds a second of the main thread, the window closed and open.
-    print("main_thread_cpu_closed", mainCpuClosed);
+    // Against the closed stretches between the open ones.
+    print("fastest_with_convergence_vs_without", alternateClosed > 0 ? withConvergence / alternateClosed : 0);
+    // Core-seconds a second of the main thread, the window closed and open, by turns.
+    print("main_thread_cpu_closed", mainCpuAlternateClosed);
     print("main_thread_cpu_open", mainCpuOpen);
-    print("main_thread_cpu_open_vs_closed", mainCpuClosed > 0 ? mainCpuOpen / mainCpuClosed : 0);
+    print("main_thread_cpu_open_vs_closed", mainCpuAlternateClosed > 0 ? mainCpuOpen / mainCpuAlternateClosed : 0);
     print("tick_late_p50_ms", percentile(lateMs, 0.50));
     print("tick_late_p99_ms", percentile(lateMs, 0.99));
     print("pause_to_end_ms", pauseToEnd);

@@ -331,10 +331,46 @@ void ConvergenceChart::scheduleRedraw()
     // run brings new samples every frame: draw at most every kRedrawInterval, once for all the
     // samples taken in between.
     const RunSamples *run = m_source();
-    if (!run || m_redrawTimer.isActive() || run->revision() == m_drawnRevision)
+    if (!run || !isVisible() || m_redrawTimer.isActive() || run->revision() == m_drawnRevision)
         return;
-    const qint64 since = m_lastDrawn.isValid() ? m_lastDrawn.elapsed() : kRedrawInterval;
-    m_redrawTimer.start(int(std::clamp<qint64>(kRedrawInterval - since, 0, kRedrawInterval)));
+    const int interval = redrawInterval();
+    const qint64 since = m_lastDrawn.isValid() ? m_lastDrawn.elapsed() : interval;
+    m_redrawTimer.start(int(std::clamp<qint64>(interval - since, 0, interval)));
+}
+
+int ConvergenceChart::redrawInterval() const
+{
+    return int(std::clamp(m_drawingCostMs * kCostShare, double(kRedrawInterval), double(kLongestRedrawInterval)));
+}
+
+namespace {
+
+// Keeps a running average of what a drawing costs, so that one slow one does not slow the chart
+// for long, nor a quick one speed it up.
+void averageIn(double &average, double ms)
+{
+    average = average == 0 ? ms : 0.75 * average + 0.25 * ms;
+}
+
+} // namespace
+
+void ConvergenceChart::showEvent(QShowEvent *event)
+{
+    QChartView::showEvent(event);
+    scheduleRedraw(); // what came while it was hidden
+}
+
+void ConvergenceChart::paintEvent(QPaintEvent *event)
+{
+    if (!m_timePaint) {
+        QChartView::paintEvent(event);
+        return;
+    }
+    m_timePaint = false;
+    QElapsedTimer took;
+    took.start();
+    QChartView::paintEvent(event);
+    m_drawingCostMs += 0.25 * double(took.nsecsElapsed()) / 1e6; // the share averageIn gives it
 }
 
 void ConvergenceChart::redraw()
@@ -346,12 +382,16 @@ void ConvergenceChart::redraw()
     m_drawnRevision = run->revision();
     // Smoothing the lines' edges costs most of a repaint: while they move at every drawing, they
     // are drawn plain, and smooth again once they have stood still a moment.
-    const bool moving = m_lastDrawn.isValid() && m_lastDrawn.elapsed() < 3 * kRedrawInterval;
+    const bool moving = m_lastDrawn.isValid() && m_lastDrawn.elapsed() < 3 * redrawInterval();
     if (moving) {
         setRenderHint(QPainter::Antialiasing, false);
-        m_settleTimer.start();
+        m_settleTimer.start(3 * redrawInterval());
     }
+    QElapsedTimer took;
+    took.start();
     draw(*run, !moving);
+    averageIn(m_drawingCostMs, double(took.nsecsElapsed()) / 1e6);
+    m_timePaint = true;
     m_lastDrawn.start();
     ++m_drawCount;
 }

@@ -32,8 +32,12 @@ public:
     using Source = std::function<const RunSamples *()>;
 
     static constexpr QSize kSmallest{320, 240};
-    // The least time between two drawings while samples keep coming.
+    // The least time between two drawings while samples keep coming; longer where drawing costs
+    // more than a hundredth of it, so that the chart never takes more than about 1% of the main
+    // thread, which on a machine of one core it shares with the calculation.
     static constexpr int kRedrawInterval = 100;
+    static constexpr int kLongestRedrawInterval = 1000;
+    static constexpr int kCostShare = 100;
 
     ConvergenceChart(Source source, QWidget *parent);
 
@@ -41,9 +45,13 @@ public:
     // the program speaks.
     QSize smallestSize() const { return m_smallest; }
 
-    // Draws the samples when the event loop next turns, or once kRedrawInterval has passed since
-    // the last drawing, unless they are drawn as they are.
+    // Draws the samples when the event loop next turns, or once the redraw interval has passed
+    // since the last drawing, unless they are drawn as they are. Hidden, it draws nothing: it
+    // draws what there is when it is shown.
     void scheduleRedraw();
+    // The least time between two drawings now: kRedrawInterval, or kCostShare times what the
+    // last drawings cost, placing and painting, up to kLongestRedrawInterval.
+    int redrawInterval() const;
     // Draws them now, unless they are drawn as they are.
     void redraw();
     // A drawing is scheduled and not yet done (while the lines move, the exact one of their
@@ -91,6 +99,8 @@ public:
     bool writeSvg(QIODevice *device, const QString &title) const;
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -144,6 +154,8 @@ private:
     bool m_legendHovered = false;
     bool m_inexact = false; // the lines drawn are a pixel's width from their last samples at most
     int m_drawCount = 0;
+    double m_drawingCostMs = 0; // placing and painting a drawing, averaged over the last few
+    bool m_timePaint = false;   // the next paint is a new drawing's, and counts to its cost
 };
 
 } // namespace zirvo

@@ -58,8 +58,9 @@ ConvergenceWindow::ConvergenceWindow(Controller &controller, Dialogs &dialogs)
     connect(m_helpButton, &QToolButton::clicked, this, &ConvergenceWindow::showHelp);
 
     m_sampler.setObjectName(QStringLiteral("ConvergenceTimer"));
-    // Ten times a second: as often as the chart draws, and as often as a changing figure can be read.
-    m_sampler.setInterval(100);
+    // As often as a changing figure can be read: ten times a second, four in fastest mode, where
+    // every figure changes at every look and the calculation may share the main thread's core.
+    m_sampler.setInterval(kRefreshInterval);
     connect(&m_sampler, &QTimer::timeout, this, &ConvergenceWindow::refresh);
     connect(&controller, &Controller::calculationReset, this, &ConvergenceWindow::reset);
     // The run command is still in its handler: look at the state once it is done.

@@ -45,6 +45,9 @@ public:
     // The readouts scroll under the chart only on a screen with no room for both whole.
     static constexpr int kSmallestReadoutsHeight = 60;
     static constexpr int kSpokenInterval = 1000; // ms between announcements of the readouts
+    // ms between two looks at a running calculation, paced and in fastest mode
+    static constexpr int kRefreshInterval = 100;
+    static constexpr int kFastestRefreshInterval = 250;
 
     // Puts it beside that window on its screen, before it is shown; once the window manager has
     // framed it, it is placed again with its own frame.

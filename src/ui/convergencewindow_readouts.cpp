@@ -207,6 +207,9 @@ void ConvergenceWindow::refresh()
         controller.sample();
     // A read: the thread's batch stays valid.
     const Controller::Snapshot state = controller.snapshot();
+    const int interval = state.fastest ? kFastestRefreshInterval : kRefreshInterval;
+    if (m_sampler.interval() != interval)
+        m_sampler.setInterval(interval);
     ReadoutInput input;
     input.tier = state.tier;
     input.value = state.pi.value;

@@ -48,6 +48,7 @@ private slots:
     void cleanup();
 
     void drawsAtMostTenTimesASecond();
+    void drawsNothingWhileHidden();
     void noMorePointsThanColumns_data();
     void noMorePointsThanColumns();
     void fixedAxesAndANoteBeforeAnyRun_data();
@@ -156,6 +157,34 @@ void TestConvergenceChart::drawsAtMostTenTimesASecond()
     m_chart->scheduleRedraw();
     QVERIFY(!m_chart->redrawPending());
     QCOMPARE(m_chart->drawCount(), settled);
+}
+
+void TestConvergenceChart::drawsNothingWhileHidden()
+{
+    // A closed Convergence window while a run goes on: samples keep coming, nothing is drawn
+    // until it is shown again, and then the last of them.
+    runFromStart(1000);
+    m_chart->scheduleRedraw();
+    settle();
+    m_window->hide();
+    const int before = m_chart->drawCount();
+    qint64 tier = m_tier;
+    double value = m_value;
+    for (int i = 0; i < 20; ++i) {
+        std::tie(tier, value) = stepped(1000, tier, value);
+        m_samples.add(tier, value, true);
+        m_chart->scheduleRedraw();
+        QVERIFY(!m_chart->redrawPending());
+        QTest::qWait(15);
+    }
+    QCOMPARE(m_chart->drawCount(), before);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    settle();
+    QVERIFY(m_chart->drawCount() > before);
+    const QList<QPointF> error = line("ErrorLine")->points();
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(error.back(), logPoint(double(m_samples.samples().back().terms), piError(value)));
 }
 
 void TestConvergenceChart::noMorePointsThanColumns_data()

@@ -105,8 +105,9 @@ void TestConvergenceSampling::followsTheDisplayWhilePaused()
 
 void TestConvergenceSampling::readoutsAreSpokenAtMostOnceASecond()
 {
-    // A screen reader reads a label's name; the text changes sixty times a second, the name may
-    // change about once a second, and it is the text again once the run pauses.
+    // A screen reader reads a label's name; in fastest mode the text changes at every look, four
+    // times a second, the name may change about once a second, and it is the text again once
+    // the run pauses.
     auto *terms = m_c->findChild<QLabel *>(QStringLiteral("TermsSummed"));
     QVERIFY(terms);
     test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1"))->setChecked(true);
@@ -115,14 +116,17 @@ void TestConvergenceSampling::readoutsAreSpokenAtMostOnceASecond()
     QSet<QString> texts, names;
     QElapsedTimer watched;
     watched.start();
-    while (!watched.hasExpired(2500)) {
+    constexpr int kWatchedMs = 4000;
+    while (!watched.hasExpired(kWatchedMs)) {
         QTest::qWait(10);
         texts << terms->text();
         names << terms->accessibleName();
     }
-    QVERIFY2(texts.size() >= 20, qPrintable(QStringLiteral("%1 texts").arg(texts.size())));
-    // 2.5 s at one a second, and the name the run started with.
-    QVERIFY2(names.size() <= 4, qPrintable(QStringLiteral("%1 names in 2.5 s").arg(names.size())));
+    const int looks = kWatchedMs / ConvergenceWindow::kFastestRefreshInterval;
+    QVERIFY2(texts.size() >= looks - 4,
+             qPrintable(QStringLiteral("%1 texts in %2 looks").arg(texts.size()).arg(looks)));
+    // 4 s at one a second, and the name the run started with.
+    QVERIFY2(names.size() <= 6, qPrintable(QStringLiteral("%1 names in 4 s").arg(names.size())));
 
     m_w->PushButton2_Action();
     settle();
