@@ -82,18 +82,38 @@ QRect placeBeside(const QRect &available, const QRect &main, const QMargins &fra
         if (best >= 0)
             return at(sides[best], best, fitted(sides[best]).grownBy(frame));
     }
-    // No side has room: over the main window, beside it as far as the screen allows, as large as it
-    // wants within the screen.
+    // No side has room even for its smallest: over the main window, on the side where it covers
+    // the least of it, pushed to the screen's edge there and no larger across than its smallest,
+    // so that as much of the main window as may be stays in sight (and its Pause button in reach).
     const QSize room(std::max(minimum.width(), available.width() - frameWidth),
                      std::max(minimum.height(), available.height() - frameHeight));
-    const int width = std::min(preferred.width(), room.width());
-    const QSize content(width, std::min(wanted(width).height(), room.height()));
-    QRect r(QPoint(main.right() + 1 + kGap, main.top()), content.grownBy(frame));
-    r.moveRight(std::min(r.right(), available.right()));
-    r.moveLeft(std::max(r.left(), available.left()));
-    r.moveBottom(std::min(r.bottom(), available.bottom()));
-    r.moveTop(std::max(r.top(), available.top()));
-    return r.marginsRemoved(frame);
+    const int wide = std::min(preferred.width(), room.width());
+    const std::array<QSize, 4> contents = {
+        QSize(minimum.width(), std::clamp(wanted(minimum.width()).height(), minimum.height(), room.height())),
+        QSize(minimum.width(), std::clamp(wanted(minimum.width()).height(), minimum.height(), room.height())),
+        QSize(wide, minimum.height()),
+        QSize(wide, minimum.height()),
+    };
+    QRect best;
+    qint64 leastCovered = -1;
+    for (int i = 0; i < 4; ++i) {
+        QRect r(QPoint(), contents[i].grownBy(frame));
+        if (i < 2)
+            r.moveTopLeft(QPoint(i == 0 ? available.right() + 1 - r.width() : available.left(), main.top()));
+        else
+            r.moveTopLeft(QPoint(main.left(), i == 2 ? available.bottom() + 1 - r.height() : available.top()));
+        r.moveRight(std::min(r.right(), available.right()));
+        r.moveLeft(std::max(r.left(), available.left()));
+        r.moveBottom(std::min(r.bottom(), available.bottom()));
+        r.moveTop(std::max(r.top(), available.top()));
+        const QRect covered = r.intersected(main);
+        const qint64 area = covered.isEmpty() ? 0 : qint64(covered.width()) * covered.height();
+        if (leastCovered < 0 || area < leastCovered) {
+            leastCovered = area;
+            best = r;
+        }
+    }
+    return best.marginsRemoved(frame);
 }
 
 QMargins frameMargins(const QWidget *window)

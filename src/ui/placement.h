@@ -25,8 +25,9 @@ struct WindowSizes {
 // free area `available` (both in logical pixels). `frame` is the window manager's frame around
 // the content. It goes on a side of the main window - right, left, below, above, the first one
 // that holds it whole; else the one with the most room (whole at a smaller width first), made as
-// small as that room and no smaller than its minimum; and only where no side has room even for that, over the main
-// window, on the screen as far as it goes.
+// small as that room and no smaller than its minimum; and only where no side has room even for
+// that, over the main window on the side where it covers the least of it, at the screen's edge
+// and at its smallest across.
 QRect placeBeside(const QRect &available, const QRect &main, const QMargins &frame, const WindowSizes &sizes);
 
 // The window manager's frame around a top-level window, as far as Qt knows it.

@@ -194,9 +194,19 @@ void TestConvergenceFit::placement_data()
         << QRect(0, 0, 1366, 768) << QRect(533, 214, 300, 340) << none << QRect(845, 8, 521, 760);
     QTest::newRow("a panel at the top: within the free area")
         << QRect(0, 32, 1366, 736) << QRect(533, 214, 300, 340) << none << QRect(845, 32, 521, 736);
-    // 1366x768 at scale 1.5: no side has room for its smallest, so it covers as little as it can.
+    // 1366x768 at scale 1.5: no side has room for its smallest, so it covers as little as it can:
+    // at its smallest width against the right edge, as high as the screen (narrow, it stacks).
     QTest::newRow("no room: over it, on the screen")
-        << QRect(0, 0, 910, 512) << QRect(305, 86, 300, 340) << frame << QRect(6, 68, 900, 440);
+        << QRect(0, 0, 910, 512) << QRect(305, 86, 300, 340) << frame << QRect(506, 30, 400, 478);
+    // A wider main window off to the left: on the right it covers a narrower strip of it.
+    QTest::newRow("no room, off to the left: right")
+        << QRect(0, 0, 910, 512) << QRect(200, 86, 400, 340) << frame << QRect(506, 30, 400, 478);
+    // Off to the right: the left side.
+    QTest::newRow("no room, off to the right: left")
+        << QRect(0, 0, 910, 512) << QRect(330, 86, 400, 340) << frame << QRect(4, 30, 400, 478);
+    // Low and wide: below covers the least.
+    QTest::newRow("no room, a wide main window near the top: below")
+        << QRect(0, 0, 910, 512) << QRect(0, 0, 910, 130) << frame << QRect(4, 148, 900, 360);
 }
 
 void TestConvergenceFit::placement()
@@ -213,7 +223,7 @@ void TestConvergenceFit::placement()
     QCOMPARE(r, expected);
     QVERIFY2(screen.contains(r.marginsAdded(frame)), "it leaves the screen");
     QVERIFY(r.width() >= sizes.minimum.width() && r.height() >= sizes.minimum.height());
-    if (QTest::currentDataTag() != QByteArray("no room: over it, on the screen"))
+    if (!QByteArray(QTest::currentDataTag()).startsWith("no room"))
         QVERIFY2(!r.marginsAdded(frame).intersects(main), "it covers the main window");
 }
 
