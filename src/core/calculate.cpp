@@ -176,9 +176,10 @@ void Calculate::run()
         std::int64_t n = std::min<std::int64_t>(most, warmUp);
         warmUp = std::min<std::int64_t>(warmUp * 2, most);
         if (sums) {
-            // Ended where a helpers' block starts, so the next batch begins with their sums.
+            // Ended where a helpers' block starts, so the next batch begins with their sums: the
+            // rest of the block it is in, and whole blocks.
             const std::int64_t head = passesToSharedBlock(l.tier);
-            if (n >= head + kSharedBlock)
+            if (n > head && (head > 0 || n >= kSharedBlock))
                 n = head + (n - head) / kSharedBlock * kSharedBlock;
         }
         const std::int64_t budget = m_budget.load();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
@@ -74,28 +75,40 @@ public:
     std::int64_t sum(std::int64_t tier, std::int64_t n, bool avx2, bool goesOn)
     {
         std::int64_t total = 0;
+        std::int64_t alone = 0;
         const std::int64_t head = std::min(n, passesToSharedBlock(tier));
         if (head > 0) {
             total += passUnits(tier, head, avx2);
             tier += 4 * head;
             n -= head;
+            alone += head;
         }
         const std::int64_t blocks = n / kSharedBlock;
         if (blocks > 0) {
             std::unique_lock caller(m_callerMutex, std::try_to_lock);
             if (caller.owns_lock() && count() > 0) {
                 total += takeBlocks(tier, blocks, avx2, goesOn);
+                m_inBlocks.fetch_add(blocks * kSharedBlock, std::memory_order_relaxed);
             } else {
                 // Another caller has the helpers (a forecast beside the fastest-mode loop), or
                 // there are none: this one sums alone.
                 total += passUnits(tier, blocks * kSharedBlock, avx2);
+                alone += blocks * kSharedBlock;
             }
             tier += 4 * blocks * kSharedBlock;
             n -= blocks * kSharedBlock;
         }
-        if (n > 0)
+        if (n > 0) {
             total += passUnits(tier, n, avx2);
+            alone += n;
+        }
+        m_alone.fetch_add(alone, std::memory_order_relaxed);
         return total;
+    }
+
+    SharedPassCounts counts() const
+    {
+        return {m_inBlocks.load(std::memory_order_relaxed), m_alone.load(std::memory_order_relaxed)};
     }
 
 private:
@@ -247,6 +260,8 @@ private:
         }
     }
 
+    std::atomic<std::int64_t> m_inBlocks{0};
+    std::atomic<std::int64_t> m_alone{0};
     std::mutex m_callerMutex;
     std::mutex m_mutex;
     std::condition_variable m_work;
@@ -269,6 +284,11 @@ private:
 std::int64_t sharedPassUnits(std::int64_t tier, std::int64_t n, bool avx2, bool goesOn)
 {
     return Helpers::instance().sum(tier, n, avx2, goesOn);
+}
+
+SharedPassCounts sharedPassCounts()
+{
+    return Helpers::instance().counts();
 }
 
 int passUnitHelpers()

@@ -31,6 +31,15 @@ inline std::int64_t passesToSharedBlock(std::int64_t tier)
 // than this call needs. One caller has the helpers at a time; a second sums alone meanwhile.
 std::int64_t sharedPassUnits(std::int64_t tier, std::int64_t n, bool avx2, bool goesOn = false);
 
+// Passes summed by sharedPassUnits so far, in all its calls: in the blocks, and alone, off them (a
+// head or a tail between boundaries, or with no helpers to share with). A caller whose calls miss
+// the boundaries sums nearly everything alone, on one core.
+struct SharedPassCounts {
+    std::int64_t inBlocks = 0;
+    std::int64_t alone = 0;
+};
+SharedPassCounts sharedPassCounts();
+
 // How many helper threads there are (0: none, all on the caller), and setting it. The default
 // is the cores this process may run on less one, for the caller, at most kMostPassUnitHelpers;
 // they are started on first use.

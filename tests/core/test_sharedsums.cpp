@@ -69,6 +69,8 @@ private slots:
     void twoCallersAtOnce();
     void fastestRunOnTheBlocks_data();
     void fastestRunOnTheBlocks();
+    void fastestRunMeetsTheBlocks_data();
+    void fastestRunMeetsTheBlocks();
 };
 
 void TestSharedSums::blockBoundaries_data()
@@ -213,6 +215,46 @@ void TestSharedSums::fastestRunOnTheBlocks()
     QVERIFY2(sameBits(d.pi.value, value),
              qPrintable(describe(d.pi.value) + QStringLiteral(", plain ") + describe(value)));
     QCOMPARE(d.calculationNum, 2 * (passes - refreshedAt));
+}
+
+void TestSharedSums::fastestRunMeetsTheBlocks_data()
+{
+    QTest::addColumn<qint64>("into"); // passes into the block the run starts in
+    QTest::newRow("on a boundary") << qint64(0);
+    QTest::newRow("one pass in") << qint64(1);
+    QTest::newRow("midway") << B / 2;
+    QTest::newRow("one pass before the next") << B - 1;
+}
+
+void TestSharedSums::fastestRunMeetsTheBlocks()
+{
+    // Wherever a run starts, its batches soon end on the blocks' boundaries, so that nearly all
+    // of it is summed in the helpers' blocks; otherwise every pass is summed on the thread's own
+    // core, right but no faster than one core.
+    QFETCH(qint64, into);
+    std::int64_t tier = 1;
+    double value = seriesStepValue(tier, 4.0);
+    const std::int64_t toStart = 80000000 - 80000000 % B + into; // passes from tier 1: tier / 4
+    QVERIFY(alone(tier, value, toStart - 1));
+    QCOMPARE((tier / 4) % B, into);
+    const Helpers h(2);
+    QCOMPARE(setFastLoopPath(cpuHasAvx2() ? FastLoopPath::Avx2 : FastLoopPath::Scalar),
+             cpuHasAvx2() ? FastLoopPath::Avx2 : FastLoopPath::Scalar);
+    const SharedPassCounts before = sharedPassCounts();
+    Loop loop(tier, PiValue::fromNumber(value).text(), 0);
+    loop.thread.setPassBudget(200 * B);
+    loop.start();
+    QVERIFY(loop.thread.wait(120000));
+    const SharedPassCounts after = sharedPassCounts();
+    const std::int64_t inBlocks = after.inBlocks - before.inBlocks;
+    const std::int64_t aloneOff = after.alone - before.alone;
+    qInfo("%lld passes in blocks, %lld alone", qint64(inBlocks), qint64(aloneOff));
+    QVERIFY2(inBlocks >= 5 * aloneOff,
+             qPrintable(QStringLiteral("%1 in blocks, %2 alone").arg(inBlocks).arg(aloneOff)));
+    // And still the plain passes' value.
+    QVERIFY(alone(tier, value, loop.thread.passesPublished()));
+    QCOMPARE(loop.data().tier, tier);
+    QVERIFY(sameBits(loop.data().pi.value, value));
 }
 
 QTEST_GUILESS_MAIN(TestSharedSums)
