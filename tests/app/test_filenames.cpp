@@ -34,7 +34,7 @@ private slots:
     void initTestCase() { test::programDialogs().install(&m_fake); }
     void cleanupTestCase() { test::programDialogs().install(nullptr); }
     void init();
-    void cleanup() { m_env.reset(); }
+    void cleanup() { m_runtime.reset(); }
 
     void opensTheFileOfThoseBytes_data();
     void opensTheFileOfThoseBytes();
@@ -45,12 +45,11 @@ private slots:
     void anOptionThatIsNotUtf8IsShownPlain();
 
 private:
-    QByteArray folder() const { return QFile::encodeName(m_dir->path()); }
+    QByteArray folder() const { return QFile::encodeName(m_runtime->path()); }
     void openBy(OpenBy how, const QByteArray &name);
 
     FakeDialogs m_fake;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<test::ScopedEnvironment> m_env;
+    std::unique_ptr<test::PrivateRuntimeFolder> m_runtime; // the documents' folder too
     Window1 *m_w = nullptr;
 };
 
@@ -58,11 +57,8 @@ void TestFileNames::init()
 {
     m_fake.calls.clear();
     m_fake.messagesAllowed = 0;
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_env = std::make_unique<test::ScopedEnvironment>();
-    m_env->set("XDG_RUNTIME_DIR", folder());
-    m_env->set("XDG_ACTIVATION_TOKEN", std::nullopt);
+    m_runtime = std::make_unique<test::PrivateRuntimeFolder>();
+    QVERIFY(m_runtime->isValid());
     m_w = test::freshMainWindow();
 }
 
@@ -171,8 +167,9 @@ void TestFileNames::aMissingOneIsToldOfAsPlainText()
     m_fake.messagesAllowed = 1;
     openBy(how, name);
     QTRY_COMPARE(m_fake.messages().size(), 1);
-    QCOMPARE(m_fake.messages().first().text,
-             QStringLiteral("Could not open \u201c%1/%2\u201d:\nNo such file or directory.").arg(m_dir->path(), shown));
+    QCOMPARE(
+        m_fake.messages().first().text,
+        QStringLiteral("Could not open \u201c%1/%2\u201d:\nNo such file or directory.").arg(m_runtime->path(), shown));
     QCOMPARE(m_w->tier(), before);
 }
 

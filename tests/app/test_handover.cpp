@@ -25,7 +25,7 @@ private slots:
     void initTestCase() { test::programDialogs().install(&m_fake); }
     void cleanupTestCase() { test::programDialogs().install(nullptr); }
     void init();
-    void cleanup() { m_env.reset(); }
+    void cleanup() { m_runtime.reset(); }
 
     void badFilesGiveOneMessage_data();
     void badFilesGiveOneMessage();
@@ -34,11 +34,11 @@ private slots:
     void aLaterLaunchBringsTheWindowForward();
 
 private:
-    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString path(const QString &name) const { return m_runtime->filePath(name); }
 
     FakeDialogs m_fake;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<test::ScopedEnvironment> m_env;
+    // A folder of its own per test: documents, and the runtime folder with the socket.
+    std::unique_ptr<test::PrivateRuntimeFolder> m_runtime;
     Window1 *m_w = nullptr;
 };
 
@@ -46,12 +46,8 @@ void TestHandover::init()
 {
     m_fake.calls.clear();
     m_fake.messagesAllowed = 0;
-    // A folder of its own per test: documents, and the runtime folder with the socket.
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_env = std::make_unique<test::ScopedEnvironment>();
-    m_env->set("XDG_RUNTIME_DIR", QFile::encodeName(m_dir->path()));
-    m_env->set("XDG_ACTIVATION_TOKEN", std::nullopt); // this test's own launch's, if any
+    m_runtime = std::make_unique<test::PrivateRuntimeFolder>();
+    QVERIFY(m_runtime->isValid());
     m_w = test::freshMainWindow();
 }
 
@@ -126,7 +122,8 @@ void TestHandover::badFilesGiveOneMessage()
 
 void TestHandover::withoutAPrivateFolderTheLaunchOpensItsOwnWindow()
 {
-    m_env->set("XDG_RUNTIME_DIR", std::nullopt);
+    test::ScopedEnvironment none;
+    none.set("XDG_RUNTIME_DIR", std::nullopt);
     App *app = App::instance();
     m_w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,13 +1,16 @@
 #pragma once
 // Later launches in tests: a SingleInstance claiming in a thread of its own, so that the first
-// can answer it from the test's event loop; and the process's environment set for one test.
+// can answer it from the test's event loop; the process's environment set for one test, and a
+// runtime folder of its own.
 
 #include "app/singleinstance.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <optional>
 #include <utility>
@@ -33,6 +36,24 @@ public:
 
 private:
     QList<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+};
+
+// A folder of a test's own as the runtime folder, where launches put their socket, without the
+// activation token this test's own launch may have had; both put back when it goes.
+class PrivateRuntimeFolder {
+public:
+    PrivateRuntimeFolder()
+    {
+        m_env.set("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
+        m_env.set("XDG_ACTIVATION_TOKEN", std::nullopt);
+    }
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    ScopedEnvironment m_env;
 };
 
 } // namespace zirvo::test
