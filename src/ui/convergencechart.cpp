@@ -318,84 +318,6 @@ QStringList ConvergenceChart::axisLabels(Qt::Orientation orientation) const
     return (orientation == Qt::Horizontal ? m_x : m_y)->categoriesLabels();
 }
 
-void ConvergenceChart::setFuture(std::vector<FuturePoint> future)
-{
-    m_future = std::move(future);
-    m_drawnRevision = ~std::uint64_t(0); // the samples may be the same: draw again regardless
-    scheduleRedraw();
-}
-
-void ConvergenceChart::scheduleRedraw()
-{
-    // Placing and painting the points costs time in proportion to their number, and a fastest
-    // run brings new samples every frame: draw at most every kRedrawInterval, once for all the
-    // samples taken in between.
-    const RunSamples *run = m_source();
-    if (!run || !isVisible() || m_redrawTimer.isActive() || run->revision() == m_drawnRevision)
-        return;
-    const int interval = redrawInterval();
-    const qint64 since = m_lastDrawn.isValid() ? m_lastDrawn.elapsed() : interval;
-    m_redrawTimer.start(int(std::clamp<qint64>(interval - since, 0, interval)));
-}
-
-int ConvergenceChart::redrawInterval() const
-{
-    return int(std::clamp(m_drawingCostMs * kCostShare, double(kRedrawInterval), double(kLongestRedrawInterval)));
-}
-
-namespace {
-
-// Keeps a running average of what a drawing costs, so that one slow one does not slow the chart
-// for long, nor a quick one speed it up.
-void averageIn(double &average, double ms)
-{
-    average = average == 0 ? ms : 0.75 * average + 0.25 * ms;
-}
-
-} // namespace
-
-void ConvergenceChart::showEvent(QShowEvent *event)
-{
-    QChartView::showEvent(event);
-    scheduleRedraw(); // what came while it was hidden
-}
-
-void ConvergenceChart::paintEvent(QPaintEvent *event)
-{
-    if (!m_timePaint) {
-        QChartView::paintEvent(event);
-        return;
-    }
-    m_timePaint = false;
-    QElapsedTimer took;
-    took.start();
-    QChartView::paintEvent(event);
-    m_drawingCostMs += 0.25 * double(took.nsecsElapsed()) / 1e6; // the share averageIn gives it
-}
-
-void ConvergenceChart::redraw()
-{
-    m_redrawTimer.stop();
-    const RunSamples *run = m_source();
-    if (!run || run->revision() == m_drawnRevision)
-        return;
-    m_drawnRevision = run->revision();
-    // Smoothing the lines' edges costs most of a repaint: while they move at every drawing, they
-    // are drawn plain, and smooth again once they have stood still a moment.
-    const bool moving = m_lastDrawn.isValid() && m_lastDrawn.elapsed() < 3 * redrawInterval();
-    if (moving) {
-        setRenderHint(QPainter::Antialiasing, false);
-        m_settleTimer.start(3 * redrawInterval());
-    }
-    QElapsedTimer took;
-    took.start();
-    draw(*run, !moving);
-    averageIn(m_drawingCostMs, double(took.nsecsElapsed()) / 1e6);
-    m_timePaint = true;
-    m_lastDrawn.start();
-    ++m_drawCount;
-}
-
 void ConvergenceChart::draw(const RunSamples &run, bool exact)
 {
     const std::vector<RunSample> &samples = run.samples();
@@ -509,26 +431,6 @@ void ConvergenceChart::draw(const RunSamples &run, bool exact)
         lines[i]->replace(points[i]);
     m_reference->replace(QList<QPointF>{QPointF(xFrom, -xFrom), QPointF(xTo, -xTo)});
     placeNote();
-}
-
-void ConvergenceChart::settle()
-{
-    // The lines as they are, to the last sample, once they stand still.
-    if (m_inexact) {
-        if (const RunSamples *run = m_source())
-            draw(*run, true);
-    }
-    setRenderHint(QPainter::Antialiasing, true);
-}
-
-bool ConvergenceChart::redrawPending() const
-{
-    return m_redrawTimer.isActive() || (m_inexact && m_settleTimer.isActive());
-}
-
-bool ConvergenceChart::smooth() const
-{
-    return renderHints().testFlag(QPainter::Antialiasing);
 }
 
 } // namespace zirvo
