@@ -135,12 +135,15 @@ private:
     // caller wakes it.
     int windowFor(int helpers) const { return std::clamp(4 * (helpers + 1), 8, kSlots); }
 
-    // Puts the window at block `first`, keeping what it can of the blocks already made.
-    void moveWindow(std::int64_t first, std::int64_t residue, bool avx2, std::int64_t limit) // under m_mutex
+    // Puts the window at block `first`, keeping what it can of the blocks already made. True
+    // where that gives the helpers blocks to begin that they did not have: elsewhere, past
+    // skipped ones, or past the last call's end.
+    bool moveWindow(std::int64_t first, std::int64_t residue, bool avx2, std::int64_t limit) // under m_mutex
     {
         const int window = windowFor(m_wanted);
         const bool same = residue == m_residue && avx2 == m_avx2 && window == m_window && first >= m_first &&
                           first < m_first + m_window;
+        const bool more = !same || first > m_first || limit > m_limit;
         if (same) {
             // Blocks skipped (the caller made a halfway pass, or a head, itself) leave their slots.
             for (std::int64_t b = m_first; b < first; ++b)
@@ -150,13 +153,14 @@ private:
             m_residue = residue;
             m_avx2 = avx2;
             m_window = window;
+            m_entered = 0;
             for (std::int64_t b = first; b < first + m_window; ++b)
                 enter(b);
         }
         m_first = first;
         m_limit = limit;
-        m_entered = 0;
         startThreads();
+        return more;
     }
 
     // The lowest block in the window that nobody has begun, or -1.
@@ -192,8 +196,10 @@ private:
     {
         const std::int64_t first = (tier / 4) / kSharedBlock;
         std::unique_lock lock(m_mutex);
-        moveWindow(first, tier % 4, avx2, goesOn ? kNoLimit : first + blocks);
-        m_work.notify_all();
+        // A call that goes on where the last one ended brings nothing new: the helpers are woken
+        // as the window moves on, below.
+        if (moveWindow(first, tier % 4, avx2, goesOn ? kNoLimit : first + blocks) && m_sleeping > 0)
+            m_work.notify_all();
         std::int64_t total = 0;
         for (std::int64_t b = first; b < first + blocks;) {
             Slot &s = slot(b);

@@ -54,15 +54,16 @@ void ConvergenceChart::showEvent(QShowEvent *event)
 
 void ConvergenceChart::paintEvent(QPaintEvent *event)
 {
-    if (!m_timePaint) {
+    if (!m_placedMs) {
         QChartView::paintEvent(event);
         return;
     }
-    m_timePaint = false;
+    // The first paint after a drawing: placing and painting are its cost.
     QElapsedTimer took;
     took.start();
     QChartView::paintEvent(event);
-    m_drawingCostMs += 0.25 * double(took.nsecsElapsed()) / 1e6; // the share averageIn gives it
+    averageIn(m_drawingCostMs, *m_placedMs + double(took.nsecsElapsed()) / 1e6);
+    m_placedMs.reset();
 }
 
 void ConvergenceChart::redraw()
@@ -82,8 +83,7 @@ void ConvergenceChart::redraw()
     QElapsedTimer took;
     took.start();
     draw(*run, !moving);
-    averageIn(m_drawingCostMs, double(took.nsecsElapsed()) / 1e6);
-    m_timePaint = true;
+    m_placedMs = double(took.nsecsElapsed()) / 1e6;
     m_lastDrawn.start();
     ++m_drawCount;
 }

@@ -87,17 +87,14 @@ QRect placeBeside(const QRect &available, const QRect &main, const QMargins &fra
     // so that as much of the main window as may be stays in sight (and its Pause button in reach).
     const QSize room(std::max(minimum.width(), available.width() - frameWidth),
                      std::max(minimum.height(), available.height() - frameHeight));
-    const int wide = std::min(preferred.width(), room.width());
-    const std::array<QSize, 4> contents = {
-        QSize(minimum.width(), std::clamp(wanted(minimum.width()).height(), minimum.height(), room.height())),
-        QSize(minimum.width(), std::clamp(wanted(minimum.width()).height(), minimum.height(), room.height())),
-        QSize(wide, minimum.height()),
-        QSize(wide, minimum.height()),
-    };
+    // Beside it: its smallest width, as high as it wants there; above or below: its smallest
+    // height, as wide as it wants.
+    const QSize narrow(minimum.width(), std::clamp(wanted(minimum.width()).height(), minimum.height(), room.height()));
+    const QSize low(std::min(preferred.width(), room.width()), minimum.height());
     QRect best;
     qint64 leastCovered = -1;
     for (int i = 0; i < 4; ++i) {
-        QRect r(QPoint(), contents[i].grownBy(frame));
+        QRect r(QPoint(), (i < 2 ? narrow : low).grownBy(frame));
         if (i < 2)
             r.moveTopLeft(QPoint(i == 0 ? available.right() + 1 - r.width() : available.left(), main.top()));
         else
