@@ -175,7 +175,8 @@ void TestHandover::aLaterLaunchBringsTheWindowForward()
              SingleInstance::Role::HandedOver);
     QTRY_VERIFY(!m_w->isMinimized());
     QVERIFY(m_w->isVisible());
-    QCOMPARE(m_w->tier(), withDocument ? qint64(21) : qint64(1));
+    // The document is read on a thread of its own and may come in after the window is up.
+    QTRY_COMPARE(m_w->tier(), withDocument ? qint64(21) : qint64(1));
     // Where the desktop leaves activation to the program; elsewhere the token is the desktop's.
     if (test::programActivatesWindows())
         QVERIFY(QTest::qWaitForWindowActive(m_w));
