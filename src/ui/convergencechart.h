@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 
 class QCategoryAxis;
 class QChart;
@@ -155,8 +154,8 @@ private:
     bool m_legendHovered = false;
     bool m_inexact = false; // the lines drawn are a pixel's width from their last samples at most
     int m_drawCount = 0;
-    double m_drawingCostMs = 0;       // placing and painting a drawing, averaged over the last few
-    std::optional<double> m_placedMs; // placing the last drawing, until its paint is timed too
+    double m_drawingCostMs = 0; // placing and painting a drawing, averaged over the last few
+    bool m_timePaint = false;   // the next paint is a new drawing's, and counts to its cost
 };
 
 } // namespace zirvo

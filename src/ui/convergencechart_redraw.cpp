@@ -54,16 +54,15 @@ void ConvergenceChart::showEvent(QShowEvent *event)
 
 void ConvergenceChart::paintEvent(QPaintEvent *event)
 {
-    if (!m_placedMs) {
+    if (!m_timePaint) {
         QChartView::paintEvent(event);
         return;
     }
-    // The first paint after a drawing: placing and painting are its cost.
+    m_timePaint = false;
     QElapsedTimer took;
     took.start();
     QChartView::paintEvent(event);
-    averageIn(m_drawingCostMs, *m_placedMs + double(took.nsecsElapsed()) / 1e6);
-    m_placedMs.reset();
+    m_drawingCostMs += 0.25 * double(took.nsecsElapsed()) / 1e6; // the share averageIn gives it
 }
 
 void ConvergenceChart::redraw()
@@ -83,7 +82,8 @@ void ConvergenceChart::redraw()
     QElapsedTimer took;
     took.start();
     draw(*run, !moving);
-    m_placedMs = double(took.nsecsElapsed()) / 1e6;
+    averageIn(m_drawingCostMs, double(took.nsecsElapsed()) / 1e6);
+    m_timePaint = true;
     m_lastDrawn.start();
     ++m_drawCount;
 }
