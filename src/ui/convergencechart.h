@@ -32,12 +32,8 @@ public:
     using Source = std::function<const RunSamples *()>;
 
     static constexpr QSize kSmallest{320, 240};
-    // The least time between two drawings while samples keep coming; longer where drawing costs
-    // more than a hundredth of it, so that the chart never takes more than about 1% of the main
-    // thread, which on a machine of one core it shares with the calculation.
+    // The least time between two drawings while samples keep coming.
     static constexpr int kRedrawInterval = 100;
-    static constexpr int kLongestRedrawInterval = 1000;
-    static constexpr int kCostShare = 100;
 
     ConvergenceChart(Source source, QWidget *parent);
 
@@ -49,8 +45,7 @@ public:
     // since the last drawing, unless they are drawn as they are. Hidden, it draws nothing: it
     // draws what there is when it is shown.
     void scheduleRedraw();
-    // The least time between two drawings now: kRedrawInterval, or kCostShare times what the
-    // last drawings cost, placing and painting, up to kLongestRedrawInterval.
+    // The least time between two drawings.
     int redrawInterval() const;
     // Draws them now, unless they are drawn as they are.
     void redraw();
@@ -100,7 +95,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -154,8 +148,6 @@ private:
     bool m_legendHovered = false;
     bool m_inexact = false; // the lines drawn are a pixel's width from their last samples at most
     int m_drawCount = 0;
-    double m_drawingCostMs = 0; // placing and painting a drawing, averaged over the last few
-    bool m_timePaint = false;   // the next paint is a new drawing's, and counts to its cost
 };
 
 } // namespace zirvo

@@ -2,7 +2,6 @@
 // plain while the lines move and smooth once they stand still.
 #include "ui/convergencechart.h"
 
-#include <QElapsedTimer>
 #include <QPainter>
 
 #include <algorithm>
@@ -32,37 +31,13 @@ void ConvergenceChart::scheduleRedraw()
 
 int ConvergenceChart::redrawInterval() const
 {
-    return int(std::clamp(m_drawingCostMs * kCostShare, double(kRedrawInterval), double(kLongestRedrawInterval)));
+    return kRedrawInterval;
 }
-
-namespace {
-
-// Keeps a running average of what a drawing costs, so that one slow one does not slow the chart
-// for long, nor a quick one speed it up.
-void averageIn(double &average, double ms)
-{
-    average = average == 0 ? ms : 0.75 * average + 0.25 * ms;
-}
-
-} // namespace
 
 void ConvergenceChart::showEvent(QShowEvent *event)
 {
     QChartView::showEvent(event);
     scheduleRedraw(); // what came while it was hidden
-}
-
-void ConvergenceChart::paintEvent(QPaintEvent *event)
-{
-    if (!m_timePaint) {
-        QChartView::paintEvent(event);
-        return;
-    }
-    m_timePaint = false;
-    QElapsedTimer took;
-    took.start();
-    QChartView::paintEvent(event);
-    m_drawingCostMs += 0.25 * double(took.nsecsElapsed()) / 1e6; // the share averageIn gives it
 }
 
 void ConvergenceChart::redraw()
@@ -79,11 +54,7 @@ void ConvergenceChart::redraw()
         setRenderHint(QPainter::Antialiasing, false);
         m_settleTimer.start(3 * redrawInterval());
     }
-    QElapsedTimer took;
-    took.start();
     draw(*run, !moving);
-    averageIn(m_drawingCostMs, double(took.nsecsElapsed()) / 1e6);
-    m_timePaint = true;
     m_lastDrawn.start();
     ++m_drawCount;
 }
