@@ -236,9 +236,10 @@ int main(int argc, char **argv)
     const double fastest = static_cast<double>(tier1 - tier0) / 4 / seconds(t1 - t0);
 
     // The same run with the Convergence window open: its readouts follow the state, its chart
-    // redraws as often as it allows itself. Open and closed by turns, a second and a half each,
-    // three times, so that a change in what the rest of the machine does falls on both alike;
-    // the first moments after each change are left out. The main thread's time counts both.
+    // redraws as often as it allows itself. Open and closed by turns, a second each, in the order
+    // open, closed, closed, open three times over, so that a change in what the rest of the
+    // machine does, steady or drifting, falls on both alike; the first moments after each change
+    // are left out. The main thread's time counts both.
     struct Stretch {
         std::int64_t passes = 0;
         double seconds = 0;
@@ -251,20 +252,26 @@ int main(int argc, char **argv)
         const std::int64_t tier0 = tierOf(w);
         const auto t0 = Clock::now();
         const double cpu0 = threadCpuSeconds();
-        spin(1500);
+        spin(1000);
         into.mainCpu += threadCpuSeconds() - cpu0;
         into.passes += (tierOf(w) - tier0) / 4;
         into.seconds += seconds(Clock::now() - t0);
     };
     bool convergenceSampled = true;
-    for (int turn = 0; turn < 3; ++turn) {
-        w->CalculateConvergence_Action();
-        measure(open);
+    bool isOpen = false;
+    for (int turn = 0; turn < 12; ++turn) {
+        const bool wantOpen = turn % 4 == 0 || turn % 4 == 3;
+        if (wantOpen && !isOpen)
+            w->CalculateConvergence_Action();
+        else if (!wantOpen && isOpen)
+            w->convergenceWindow()->close();
+        isOpen = wantOpen;
+        measure(isOpen ? open : closed);
         // A window that did not follow the run proves nothing.
-        convergenceSampled = convergenceSampled && w->convergenceWindow()->samples().size() > 10;
-        w->convergenceWindow()->close();
-        measure(closed);
+        if (isOpen)
+            convergenceSampled = convergenceSampled && w->convergenceWindow()->samples().size() > 10;
     }
+    w->convergenceWindow()->close();
     tick.stop();
     const double withConvergence = convergenceSampled ? open.rate() : 0;
     const double alternateClosed = closed.rate();

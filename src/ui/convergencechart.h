@@ -32,8 +32,9 @@ public:
     using Source = std::function<const RunSamples *()>;
 
     static constexpr QSize kSmallest{320, 240};
-    // The least time between two drawings while samples keep coming.
+    // The least time between two drawings while samples keep coming, unless told a longer one.
     static constexpr int kRedrawInterval = 100;
+    static constexpr int kLongestRedrawInterval = 1000;
 
     ConvergenceChart(Source source, QWidget *parent);
 
@@ -46,7 +47,10 @@ public:
     // draws what there is when it is shown.
     void scheduleRedraw();
     // The least time between two drawings.
-    int redrawInterval() const;
+    int redrawInterval() const { return m_redrawInterval; }
+    // Draws less often than at kRedrawInterval, up to kLongestRedrawInterval: as often as what
+    // is read beside it changes.
+    void setRedrawInterval(int ms);
     // Draws them now, unless they are drawn as they are.
     void redraw();
     // A drawing is scheduled and not yet done (while the lines move, the exact one of their
@@ -148,6 +152,7 @@ private:
     bool m_legendHovered = false;
     bool m_inexact = false; // the lines drawn are a pixel's width from their last samples at most
     int m_drawCount = 0;
+    int m_redrawInterval = kRedrawInterval;
 };
 
 } // namespace zirvo

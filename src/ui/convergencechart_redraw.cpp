@@ -29,9 +29,9 @@ void ConvergenceChart::scheduleRedraw()
     m_redrawTimer.start(int(std::clamp<qint64>(interval - since, 0, interval)));
 }
 
-int ConvergenceChart::redrawInterval() const
+void ConvergenceChart::setRedrawInterval(int ms)
 {
-    return kRedrawInterval;
+    m_redrawInterval = std::clamp(ms, kRedrawInterval, kLongestRedrawInterval);
 }
 
 void ConvergenceChart::showEvent(QShowEvent *event)

@@ -210,6 +210,9 @@ void ConvergenceWindow::refresh()
     const int interval = state.fastest ? kFastestRefreshInterval : kRefreshInterval;
     if (m_sampler.interval() != interval)
         m_sampler.setInterval(interval);
+    // The chart keeps the readouts' pace: a fastest run's lines move little in a quarter second,
+    // and each drawing is taken from that run's only core on a one-core machine.
+    m_chart->setRedrawInterval(interval);
     ReadoutInput input;
     input.tier = state.tier;
     input.value = state.pi.value;
@@ -239,11 +242,13 @@ void ConvergenceWindow::refresh()
     m_seriesError->setText(orNotAvailable(r.seriesError, [](double e) { return scientificText(e, 2); }));
     m_drift->setText(orNotAvailable(r.drift, driftText));
     // Of a loaded value, why there is no drift to read.
-    m_drift->setToolTip(r.driftOfALoadedValue
-                            ? tr("The calculation was loaded from a file at a state that a run from the "
-                                 "start does not provably reach, so its distance from the exact sum says "
-                                 "nothing about rounding.")
-                            : m_driftAbout);
+    const QString driftTip = r.driftOfALoadedValue
+                                 ? tr("The calculation was loaded from a file at a state that a run from the "
+                                      "start does not provably reach, so its distance from the exact sum says "
+                                      "nothing about rounding.")
+                                 : m_driftAbout;
+    if (m_drift->toolTip() != driftTip)
+        m_drift->setToolTip(driftTip);
     m_exactCorrected->setText(exactText(r.exactCorrected));
     m_exactCorrectedDecimals->setText(orNotAvailable(r.exactCorrectedDecimals, decimalsText));
 

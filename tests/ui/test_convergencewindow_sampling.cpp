@@ -16,6 +16,7 @@ private slots:
     void followsAPacedRun();
     void followsTheDisplayWhilePaused();
     void readoutsAreSpokenAtMostOnceASecond();
+    void chartKeepsTheReadoutsPace();
     void closesWithItsMainWindow();
     void showsTheRunFromBeforeItOpened();
 };
@@ -132,6 +133,34 @@ void TestConvergenceSampling::readoutsAreSpokenAtMostOnceASecond()
     settle();
     QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
     QTRY_COMPARE(terms->accessibleName(), terms->text());
+}
+
+void TestConvergenceSampling::chartKeepsTheReadoutsPace()
+{
+    // A fastest run brings samples every frame; the chart draws them as often as the readouts
+    // change, no more, and at the chart's own pace again in a paced run.
+    ConvergenceChart *c = chart();
+    QVERIFY(c);
+    test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1"))->setChecked(true);
+    m_w->PushButton1_Action();
+    QTRY_COMPARE(c->redrawInterval(), ConvergenceWindow::kFastestRefreshInterval);
+    const int before = c->drawCount();
+    QElapsedTimer watched;
+    watched.start();
+    QTest::qWait(2000);
+    const int draws = c->drawCount() - before;
+    const qint64 took = watched.elapsed();
+    QVERIFY2(draws >= 2, qPrintable(QString::number(draws)));
+    QVERIFY2(draws <= took / ConvergenceWindow::kFastestRefreshInterval + 2,
+             qPrintable(QStringLiteral("%1 drawings in %2 ms").arg(draws).arg(took)));
+
+    m_w->PushButton2_Action();
+    test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1"))->setChecked(false);
+    test::control<QSlider>(m_w, QStringLiteral("Slider1"))->setValue(1);
+    m_w->PushButton1_Action();
+    QTRY_COMPARE(c->redrawInterval(), ConvergenceChart::kRedrawInterval);
+    m_w->PushButton2_Action();
+    settle();
 }
 
 void TestConvergenceSampling::closesWithItsMainWindow()
