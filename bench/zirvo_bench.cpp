@@ -108,6 +108,15 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(i, v.size() - 1)];
 }
 
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 double residentMb()
 {
     std::ifstream status("/proc/self/status");
@@ -237,44 +246,64 @@ int main(int argc, char **argv)
 
     // The same run with the Convergence window open: its readouts follow the state, its chart
     // redraws as often as it allows itself. Open and closed by turns, a second each, in the order
-    // open, closed, closed, open three times over, so that a change in what the rest of the
+    // open, closed, closed, open, over and over, so that a change in what the rest of the
     // machine does, steady or drifting, falls on both alike; the first moments after each change
-    // are left out. The main thread's time counts both.
+    // are left out. Each open stretch is set against the closed one beside it, and the middle of
+    // those ratios is the figure: a neighbour's burst of work spoils one pair, not the figure.
+    // The main thread's time counts both.
     struct Stretch {
         std::int64_t passes = 0;
         double seconds = 0;
         double mainCpu = 0;
         double rate() const { return seconds > 0 ? double(passes) / seconds : 0; }
     };
-    Stretch open, closed;
-    auto measure = [&](Stretch &into) {
+    auto measure = [&] {
         spin(300);
+        Stretch s;
         const std::int64_t tier0 = tierOf(w);
         const auto t0 = Clock::now();
         const double cpu0 = threadCpuSeconds();
         spin(1000);
-        into.mainCpu += threadCpuSeconds() - cpu0;
-        into.passes += (tierOf(w) - tier0) / 4;
-        into.seconds += seconds(Clock::now() - t0);
+        s.mainCpu = threadCpuSeconds() - cpu0;
+        s.passes = (tierOf(w) - tier0) / 4;
+        s.seconds = seconds(Clock::now() - t0);
+        return s;
     };
+    constexpr int kPairs = 8;
+    Stretch open, closed;
+    std::vector<double> pairRatios;
     bool convergenceSampled = true;
-    bool isOpen = false;
-    for (int turn = 0; turn < 12; ++turn) {
-        const bool wantOpen = turn % 4 == 0 || turn % 4 == 3;
-        if (wantOpen && !isOpen)
-            w->CalculateConvergence_Action();
-        else if (!wantOpen && isOpen)
-            w->convergenceWindow()->close();
-        isOpen = wantOpen;
-        measure(isOpen ? open : closed);
-        // A window that did not follow the run proves nothing.
-        if (isOpen)
+    for (int pair = 0; pair < kPairs; ++pair) {
+        Stretch o, c;
+        auto measureOpen = [&] {
+            if (!w->convergenceWindow()->isVisible())
+                w->CalculateConvergence_Action();
+            o = measure();
+            // A window that did not follow the run proves nothing.
             convergenceSampled = convergenceSampled && w->convergenceWindow()->samples().size() > 10;
+        };
+        auto measureClosed = [&] {
+            w->convergenceWindow()->close();
+            c = measure();
+        };
+        if (pair % 2 == 0) {
+            measureOpen();
+            measureClosed();
+        } else {
+            measureClosed();
+            measureOpen();
+        }
+        for (auto [into, from] : {std::pair{&open, &o}, std::pair{&closed, &c}}) {
+            into->passes += from->passes;
+            into->seconds += from->seconds;
+            into->mainCpu += from->mainCpu;
+        }
+        pairRatios.push_back(c.rate() > 0 ? o.rate() / c.rate() : 0);
     }
     w->convergenceWindow()->close();
     tick.stop();
     const double withConvergence = convergenceSampled ? open.rate() : 0;
-    const double alternateClosed = closed.rate();
+    const double vsWithout = convergenceSampled ? median(pairRatios) : 0;
     const double mainCpuOpen = open.seconds > 0 ? open.mainCpu / open.seconds : 0;
     const double mainCpuAlternateClosed = closed.seconds > 0 ? closed.mainCpu / closed.seconds : 0;
 
@@ -283,7 +312,7 @@ int main(int argc, char **argv)
         print("fastest_steps_per_s", fastest);
         print("fastest_ratio", bare > 0 ? fastest / bare : 0);
         print("fastest_ratio_with_convergence", bare > 0 ? withConvergence / bare : 0);
-        print("fastest_with_convergence_vs_without", alternateClosed > 0 ? withConvergence / alternateClosed : 0);
+        print("fastest_with_convergence_vs_without", vsWithout);
         print("main_thread_cpu_closed", mainCpuAlternateClosed);
         print("main_thread_cpu_open", mainCpuOpen);
         print("main_thread_cpu_open_vs_closed", mainCpuAlternateClosed > 0 ? mainCpuOpen / mainCpuAlternateClosed : 0);
@@ -352,8 +381,8 @@ int main(int argc, char **argv)
     print("fastest_ratio", bare > 0 ? fastest / bare : 0);
     print("fastest_steps_per_s_with_convergence", withConvergence);
     print("fastest_ratio_with_convergence", bare > 0 ? withConvergence / bare : 0);
-    // Against the closed stretches between the open ones.
-    print("fastest_with_convergence_vs_without", alternateClosed > 0 ? withConvergence / alternateClosed : 0);
+    // Against the closed stretches beside the open ones.
+    print("fastest_with_convergence_vs_without", vsWithout);
     // Core-seconds a second of the main thread, the window closed and open, by turns.
     print("main_thread_cpu_closed", mainCpuAlternateClosed);
     print("main_thread_cpu_open", mainCpuOpen);

@@ -67,7 +67,7 @@ ConvergenceWindow::ConvergenceWindow(Controller &controller, Dialogs &dialogs)
     connect(&controller, &Controller::runningChanged, this, &ConvergenceWindow::updateSampling, Qt::QueuedConnection);
     connect(&controller, &Controller::displayDue, this, &ConvergenceWindow::followDisplay);
     // The run's samples come whether or not this window is open; it draws them as they come.
-    connect(&controller, &Controller::samplesChanged, m_chart, &ConvergenceChart::scheduleRedraw);
+    connect(&controller, &Controller::samplesChanged, this, &ConvergenceWindow::samplesCame);
 }
 
 void ConvergenceWindow::CreateControls()
@@ -266,6 +266,13 @@ void ConvergenceWindow::followDisplay()
     // and this window shows what the main window shows.
     if (!m_running && isVisible())
         refresh();
+}
+
+void ConvergenceWindow::samplesCame()
+{
+    // While it samples, the chart is drawn with the readouts, in one repaint of the window.
+    if (!m_sampler.isActive())
+        m_chart->scheduleRedraw();
 }
 
 void ConvergenceWindow::reset()

@@ -114,7 +114,8 @@ private:
     int stackedHeight(int width) const;
     void updateSampling();
     void followDisplay();
-    void scheduleRedraw();
+    // New samples: drawn at the chart's own pace, unless the sampler is about to draw them.
+    void samplesCame();
     bool writeExport(const QString &path, QString *error) const;
 
     QPointer<Controller> m_controller;

@@ -210,8 +210,9 @@ void ConvergenceWindow::refresh()
     const int interval = state.fastest ? kFastestRefreshInterval : kRefreshInterval;
     if (m_sampler.interval() != interval)
         m_sampler.setInterval(interval);
-    // The chart keeps the readouts' pace: a fastest run's lines move little in a quarter second,
-    // and each drawing is taken from that run's only core on a one-core machine.
+    // The chart keeps the readouts' pace, and its lines' smoothing waits as long: a fastest
+    // run's lines move little in a quarter second, and each drawing is taken from that run's
+    // only core on a one-core machine.
     m_chart->setRedrawInterval(interval);
     ReadoutInput input;
     input.tier = state.tier;
@@ -262,7 +263,11 @@ void ConvergenceWindow::refresh()
         }
         m_spoken.start();
     }
-    m_chart->scheduleRedraw();
+    // With the readouts while it samples, that the window repaints once for both.
+    if (m_sampler.isActive())
+        m_chart->redraw();
+    else
+        m_chart->scheduleRedraw();
 }
 
 } // namespace zirvo
