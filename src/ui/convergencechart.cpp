@@ -6,6 +6,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QEvent>
+#include <QGraphicsLayout>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -201,6 +202,15 @@ ConvergenceChart::ConvergenceChart(Source source, QWidget *parent)
     for (const QLineSeries *series : {m_errorLine, m_seriesErrorLine, m_driftLine, m_reference})
         legend += legendMetrics.horizontalAdvance(series->name()) + legendMetrics.height() + 24;
     m_smallest = kSmallest.expandedTo(QSize(legend, 0));
+    // And as high as the y axis's title whole, which Qt cuts to the plot's height: laid out once
+    // at that size, the rest of the chart's height is what the plot does not get.
+    m_chart->resize(m_smallest);
+    if (QGraphicsLayout *layout = m_chart->layout())
+        layout->activate();
+    const qreal besidePlot = m_smallest.height() - m_chart->plotArea().height();
+    const int title = QFontMetrics(m_y->titleFont()).horizontalAdvance(m_y->titleText()) + 2 * kChartMargin;
+    if (besidePlot > 0 && besidePlot < m_smallest.height())
+        m_smallest.setHeight(std::max(m_smallest.height(), int(std::ceil(besidePlot)) + title));
     setMinimumSize(m_smallest);
     followPalette(parent, m_chart);
 

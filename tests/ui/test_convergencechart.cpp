@@ -9,11 +9,14 @@
 #include "core/terms.h"
 #include "ui/convergencechart.h"
 
+#include <QAbstractAxis>
+#include <QApplication>
 #include <QChart>
 #include <QElapsedTimer>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <cmath>
@@ -58,6 +61,8 @@ private slots:
     void futureDottedOnFromTheLastSample();
     void pointingReadsTheValuesThere();
     void linesCanBeToldApart();
+    void axisTitleWholeAtTheSmallestSize_data();
+    void axisTitleWholeAtTheSmallestSize();
 
 private:
     // A run from the start, a sample at every pass up to `passes`, the last one at the end.
@@ -399,3 +404,38 @@ void TestConvergenceChart::linesCanBeToldApart()
 
 ZIRVO_BARE_TEST_MAIN(TestConvergenceChart)
 #include "test_convergencechart.moc"
+
+void TestConvergenceChart::axisTitleWholeAtTheSmallestSize_data()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("the desktop's font") << 1.0;
+    QTest::newRow("a large font") << 1.6;
+}
+
+void TestConvergenceChart::axisTitleWholeAtTheSmallestSize()
+{
+    // Qt cuts the vertical axis's title to the plot's height; a larger font takes more of the
+    // chart's height for the labels and the legend and leaves the plot less.
+    QFETCH(qreal, scale);
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPointSizeF(font.pointSizeF() * scale);
+    QApplication::setFont(font);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    {
+        QWidget window;
+        auto *chart = new ConvergenceChart([this] { return &m_samples; }, &window);
+        window.resize(chart->smallestSize());
+        chart->resize(chart->smallestSize());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        const QList<QAbstractAxis *> y = chart->chart()->axes(Qt::Vertical);
+        QVERIFY(!y.isEmpty());
+        const int title = QFontMetrics(y.first()->titleFont()).horizontalAdvance(y.first()->titleText());
+        QVERIFY2(chart->chart()->plotArea().height() >= title,
+                 qPrintable(QStringLiteral("a plot %1 high for a title %2 long")
+                                .arg(chart->chart()->plotArea().height())
+                                .arg(title)));
+    }
+}
