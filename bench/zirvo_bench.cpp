@@ -304,6 +304,8 @@ int main(int argc, char **argv)
     tick.stop();
     const double withConvergence = convergenceSampled ? open.rate() : 0;
     const double vsWithout = convergenceSampled ? median(pairRatios) : 0;
+    // How far the pairs spread: the machine's noise the middle is taken through.
+    const auto [leastPair, mostPair] = std::minmax_element(pairRatios.begin(), pairRatios.end());
     const double mainCpuOpen = open.seconds > 0 ? open.mainCpu / open.seconds : 0;
     const double mainCpuAlternateClosed = closed.seconds > 0 ? closed.mainCpu / closed.seconds : 0;
 
@@ -313,6 +315,8 @@ int main(int argc, char **argv)
         print("fastest_ratio", bare > 0 ? fastest / bare : 0);
         print("fastest_ratio_with_convergence", bare > 0 ? withConvergence / bare : 0);
         print("fastest_with_convergence_vs_without", vsWithout);
+        print("fastest_with_convergence_vs_without_least_pair", *leastPair);
+        print("fastest_with_convergence_vs_without_most_pair", *mostPair);
         print("main_thread_cpu_closed", mainCpuAlternateClosed);
         print("main_thread_cpu_open", mainCpuOpen);
         print("main_thread_cpu_open_vs_closed", mainCpuAlternateClosed > 0 ? mainCpuOpen / mainCpuAlternateClosed : 0);
@@ -383,6 +387,8 @@ int main(int argc, char **argv)
     print("fastest_ratio_with_convergence", bare > 0 ? withConvergence / bare : 0);
     // Against the closed stretches beside the open ones.
     print("fastest_with_convergence_vs_without", vsWithout);
+    print("fastest_with_convergence_vs_without_least_pair", *leastPair);
+    print("fastest_with_convergence_vs_without_most_pair", *mostPair);
     // Core-seconds a second of the main thread, the window closed and open, by turns.
     print("main_thread_cpu_closed", mainCpuAlternateClosed);
     print("main_thread_cpu_open", mainCpuOpen);

@@ -1,32 +1,26 @@
 // The Convergence window's look ahead over a real main window: it shows what the forecast of the
 // state in place gives, drops what was worked out for a calculation since replaced, keeps its
 // room as the rows come, and says when each point is reached only while the run goes on.
-#include "support/controllerprobe.h"
-#include "support/zirvotest.h"
+#include "convergencewindowfixture.h"
 
 #include "core/forecast.h"
 #include "core/numtext.h"
-#include "support/bits.h"
-#include "ui/convergencechart.h"
 #include "ui/convergenceforecast.h"
-#include "ui/convergencewindow.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QClipboard>
-#include <QLabel>
-#include <QSignalSpy>
-#include <QSlider>
-#include <QTemporaryDir>
 
 using namespace zirvo;
 using zirvo::test::sameBits;
 
-class TestConvergenceForecast : public QObject {
+class TestConvergenceForecast : public QObject, public test::ConvergenceWindowFixture {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
+    void init()
+    {
+        setUp();
+        QVERIFY(forecast());
+    }
+    void cleanup() { tearDown(); }
 
     void showsTheForecastOfALoadedState_data();
     void showsTheForecastOfALoadedState();
@@ -56,35 +50,7 @@ private:
     {
         return QTest::qWaitFor([this] { return forecast()->forecast() && !forecast()->isWorking(); }, 10000);
     }
-    void load(qint64 tier, const QString &text)
-    {
-        test::loadThroughFile(m_w, m_dir.filePath(QStringLiteral("saved.pi")), tier, text);
-    }
-    static std::pair<qint64, double> replayed(qint64 passes) { return test::replayed(passes); }
-
-    QTemporaryDir m_dir;
-    Window1 *m_w = nullptr;
-    QPointer<ConvergenceWindow> m_c;
 };
-
-void TestConvergenceForecast::init()
-{
-    m_w = test::freshMainWindow();
-    m_w->menuItems().CalculateConvergence->trigger();
-    m_c = m_w->convergenceWindow();
-    QVERIFY(m_c && m_c->isVisible());
-    QVERIFY(forecast());
-}
-
-void TestConvergenceForecast::cleanup()
-{
-    if (m_w->isRunning())
-        m_w->PushButton2_Action();
-    ControllerProbe::thread(m_w->controller())->stopAndWait();
-    if (m_c)
-        m_c->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 void TestConvergenceForecast::showsTheForecastOfALoadedState_data()
 {
