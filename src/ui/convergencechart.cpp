@@ -214,8 +214,7 @@ ConvergenceChart::ConvergenceChart(Source source, QWidget *parent)
     setMinimumSize(m_smallest);
     followPalette(parent, m_chart);
 
-    m_settleTimer.setSingleShot(true);
-    m_settleTimer.setInterval(3 * kRedrawInterval);
+    m_settleTimer.setSingleShot(true); // started with three redraw intervals as the lines move
     connect(&m_settleTimer, &QTimer::timeout, this, &ConvergenceChart::settle);
     m_redrawTimer.setSingleShot(true);
     m_redrawTimer.setObjectName(QStringLiteral("ChartRedrawTimer"));

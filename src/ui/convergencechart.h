@@ -34,7 +34,6 @@ public:
     static constexpr QSize kSmallest{320, 240};
     // The least time between two drawings while samples keep coming, unless told a longer one.
     static constexpr int kRedrawInterval = 100;
-    static constexpr int kLongestRedrawInterval = 1000;
 
     ConvergenceChart(Source source, QWidget *parent);
 
@@ -48,8 +47,8 @@ public:
     void scheduleRedraw();
     // The least time between two drawings.
     int redrawInterval() const { return m_redrawInterval; }
-    // Draws less often than at kRedrawInterval, up to kLongestRedrawInterval: as often as what
-    // is read beside it changes.
+    // Draws less often than every kRedrawInterval (never more often): as often as what is read
+    // beside it changes.
     void setRedrawInterval(int ms);
     // Draws them now, unless they are drawn as they are.
     void redraw();

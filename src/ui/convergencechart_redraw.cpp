@@ -31,7 +31,7 @@ void ConvergenceChart::scheduleRedraw()
 
 void ConvergenceChart::setRedrawInterval(int ms)
 {
-    m_redrawInterval = std::clamp(ms, kRedrawInterval, kLongestRedrawInterval);
+    m_redrawInterval = std::max(ms, kRedrawInterval);
 }
 
 void ConvergenceChart::showEvent(QShowEvent *event)
