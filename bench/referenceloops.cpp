@@ -5,7 +5,6 @@
 #include "core/fastloop.h"
 #include "core/forecast.h"
 #include "core/integersums.h"
-#include "core/sharedsums.h"
 
 #include <benchmark/benchmark.h>
 
@@ -149,7 +148,6 @@ void printReferenceLoops(const ReferenceRates &rates, double fastestStepsPerSeco
     const double oneCore = std::max(rates.fastLoopScalar, rates.fastLoopAvx2);
     print("fastest_vs_chain", chain > 0 ? fastestStepsPerSecond / chain : 0);
     print("fastest_single_core_vs_chain", chain > 0 ? oneCore / chain : 0);
-    print("threads_used", passUnitHelpers() + 1);
     print("fastloop_chain_steps_per_s", rates.fastLoopChain);
     print("fastloop_scalar_steps_per_s", rates.fastLoopScalar);
     print("fastloop_avx2_steps_per_s", rates.fastLoopAvx2);

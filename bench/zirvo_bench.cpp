@@ -11,7 +11,6 @@
 #include "app/app.h"
 #include "control/controller.h"
 #include "core/calculation.h"
-#include "core/sharedsums.h"
 #include "core/state.h"
 #include "format/doctype.h"
 #include "format/pifile.h"
@@ -232,12 +231,8 @@ int main(int argc, char **argv)
     });
     const std::int64_t tier0 = tierOf(w);
     const auto t0 = Clock::now();
-    const zirvo::SharedPassCounts counts0 = zirvo::sharedPassCounts();
     arm();
     spin(3000);
-    const zirvo::SharedPassCounts counts1 = zirvo::sharedPassCounts();
-    const double inBlocks = double(counts1.inBlocks - counts0.inBlocks);
-    const double summed = inBlocks + double(counts1.alone - counts0.alone);
     keepLateness = false;
     const std::int64_t tier1 = tierOf(w);
     const auto t1 = Clock::now();
@@ -393,8 +388,6 @@ int main(int argc, char **argv)
     print("main_thread_cpu_closed", mainCpuAlternateClosed);
     print("main_thread_cpu_open", mainCpuOpen);
     print("main_thread_cpu_open_vs_closed", mainCpuAlternateClosed > 0 ? mainCpuOpen / mainCpuAlternateClosed : 0);
-    // Of the passes the integer sums made, the share that came in the helpers' blocks.
-    print("fastest_share_in_blocks", summed > 0 ? inBlocks / summed : 0);
     print("tick_late_p50_ms", percentile(lateMs, 0.50));
     print("tick_late_p99_ms", percentile(lateMs, 0.99));
     print("pause_to_end_ms", pauseToEnd);

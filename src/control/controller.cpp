@@ -47,8 +47,8 @@ Controller::Snapshot Controller::snapshot() const
 {
     CalculationState::ReadSection s(m_state);
     const CalculationState::Data &d = s.get();
-    return Snapshot{d.tier,          d.pi,    d.calculationNum, d.display, d.displayTier,
-                    d.displaySerial, m_clock, m_elapsed,        d.running, d.fastest};
+    return Snapshot{d.tier,  d.pi,      d.calculationNum, d.display, d.displayTier, d.displaySerial,
+                    m_clock, m_elapsed, d.running,        d.fastest, d.ended};
 }
 
 Controller::Snapshot Controller::snapshot(const CalculationState::Section &) const
@@ -130,6 +130,10 @@ void Controller::startOver()
     m_elapsed = kZeroCaption;
     s.edit().pi = PiValue::fromText(QStringLiteral("4"));
     s.edit().calculationNum = 0;
+    s.edit().ended = RunEnd::Open;
+    // A run that had just ended by itself goes on from the new calculation.
+    if (s->running && s->fastest)
+        startThread(s);
     restartSamples(true);
     emit clockChanged();
     emit calculationReset();
@@ -203,6 +207,9 @@ void Controller::load(const SavedCalculation &calc)
     d.pi = PiValue::fromText(calc.pi);
     d.tier = calc.tier;
     s.setDisplay(d.pi, d.tier);
+    d.ended = RunEnd::Open;
+    if (d.running && d.fastest)
+        startThread(s);
     m_elapsed = calc.caption;
     m_clock = ClockFields{calc.seconds, calc.minutes, calc.hours, calc.days};
     restartSamples(reachedFromStart(d.tier, d.pi.value));
@@ -229,6 +236,7 @@ void Controller::close()
 
 void Controller::startThread(CalculationState::Section &section)
 {
+    section.edit().ended = RunEnd::Open;
     m_thread->startRun(section);
     m_displayTimer->start();
 }
@@ -240,6 +248,13 @@ void Controller::threadFinished()
         // A command may have started the next run after this one ended.
         CalculationState::Section s(m_state);
         alive = m_thread->isRunning();
+        if (!alive && s->running && s->ended != RunEnd::Open) {
+            // The run is over by itself: paused where it stopped, the clock with it.
+            m_clockTimer->stop();
+            m_displayTimer->stop();
+            setRunning(s, false);
+            emit commandDone(snapshot(s));
+        }
     }
     if (!alive)
         m_displayTimer->stop();

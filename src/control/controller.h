@@ -46,6 +46,9 @@ public:
         QString elapsed; // the elapsed-time caption
         bool running = false;
         bool fastest = false;
+        // Why the last fastest run stopped by itself (the value can change no more, or the count
+        // is at its limit), until a run starts again or the calculation is replaced.
+        RunEnd ended = RunEnd::Open;
     };
     Snapshot snapshot() const;
 

@@ -1,9 +1,11 @@
 #include "core/calculate.h"
 
 #include "core/fastloop.h"
-#include "core/sharedsums.h"
+#include "core/integersums.h"
+#include "core/runend.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zirvo {
 
@@ -52,11 +54,21 @@ void Calculate::pass(Local &l)
     }
 }
 
-void Calculate::passes(Local &l, std::int64_t n)
+namespace {
+// The state l holds is where the run ends: its text is its number's, and no later pass changes it.
+RunEnd endAt(std::int64_t tier, const PiValue &pi)
+{
+    return pi.verbatim.isNull() ? runEnd(tier, pi.value) : RunEnd::Open;
+}
+} // namespace
+
+std::int64_t Calculate::passes(Local &l, std::int64_t n, RunEnd &ended)
 {
     // Plain passes made where the shortcut leaves off, before it is asked again: a state it does
     // not take costs it one look a block.
     constexpr std::int64_t kPlainRun = 256;
+    const std::int64_t asked = n;
+    ended = RunEnd::Open;
     while (n > 0) {
         if (!l.pi.verbatim.isNull()) {
             // The value's text is not its number (a loaded or reset text): one step replaces it.
@@ -66,7 +78,8 @@ void Calculate::passes(Local &l, std::int64_t n)
         }
         // The same passes on plain numbers held in registers, by the shortcut as far as it holds
         // and by the plain pass beyond; a value whose text would not read back exactly leaves this
-        // loop before it is taken, for pass() to keep its text.
+        // loop before it is taken, for pass() to keep its text. The shortcut stops where the run
+        // ends, and the plain pass looks before each pass.
         std::int64_t tier = l.tier;
         double value = l.pi.value;
         std::int64_t count = l.calculationNum;
@@ -89,6 +102,9 @@ void Calculate::passes(Local &l, std::int64_t n)
                 plainLeft = kPlainRun;
             }
             --plainLeft;
+            ended = runEnd(tier, value);
+            if (ended != RunEnd::Open)
+                break;
             // The pass on copies: it is kept only when its value's text reads back exactly.
             std::int64_t t = tier;
             double next = value;
@@ -113,11 +129,15 @@ void Calculate::passes(Local &l, std::int64_t n)
             l.shownTier = shownTier;
             l.shownChanged = true;
         }
+        if (ended != RunEnd::Open)
+            return asked - n;
         if (n > 0) {
             pass(l);
             --n;
         }
     }
+    ended = endAt(l.tier, l.pi);
+    return asked;
 }
 
 void Calculate::publish(Local &l)
@@ -144,6 +164,7 @@ void Calculate::run()
     Local l;
     std::uint64_t seen = 0;
     std::int64_t warmUp = 1; // the first batches of a run, or of a replaced state, double from 1
+    RunEnd ended = RunEnd::Open;
     std::unique_lock lock(m_state.m_mutex);
     auto takeCopy = [&] {
         l = Local{d.tier, d.pi, d.calculationNum, PiValue(), false};
@@ -161,39 +182,43 @@ void Calculate::run()
         return end();
     takeCopy();
     pass(l);
+    ended = endAt(l.tier, l.pi);
     publish(l);
     ++m_published;
 
     for (;;) {
         if (!keepGoing())
             return end();
-        // As long a batch as keeps it well under a millisecond: the integer sums, shared among
-        // the other cores, make many times the passes of the chain in that time. Not longer
-        // than the room between two marks, so the run's early part keeps its marks.
+        if (ended != RunEnd::Open) {
+            // Nothing a pass could add: the run is over where it stands, and says why.
+            d.ended = ended;
+            return end();
+        }
+        // About a millisecond of work a batch (kBatchWork divisions where the jump makes the
+        // passes), so that a handler waits little for the lock and a pause ends at once. Not
+        // longer than the room between two marks, so the run's early part keeps its marks.
         const bool sums = l.pi.verbatim.isNull() && fastLoopSums(l.tier, l.pi.value);
         const std::int64_t most =
-            sums ? std::clamp<std::int64_t>(l.tier / (4 * kMarkSpacing), kBatch, kSumsBatch) : kBatch;
+            sums ? std::clamp<std::int64_t>(std::min(passesForWork(l.tier, kBatchWork), l.tier / (4 * kMarkSpacing)),
+                                            kBatch, std::numeric_limits<std::int64_t>::max())
+                 : kBatch;
         std::int64_t n = std::min<std::int64_t>(most, warmUp);
         warmUp = std::min<std::int64_t>(warmUp * 2, most);
-        if (sums) {
-            // Ended where a helpers' block starts, so the next batch begins with their sums: the
-            // rest of the block it is in, and whole blocks.
-            const std::int64_t head = passesToSharedBlock(l.tier);
-            if (n > head && (head > 0 || n >= kSharedBlock))
-                n = head + (n - head) / kSharedBlock * kSharedBlock;
-        }
         const std::int64_t budget = m_budget.load();
         if (budget >= 0)
             n = std::clamp<std::int64_t>(budget - m_published.load(), 0, n);
         lock.unlock();
-        passes(l, n);
+        RunEnd stopped = RunEnd::Open;
+        const std::int64_t made = passes(l, n, stopped);
         lock.lock();
         if (m_state.m_changes == seen) {
             publish(l);
-            m_published += n;
+            m_published += made;
+            ended = stopped;
         } else {
             // A handler ran after the last published pass: these passes never happened.
             takeCopy();
+            ended = RunEnd::Open;
         }
     }
 }

@@ -11,6 +11,7 @@
 //
 // The state must outlive this object.
 
+#include "core/runend.h"
 #include "core/state.h"
 
 #include <QThread>
@@ -47,12 +48,11 @@ public:
     static constexpr std::int64_t kMarkSpacing = 64;
 
     // Passes per batch: at most about 15 µs of work (8 with the fast loop), so a handler waits at
-    // most that long for the lock. Where the integer sums make the passes, a batch is two of the
-    // helpers' blocks (core/sharedsums.h): sums they have made already, or about 1 ms a block on
-    // this thread's own core where they have not, so a pause still ends within a few
-    // milliseconds.
+    // most that long for the lock. Where the jump makes the passes (core/integersums.h), a batch
+    // is as many as it makes in kBatchWork divisions, about a millisecond on one core, so a pause
+    // still ends within a few milliseconds.
     static constexpr int kBatch = 4096;
-    static constexpr int kSumsBatch = 1 << 21;
+    static constexpr std::int64_t kBatchWork = std::int64_t(1) << 21;
 
 protected:
     void run() override;
@@ -67,7 +67,8 @@ private:
         bool shownChanged = false;
     };
     static void pass(Local &l);
-    static void passes(Local &l, std::int64_t n);
+    // Up to n passes; fewer where the run ends, which `ended` then tells. Returns how many.
+    static std::int64_t passes(Local &l, std::int64_t n, RunEnd &ended);
     void publish(Local &l);
 
     CalculationState &m_state;

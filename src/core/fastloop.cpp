@@ -2,7 +2,7 @@
 
 #include "core/calculation.h"
 #include "core/integersums.h"
-#include "core/sharedsums.h"
+#include "core/runend.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -61,9 +61,12 @@ struct Chain {
 
     explicit Chain(const FastLoop &f) : quarter(f.value / 4), untilRefresh(passesToRefresh(f.count)), shown(f.shown) {}
 
-    // One step; false, changing nothing, when its value would have no exact text.
+    // One step; false, changing nothing, where the run is over (its reciprocal is below half the
+    // quarter's last place, core/runend.h) or its value would have no exact text.
     bool step(double ra, double rb)
     {
+        if (Q_UNLIKELY(ra < halfGapTowardZero(quarter)))
+            return false;
         const double next = (quarter - ra) + rb;
         if (Q_UNLIKELY(!piTextRoundTripsBits(next * 4)))
             return false;
@@ -81,8 +84,9 @@ struct Chain {
     {
         const double first = (quarter - r0) + r1;
         const double second = (first - r2) + r3;
-        // Both checks, then one branch.
-        const int hold = int(piTextRoundTripsBits(first * 4)) & int(piTextRoundTripsBits(second * 4));
+        // All checks, then one branch.
+        const int hold = int(piTextRoundTripsBits(first * 4)) & int(piTextRoundTripsBits(second * 4)) &
+                         int(r0 >= halfGapTowardZero(quarter)) & int(r2 >= halfGapTowardZero(first));
         if (Q_UNLIKELY(!hold))
             return step(r0, r1) ? int(step(r2, r3)) + 1 : 0;
         untilRefresh -= 2;
@@ -192,37 +196,39 @@ __attribute__((target("avx2"))) std::int64_t avx2Passes(FastLoop &f, std::int64_
 }
 #endif
 
-// Passes as integer sums from a state where they are proven (core/integersums.h), up to the pass
-// that holds the next halfway denominator; the count and the refresh as the plain pass keeps them.
+// Passes as integer sums from a state where they are proven (core/integersums.h), by the jump;
+// the count and the refresh as the plain pass keeps them.
 std::int64_t integerPasses(FastLoop &f, std::int64_t n, bool avx2)
 {
     if (n <= 0 || !integerSumsHold(f.tier, f.value))
         return 0;
-    n = std::min(n, (kExactIntegers - 1 - f.tier) / 4);
-    const std::int64_t halfway = nextHalfwayDenominator(f.tier + 2);
-    if (halfway <= f.tier + 4 * n)
-        n = (halfway - f.tier - 2) / 4; // the passes wholly before it
-    if (n == 0)
+    n = std::min(n, (kIntegerSumsLast - f.tier) / 4);
+    if (n <= 0)
         return 0;
-    std::int64_t q = quarterUnits(f.value);
+    std::int64_t tier = f.tier;
+    double value = f.value;
+    bool jumped = true;
     const std::int64_t first = passesToRefresh(f.count);
     if (first <= n) {
-        // Only the last refresh of the run is seen: the whole run in one sum, so that it ends
-        // where the caller's does, and the few passes after the refresh taken back off it.
+        // Only the last refresh of the run is seen: a jump to it, and one on for the few passes
+        // after it.
         constexpr std::int64_t every = kFastestFrequency / 2;
         const std::int64_t last = first + every * ((n - first) / every);
-        const std::int64_t end = q - sharedPassUnits(f.tier, n, avx2, true);
-        f.shown = valueOfUnits(end + passUnits(f.tier + 4 * last, n - last, avx2));
-        f.shownTier = f.tier + 4 * last;
+        jumped = jumpPasses(tier, value, last, avx2);
+        f.shown = value;
+        f.shownTier = tier;
         f.refreshed = true;
-        q = end;
+        if (n > last)
+            jumped = jumped && jumpPasses(tier, value, n - last, avx2);
         f.count = 2 * (n - last);
     } else {
-        q -= sharedPassUnits(f.tier, n, avx2, true);
+        jumped = jumpPasses(tier, value, n, avx2);
         f.count = saturatingAdd(f.count, 2 * n);
     }
-    f.tier += 4 * n;
-    f.value = valueOfUnits(q);
+    Q_ASSERT(jumped); // the sums hold for good once they hold, and n is within their reach
+    (void)jumped;
+    f.tier = tier;
+    f.value = value;
     return n;
 }
 
@@ -238,8 +244,7 @@ std::int64_t chainPasses(FastLoop &f, std::int64_t n, bool avx2)
 }
 
 // The integer sums where they hold, the chain for the rest: the first passes of a fresh start
-// (its value 4 is outside their range), the pass of each halfway denominator, loaded values
-// outside the range.
+// (its value 4 is outside their range), loaded values outside the range.
 std::int64_t summedPasses(FastLoop &f, std::int64_t n, bool avx2)
 {
     // The chain's stretch before the sums are asked again, where they did not take the state.
@@ -248,8 +253,7 @@ std::int64_t summedPasses(FastLoop &f, std::int64_t n, bool avx2)
     while (made < n) {
         std::int64_t m = integerPasses(f, n - made, avx2);
         if (m == 0) {
-            const std::int64_t stretch = integerSumsHold(f.tier, f.value) ? 1 : std::min(n - made, kChainStretch);
-            m = chainPasses(f, stretch, avx2);
+            m = chainPasses(f, std::min(n - made, kChainStretch), avx2);
             if (m == 0)
                 break;
         }
@@ -300,7 +304,9 @@ bool cpuHasAvx2()
 #if defined(__x86_64__)
     static const bool has = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
+        // The runs' quotients are put right with fused multiply-adds, which every AVX2 CPU but
+        // a few early ones has.
+        return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
     }();
     return has;
 #else

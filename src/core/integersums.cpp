@@ -1,7 +1,6 @@
 #include "core/integersums.h"
 
 #include "core/fastloop.h"
-#include "core/sharedsums.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,43 +127,119 @@ __attribute__((target("avx2"))) std::int64_t avx2PassUnits(std::int64_t tier, st
 }
 #endif
 
-// How Q changes over `terms` odd denominators from a (a minus first where minusFirst, the signs
-// alternating), none of them halfway: by runs of equal D where the runs are long, term by term
-// below.
-std::int64_t signedUnits(std::int64_t a, std::int64_t terms, bool minusFirst, bool avx2)
+// The last denominator of the run of D at least d: D(a) ≥ d exactly while (2d − 1) · a ≤ 2^54.
+inline std::int64_t lastWithAtLeast(std::int64_t d)
 {
-    // Below this, D falls at nearly every term and a division per term costs less than two per
-    // run; above it the runs grow as a² / 2^54.
-    constexpr std::int64_t kRunsFrom = std::int64_t(1) << 29;
+    return static_cast<std::int64_t>((std::uint64_t(1) << 54) / std::uint64_t(2 * d - 1));
+}
+
+// How many d in [first, last] end their run at a denominator that is 1 mod 4: the run's last odd
+// denominator is b = lastWithAtLeast(d) rounded down to odd, which is 1 mod 4 exactly when b mod 4
+// is 1 or 2.
+std::int64_t scalarRunEndsAtOne(std::int64_t first, std::int64_t last)
+{
+    std::int64_t count = 0;
+    for (std::int64_t d = first; d <= last; ++d)
+        count += ((lastWithAtLeast(d) + 3) & 3) < 2;
+    return count;
+}
+
+#if defined(__x86_64__)
+// The same four at a time, in doubles: each quotient is divided, floored and put right by its
+// remainder, which a fused multiply-add makes exactly (it is a small integer).
+__attribute__((target("avx2,fma"))) std::int64_t avx2RunEndsAtOne(std::int64_t first, std::int64_t last)
+{
+    const __m256d two54 = _mm256_set1_pd(0x1p54);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1);
+    const __m256d two = _mm256_set1_pd(2);
+    const __m256d four = _mm256_set1_pd(4);
+    const __m256d quarter = _mm256_set1_pd(0.25);
+    const __m256d eight = _mm256_set1_pd(8);
+    const double k0 = static_cast<double>(2 * first - 1); // exact: below 2^53
+    __m256d k = _mm256_setr_pd(k0, k0 + 2, k0 + 4, k0 + 6);
+    __m256d count = zero;
+    std::int64_t d = first;
+    for (; d + 3 <= last; d += 4) {
+        __m256d b = _mm256_floor_pd(_mm256_div_pd(two54, k));
+        const __m256d rest = _mm256_fnmadd_pd(b, k, two54); // 2^54 − b · k
+        b = _mm256_add_pd(b, _mm256_and_pd(_mm256_cmp_pd(rest, k, _CMP_GE_OQ), one));
+        b = _mm256_sub_pd(b, _mm256_and_pd(_mm256_cmp_pd(rest, zero, _CMP_LT_OQ), one));
+        const __m256d mod4 = _mm256_fnmadd_pd(four, _mm256_floor_pd(_mm256_mul_pd(b, quarter)), b);
+        const __m256d atOne = _mm256_and_pd(_mm256_cmp_pd(mod4, one, _CMP_GE_OQ), _mm256_cmp_pd(mod4, two, _CMP_LE_OQ));
+        count = _mm256_add_pd(count, _mm256_and_pd(atOne, one));
+        k = _mm256_add_pd(k, eight);
+    }
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, count);
+    // Each lane counts at most a quarter of the d's: exact in a double.
+    const auto counted = static_cast<std::int64_t>(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+    return counted + (d <= last ? scalarRunEndsAtOne(d, last) : 0);
+}
+#endif
+
+std::int64_t runEndsAtOne(std::int64_t first, std::int64_t last, bool avx2)
+{
+#if defined(__x86_64__)
+    if (avx2)
+        return avx2RunEndsAtOne(first, last);
+#else
+    (void)avx2;
+#endif
+    return scalarRunEndsAtOne(first, last);
+}
+
+// How Q changes over the odd denominators first ≤ a ≤ last, none halfway: D(a) subtracted on
+// first's class mod 4 where minusFirst (on the other class otherwise) and added on the other.
+// By runs of equal D: a run's terms alternate, so it adds d · (s(lo) + s(hi)) / 2, s the signs of
+// its ends; a run begins where the one of d + 1 ends, at the other sign, so summed by parts every
+// inner run leaves only the sign of its last denominator, once:
+//   2 · change = D(last) · s(last) + D(first) · s(first) + Σ s(end of the run of d), D(last) < d ≤ D(first).
+// That is one division for each value D takes, whatever the runs' lengths.
+std::int64_t runUnits(std::int64_t first, std::int64_t last, bool minusFirst, bool avx2)
+{
+    const std::int64_t dFirst = termUnits(first);
+    const std::int64_t dLast = termUnits(last);
+    const std::int64_t minusClass = (minusFirst ? first : first + 2) & 3;
+    auto sign = [minusClass](std::int64_t a) -> std::int64_t { return (a & 3) == minusClass ? -1 : 1; };
+    const std::int64_t inner = dFirst - dLast;
+    const std::int64_t ones = inner > 0 ? runEndsAtOne(dLast + 1, dFirst, avx2) : 0;
+    const std::int64_t innerSigns = minusClass == 1 ? inner - 2 * ones : 2 * ones - inner;
+    return (dLast * sign(last) + dFirst * sign(first) + innerSigns) / 2;
+}
+
+// The same term by term, two terms a pass.
+std::int64_t headUnits(std::int64_t a, std::int64_t terms, bool minusFirst, bool avx2)
+{
     std::int64_t change = 0;
-    if (!minusFirst && terms > 0 && a < kRunsFrom) {
+    if (!minusFirst && terms > 0) {
         change += termUnits(a);
         a += 2;
         --terms;
-        minusFirst = true;
     }
-    if (minusFirst && a < kRunsFrom) {
-        const std::int64_t pairs = std::min(terms / 2, (kRunsFrom - a + 3) / 4);
-        if (pairs > 0) {
-            change -= sharedPassUnits(a - 2, pairs, avx2);
-            a += 4 * pairs;
-            terms -= 2 * pairs;
-        }
-    }
-    while (terms > 0) {
-        const std::int64_t d = termUnits(a);
-        // D(a') ≥ d exactly while (2d − 1) · a' ≤ 2^54: the run's last denominator, of a's parity.
-        const auto bound = static_cast<std::int64_t>((std::uint64_t(1) << 54) / std::uint64_t(2 * d - 1));
-        std::int64_t last = std::min(bound, a + 2 * (terms - 1));
-        last -= (last - a) % 2;
-        const std::int64_t count = (last - a) / 2 + 1;
-        if (count % 2 != 0) { // an even run adds as much as it takes
-            change += minusFirst ? -d : d;
+    const std::int64_t pairs = terms / 2;
+    if (pairs > 0)
+        change -= passUnits(a - 2, pairs, avx2);
+    if (terms % 2 != 0)
+        change -= termUnits(a + 4 * pairs);
+    return change;
+}
+
+// How Q changes over `terms` odd denominators from a, none halfway: term by term where D falls at
+// nearly every term, by runs above.
+std::int64_t signedUnits(std::int64_t a, std::int64_t terms, bool minusFirst, bool avx2)
+{
+    std::int64_t change = 0;
+    if (a < kRunsFrom && terms > 0) {
+        const std::int64_t head = std::min(terms, (kRunsFrom + 1 - a) / 2);
+        change += headUnits(a, head, minusFirst, avx2);
+        if (head % 2 != 0)
             minusFirst = !minusFirst;
-        }
-        a = last + 2;
-        terms -= count;
+        a += 2 * head;
+        terms -= head;
     }
+    if (terms > 0)
+        change += runUnits(a, a + 2 * (terms - 1), minusFirst, avx2);
     return change;
 }
 
@@ -191,7 +266,7 @@ std::int64_t nextHalfwayDenominator(std::int64_t a)
 
 bool integerSumsHold(std::int64_t tier, double value)
 {
-    if (tier < 1 || tier % 2 == 0 || tier > kIntegerSumsLimit - 5) // no pass below 2^53 left
+    if (tier < 1 || tier % 2 == 0 || tier > kIntegerSumsLast - 4) // no whole pass left
         return false;
     const double quarter = value / 4;
     if (!(quarter >= 0.5 && quarter < 1))
@@ -216,13 +291,17 @@ std::int64_t passUnits(std::int64_t tier, std::int64_t n, bool avx2)
 
 bool jumpPasses(std::int64_t &tier, double &value, std::int64_t n)
 {
+    return jumpPasses(tier, value, n, cpuHasAvx2());
+}
+
+bool jumpPasses(std::int64_t &tier, double &value, std::int64_t n, bool avx2)
+{
     if (n < 0 || !integerSumsHold(tier, value))
         return false;
     if (n == 0)
         return true;
-    if (n > (kIntegerSumsLimit - 1 - tier) / 4)
+    if (n > (kIntegerSumsLast - tier) / 4)
         return false;
-    const bool avx2 = cpuHasAvx2();
     std::int64_t q = quarterUnits(value);
     std::int64_t a = tier + 2;             // the next term's denominator
     const std::int64_t end = tier + 4 * n; // the last one
@@ -250,6 +329,43 @@ bool jumpPasses(std::int64_t &tier, double &value, std::int64_t n)
     tier = end;
     value = valueOfUnits(q);
     return true;
+}
+
+std::int64_t jumpWork(std::int64_t tier, std::int64_t n)
+{
+    if (n <= 0)
+        return 0;
+    std::int64_t a = tier + 2;
+    const std::int64_t last = tier + 4 * n;
+    std::int64_t work = 0;
+    if (a < kRunsFrom) {
+        const std::int64_t head = std::min(last, kRunsFrom - 1);
+        work += (head - a) / 2 + 1;
+        a = head + 2;
+    }
+    if (a <= last)
+        work += termUnits(a) - termUnits(last) + 1;
+    return work;
+}
+
+std::int64_t passesForWork(std::int64_t tier, std::int64_t work)
+{
+    const std::int64_t most = (kIntegerSumsLast - tier) / 4;
+    if (most <= 0)
+        return 0;
+    work = std::max<std::int64_t>(work, 2);
+    std::int64_t a = tier + 2;
+    if (a < kRunsFrom) {
+        const std::int64_t head = (kRunsFrom + 1 - a) / 2; // the head's terms
+        if (work < head)
+            return std::min(most, work / 2);
+        work -= head;
+        a += 2 * head;
+    }
+    // Each value of D below D(a) costs one division: the runs down to D(a) − work.
+    const std::int64_t d = termUnits(a) - work;
+    const std::int64_t end = d <= 1 ? kIntegerSumsLast : lastWithAtLeast(d);
+    return std::clamp<std::int64_t>((end - tier) / 4, 1, most);
 }
 
 } // namespace zirvo

@@ -8,6 +8,7 @@
 // still follows the state.
 
 #include "core/calculation.h"
+#include "core/runend.h"
 
 #include <cstdint>
 #include <mutex>
@@ -32,6 +33,8 @@ public:
         bool fastest = false;            // fastest mode: the thread, not the paced timer, runs it
         bool running = false;            // Calculate was the last of Calculate and Pause
         bool stopRequested = false;      // the window is closing: the thread ends at once
+        RunEnd ended = RunEnd::Open;     // why the last fastest run stopped by itself, until the next
+                                         // start or a new calculation
     };
 
     // A point the fastest-mode thread passed on its way: the state it published after a batch.

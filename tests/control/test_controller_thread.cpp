@@ -2,6 +2,7 @@
 #include "controllertesting.h"
 
 #include "format/pifile.h"
+#include "support/calculationloop.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -72,7 +73,9 @@ void TestControllerThread::threadPasses()
 void TestControllerThread::oneSectionIsOneStep()
 {
     // Pause and Calculate inside one section: the thread never sees the pause, so its one loop
-    // goes on and no pass is lost or made twice.
+    // goes on and no pass is lost or made twice. Term by term, so that the run lasts through the
+    // thousand commands and the plain passes can follow it.
+    const TermByTerm lasting;
     Controller c;
     c.open();
     c.setFastest(true);

@@ -5,6 +5,9 @@
 #include "support/controllerprobe.h"
 
 #include "support/calculationloop.h"
+#include "support/seriesreference.h"
+
+#include <QRandomGenerator>
 
 #include <QTest>
 
@@ -14,6 +17,8 @@
 
 using namespace zirvo;
 using namespace zirvo::test;
+
+Q_DECLARE_METATYPE(zirvo::RunEnd)
 
 namespace {
 
@@ -48,6 +53,10 @@ private slots:
     void rapidToggles();
     void marksFollowTheRunFromItsFirstPass();
     void marksStartOverAndAreBounded();
+    void endsByItself_data();
+    void endsByItself();
+    void freshRunToItsEnd();
+    void pausesAtRandomMoments();
 };
 
 void TestCalculate::passBudget_data()
@@ -71,7 +80,7 @@ void TestCalculate::passBudget_data()
     // clang-format on
     // 1/0 on the way: the value has no exact text, and the loop goes on from what the text reads.
     QTest::newRow("denominator 0") << qint64(-6) << "4" << qint64(0) << qint64(200);
-    QTest::newRow("tier at its limit") << qint64(INT64_MAX - 9) << "3.14" << qint64(0) << qint64(10);
+    QTest::newRow("tier at its limit, the value 0") << qint64(INT64_MAX - 9) << "0" << qint64(0) << qint64(2);
     QTest::newRow("count at its limit") << qint64(1) << "4" << qint64(INT64_MAX - 3) << qint64(10);
 }
 
@@ -387,6 +396,108 @@ void TestCalculate::marksStartOverAndAreBounded()
     const auto marks = s.takeMarks();
     QVERIFY(!marks.empty());
     QVERIFY(marks.size() <= Calculate::kMostMarks);
+}
+
+void TestCalculate::endsByItself_data()
+{
+    // Loaded states where the run ends within a few passes: where it ends, and why.
+    QTest::addColumn<qint64>("tier");
+    QTest::addColumn<QString>("pi");
+    QTest::addColumn<RunEnd>("why");
+    constexpr std::int64_t k2To54 = std::int64_t(1) << 54;
+    QTest::newRow("past 2^54") << qint64(k2To54 + 1) << "3.14159" << RunEnd::ValueFinal;
+    // An odd number of units at 2^54 - 1: round-half-even takes one off, then nothing changes.
+    const double odd = (double((std::int64_t(1) << 52) * 3 / 2 + 1) * 0x1p-53) * 4;
+    QTest::newRow("before the half unit, odd units")
+        << qint64(k2To54 - 4 * 30 - 3) << piText(odd) << RunEnd::ValueFinal;
+    QTest::newRow("before the half unit, even units")
+        << qint64(k2To54 - 4 * 30 - 3) << piText(std::nextafter(odd, 4.0)) << RunEnd::ValueFinal;
+    QTest::newRow("too large for any term") << qint64(1) << "1e300" << RunEnd::ValueFinal;
+    QTest::newRow("a loaded text first") << qint64(k2To54 + 1) << "3.14159xyz" << RunEnd::ValueFinal;
+    QTest::newRow("tier near its limit") << qint64(INT64_MAX - 9) << "3.14" << RunEnd::ValueFinal;
+    QTest::newRow("the count can grow no more") << qint64(INT64_MAX - 2) << "0" << RunEnd::CountAtLimit;
+}
+
+void TestCalculate::endsByItself()
+{
+    // The loop stops at the first state where the run is over (after its first pass, which is
+    // always made), with the plain passes' state there, and says why.
+    QFETCH(qint64, tier);
+    QFETCH(QString, pi);
+    QFETCH(RunEnd, why);
+    Loop loop(tier, pi);
+    loop.start();
+    QVERIFY(loop.thread.wait(10000));
+    std::int64_t passes = 1;
+    Expected e = after(tier, pi, 0, 1);
+    while (runEnd(e.tier, e.pi.value) == RunEnd::Open && passes < 1000) {
+        e = after(tier, pi, 0, ++passes);
+    }
+    const CalculationState::Data d = loop.data();
+    QCOMPARE(loop.thread.passesPublished(), passes);
+    QCOMPARE(d.ended, why);
+    QCOMPARE(d.tier, e.tier);
+    QCOMPARE(d.pi.text(), e.pi.text());
+    QCOMPARE(d.pi.value, e.pi.value);
+    QCOMPARE(d.calculationNum, e.count);
+    QCOMPARE(d.display.text(), e.display.text());
+    QCOMPARE(d.displayTier, e.displayTier);
+}
+
+void TestCalculate::freshRunToItsEnd()
+{
+    // The real thread from "4" to where no pass can change the value, on one core, against the
+    // series worked out apart from the program; the last refresh at the last multiple of 50.
+    Loop loop;
+    loop.start();
+    QVERIFY(loop.thread.wait(60000));
+    const CalculationState::Data d = loop.data();
+    QCOMPARE(d.ended, RunEnd::ValueFinal);
+    QCOMPARE(d.tier, (std::int64_t(1) << 54) + 1);
+    const std::int64_t passes = (d.tier - 1) / 4;
+    QCOMPARE(loop.thread.passesPublished(), passes);
+    test::SeriesReference reference;
+    reference.advanceTo(d.tier);
+    QCOMPARE(d.pi.text(), piText(reference.value()));
+    QCOMPARE(d.calculationNum, 2 * (passes % 50));
+    QCOMPARE(d.displayTier, d.tier - 4 * (passes % 50));
+    test::SeriesReference shown;
+    shown.advanceTo(d.displayTier);
+    QCOMPARE(d.display.text(), piText(shown.value()));
+}
+
+void TestCalculate::pausesAtRandomMoments()
+{
+    // Fresh runs paused a random time after they start: each stops where it was, exactly the
+    // plain passes' state at its tier, its display the state at its last refresh.
+    QRandomGenerator random(2027);
+    for (int i = 0; i < 12; ++i) {
+        Loop loop;
+        loop.start();
+        std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(40000)));
+        CalculationState::Data paused;
+        {
+            ControllerProbe::Section s(loop.state);
+            s.edit().running = false;
+            paused = s.get();
+        }
+        QVERIFY(loop.thread.wait(10000));
+        const CalculationState::Data d = loop.data();
+        QCOMPARE(d.tier, paused.tier);
+        QCOMPARE(d.pi.text(), paused.pi.text());
+        const std::int64_t passes = (d.tier - 1) / 4;
+        QCOMPARE(loop.thread.passesPublished(), passes);
+        test::SeriesReference reference;
+        reference.advanceTo(d.tier);
+        QVERIFY2(d.pi.text() == piText(reference.value()), qPrintable(QStringLiteral("at tier %1").arg(d.tier)));
+        QCOMPARE(d.calculationNum, 2 * (passes % 50));
+        if (passes >= 50) {
+            QCOMPARE(d.displayTier, d.tier - 4 * (passes % 50));
+            test::SeriesReference shown;
+            shown.advanceTo(d.displayTier);
+            QCOMPARE(d.display.text(), piText(shown.value()));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCalculate)

@@ -3,6 +3,7 @@
 #include "core/calculate.h"
 #include "core/calculation.h"
 #include "core/fastloop.h"
+#include "core/integersums.h"
 #include "core/state.h"
 #include "support/controllerprobe.h"
 
@@ -240,8 +241,10 @@ void TestFastLoop::shortcutMatchesPlainPasses_data()
         row("a tier past 32 bits", (qint64(1) << 33) + 1, 3.141592653589793, 0, 4097, 4097, 4097);
         row("negative value", 11, -2.5, 0, 300, 300, 300);
         row("tiny normal value", 1, 0x1p-1000, 0, 300, 300, 300);
-        row("value 2^1020", 1, 0x1p1020, 0, 300, 300, 300);
-        row("value -2^1020", 1, -0x1p1020, 0, 300, 300, 300);
+        // Values so large that no term changes them: the run is over there, and the shortcut
+        // leaves the passes that only count to the plain pass.
+        row("value 2^1020", 1, 0x1p1020, 0, 300, 0, 0);
+        row("value -2^1020", 1, -0x1p1020, 0, 300, 0, 0);
         // Counts that pass 100 (odd ones, or those already past it), or reach it from below zero;
         // those at the limit saturate.
         row("odd count", 1, 4.0, 7, 300, 300, 300);
@@ -254,13 +257,20 @@ void TestFastLoop::shortcutMatchesPlainPasses_data()
         row("even count at its limit", 1, 4.0, INT64_MAX - 1, 10, 10, 10);
         row("lowest count", 1, 4.0, INT64_MIN, 300, 300, 300);
         row("lowest odd count", 1, 4.0, INT64_MIN + 1, 300, 300, 300);
-        // Next to 2^53: the shortcut stops while the last denominator is below it.
-        row("100 passes below 2^53", kExactIntegers - 1 - 4 * 100, 3.14159, 0, 300, 100, 100);
+        // Next to 2^53: the chain stops while the last denominator is below it; the integer
+        // sums go on past it, where the denominators round to even doubles.
+        const qint64 past = path == FastLoopPath::Chain ? 0 : 300;
+        row("100 passes below 2^53", kExactIntegers - 1 - 4 * 100, 3.14159, 0, 300, std::max<qint64>(past, 100),
+            std::max<qint64>(past, 100));
         // A value the size of the terms there, so that a denominator rounded past 2^53 shows.
         row("100 passes below 2^53, a small value", kExactIntegers - 1 - 4 * 100, 0x1p-51, 0, 300, 100, 100);
-        row("1 pass below 2^53", kExactIntegers - 5, 3.14159, 0, 300, 1, 1);
-        row("no pass below 2^53", kExactIntegers - 3, 3.14159, 0, 300, 0, 0);
-        row("past 2^53", kExactIntegers + 1, 3.14159, 0, 300, 0, 0);
+        row("1 pass below 2^53", kExactIntegers - 5, 3.14159, 0, 300, std::max<qint64>(past, 1),
+            std::max<qint64>(past, 1));
+        row("no pass below 2^53", kExactIntegers - 3, 3.14159, 0, 300, past, past);
+        row("past 2^53", kExactIntegers + 1, 3.14159, 0, 300, past, past);
+        // Up to 2^54 − 3, the sums' last denominator; 2^54 − 1 is half a unit, the plain pass's.
+        row("to the sums' last denominator", kIntegerSumsLast - 4 * 300, 3.14159, 0, 300, past, past);
+        row("past the sums' last denominator", kIntegerSumsLast - 4 * 100, 3.14159, 0, 300, past / 3, past / 3);
         row("tier at its limit", INT64_MAX - 9, 3.14, 0, 10, 0, 0);
         // Tiers it does not take: even, zero, negative (taken once the plain passes make it
         // positive), and one whose denominators reach 0 and the value infinity.

@@ -2,7 +2,8 @@
 #include "core/calculation.h"
 #include "core/fastloop.h"
 #include "core/integersums.h"
-#include "core/sharedsums.h"
+#include "core/runend.h"
+#include "support/seriesreference.h"
 
 #include <QTest>
 
@@ -41,6 +42,30 @@ QString differs(const State &got, const State &want)
 // What the fresh start reaches after one plain pass: the first state the sums take.
 const State kAfterFirst = plain({1, 4.0}, 1);
 
+// n passes as blocks: term by term in integers (passUnits), the halfway denominators by the
+// double arithmetic; no runs. Below 2^53 only.
+State blocks(State s, std::int64_t n)
+{
+    std::int64_t q = quarterUnits(s.value);
+    std::int64_t tier = s.tier;
+    const std::int64_t end = s.tier + 4 * n;
+    while (tier < end) {
+        const std::int64_t h = nextHalfwayDenominator(tier + 2);
+        // The whole passes before the pass that holds h.
+        const std::int64_t clear = std::min((end - tier) / 4, (h - tier - 2) / 4);
+        if (clear > 0) {
+            q -= passUnits(tier, clear, cpuHasAvx2());
+            tier += 4 * clear;
+            continue;
+        }
+        State one{tier, valueOfUnits(q)};
+        one = plain(one, 1);
+        tier = one.tier;
+        q = quarterUnits(one.value);
+    }
+    return {tier, valueOfUnits(q)};
+}
+
 } // namespace
 
 class TestIntegerSums : public QObject {
@@ -58,8 +83,14 @@ private slots:
     void threadPathsThroughEveryHalfwayBelow1e7();
     void jumpRefuses_data();
     void jumpRefuses();
-    void sharedSumsAreTheOneCoreSums_data();
-    void sharedSumsAreTheOneCoreSums();
+    void jumpPast2To53_data();
+    void jumpPast2To53();
+    void runsAgainstTermByTerm_data();
+    void runsAgainstTermByTerm();
+    void vectorAndPortableRunsAgree();
+    void wholeRunAgainstTheReference();
+    void workBoundsTheJump_data();
+    void workBoundsTheJump();
 };
 
 void TestIntegerSums::halfwayDenominators()
@@ -117,7 +148,9 @@ void TestIntegerSums::whereTheSumsHold_data()
     QTest::newRow("negative value") << qint64(9) << -3.1 << false;
     QTest::newRow("NaN") << qint64(9) << std::nan("") << false;
     QTest::newRow("the last tier with a pass below 2^53") << qint64(kLimit - 5) << 3.1 << true;
-    QTest::newRow("no pass below 2^53") << qint64(kLimit - 3) << 3.1 << false;
+    QTest::newRow("past 2^53, where the denominators round") << qint64(kLimit + 1) << 3.1 << true;
+    QTest::newRow("the last pass the sums take") << qint64(kIntegerSumsLast - 4) << 3.1 << true;
+    QTest::newRow("2^54 - 1 is half a unit") << qint64(kIntegerSumsLast - 2) << 3.1 << false;
 }
 
 void TestIntegerSums::whereTheSumsHold()
@@ -246,7 +279,7 @@ void TestIntegerSums::jumpRefuses_data()
     QTest::addColumn<qint64>("passes");
     QTest::newRow("fresh start") << qint64(1) << 4.0 << qint64(10);
     QTest::newRow("value outside") << qint64(21) << 1.9 << qint64(10);
-    QTest::newRow("past 2^53") << qint64(kLimit - 1 - 4 * 10) << 3.14 << qint64(11);
+    QTest::newRow("past the sums' last denominator") << qint64(kIntegerSumsLast - 4 * 10) << 3.14 << qint64(11);
     QTest::newRow("negative count") << qint64(21) << 3.14 << qint64(-1);
 }
 
@@ -262,33 +295,153 @@ void TestIntegerSums::jumpRefuses()
     QCOMPARE(v, value);
 }
 
-void TestIntegerSums::sharedSumsAreTheOneCoreSums_data()
+void TestIntegerSums::jumpPast2To53_data()
 {
-    QTest::addColumn<int>("helpers");
+    // Past 2^53 the denominators round to even doubles and each term moves the sum by one unit,
+    // up to 2^54 - 3; the plain pass checks each, from loaded states of both classes mod 4 and
+    // values across the range.
+    QTest::addColumn<qint64>("tier");
+    QTest::addColumn<double>("value");
     QTest::addColumn<qint64>("passes");
-    for (int helpers : {0, 1, 2, 7, 15})
-        for (qint64 passes : {kSharedBlock - 1, 2 * kSharedBlock, 5 * kSharedBlock + 3, 10 * kSharedBlock})
-            QTest::addRow("%d helpers, %lld passes", helpers, passes) << helpers << passes;
+    QTest::newRow("across 2^53") << qint64(kLimit - 1 - 4 * 500) << 3.141592653589793 << qint64(1000);
+    QTest::newRow("across 2^53, tier 3 mod 4") << qint64(kLimit - 3 - 4 * 500) << 3.141592653589793 << qint64(1000);
+    QTest::newRow("across 2^53, a value near 2")
+        << qint64(kLimit - 1 - 4 * 500) << std::nextafter(2.0, 4.0) + 4 * 0x1p-53 * 4 << qint64(1000);
+    QTest::newRow("across 2^53, a value just below 4")
+        << qint64(kLimit - 1 - 4 * 500) << std::nextafter(4.0, 0.0) << qint64(1000);
+    QTest::newRow("where D becomes 1") << qint64(((std::int64_t(1) << 54) / 3 - 2001) | 1) << 3.141592653589793
+                                       << qint64(1000);
+    QTest::newRow("to the sums' last denominator")
+        << qint64(kIntegerSumsLast - 4 * 1000) << 3.141592653589793 << qint64(1000);
+    QTest::newRow("to the last, tier 3 mod 4") << qint64(kIntegerSumsLast - 2 - 4 * 1000) << 3.0 << qint64(999);
+    std::mt19937_64 random(54);
+    for (int i = 0; i < 8; ++i) {
+        const std::int64_t span = kIntegerSumsLast - kLimit - 8000;
+        const qint64 tier = (kLimit + std::int64_t(random() % std::uint64_t(span))) | 1;
+        const double value = 2.0 + double(random() % 1000000) / 1e6 * 1.99;
+        QTest::addRow("random past 2^53, %d", i) << tier << value << qint64(random() % 1000);
+    }
 }
 
-void TestIntegerSums::sharedSumsAreTheOneCoreSums()
+void TestIntegerSums::jumpPast2To53()
 {
-    // Parts added in order give the one-core integer, and through the fast loop the plain passes.
-    QFETCH(int, helpers);
+    QFETCH(qint64, tier);
+    QFETCH(double, value);
     QFETCH(qint64, passes);
-    const int before = passUnitHelpers();
-    setPassUnitHelpers(helpers);
-    const std::int64_t tier = 1000000001;
-    const std::int64_t shared = sharedPassUnits(tier, passes, cpuHasAvx2());
-    const std::int64_t alone = passUnits(tier, passes, false);
-    const State start = plain(kAfterFirst, 250000);
-    FastLoop f{start.tier, start.value, 0, 0, 0, false};
-    const std::int64_t made = fastLoopPasses(f, passes, FastLoopPath::Scalar);
-    setPassUnitHelpers(before);
-    QCOMPARE(shared, alone);
-    QCOMPARE(made, std::int64_t(passes));
-    const QString d = differs({f.tier, f.value}, plain(start, passes));
+    if (!integerSumsHold(tier, value))
+        QFAIL("the row's state is outside the sums");
+    State got{tier, value};
+    QVERIFY(jumpPasses(got.tier, got.value, passes));
+    const QString d = differs(got, plain({tier, value}, passes));
     QVERIFY2(d.isEmpty(), qPrintable(d));
+}
+
+void TestIntegerSums::runsAgainstTermByTerm_data()
+{
+    // The runs against blocks made term by term (no runs at all), from random states and counts
+    // log-spread up to 10^10 passes, and far out, at 10^12.
+    QTest::addColumn<qint64>("tier");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<qint64>("passes");
+    std::mt19937_64 random(1012);
+    for (int i = 0; i < 10; ++i) {
+        const qint64 tier = std::int64_t(std::pow(10.0, 3 + double(random() % 9000) / 1000)) | 1;
+        const double value = 3.0 + double(random() % 1000000) / 1e6 * 0.9;
+        const qint64 passes = std::int64_t(std::pow(10.0, 1 + double(random() % 8000) / 1000));
+        QTest::addRow("random %d", i) << tier << value << passes;
+    }
+    QTest::newRow("10^10 passes from the first state")
+        << qint64(kAfterFirst.tier) << kAfterFirst.value << qint64(10000000000);
+    QTest::newRow("far out: from 10^12 passes on") << qint64(4000000000001) << 3.14159265358979 << qint64(100000000);
+    QTest::newRow("across the switch to runs") << qint64((kRunsFrom - 4 * 1000001) | 1) << 3.14159 << qint64(2000000);
+}
+
+void TestIntegerSums::runsAgainstTermByTerm()
+{
+    QFETCH(qint64, tier);
+    QFETCH(double, value);
+    QFETCH(qint64, passes);
+    if (!integerSumsHold(tier, value))
+        QFAIL("the row's state is outside the sums");
+    State got{tier, value};
+    QVERIFY(jumpPasses(got.tier, got.value, passes));
+    const QString d = differs(got, blocks({tier, value}, passes));
+    QVERIFY2(d.isEmpty(), qPrintable(d));
+}
+
+void TestIntegerSums::vectorAndPortableRunsAgree()
+{
+    // The runs four at a time in doubles and one at a time in integers, from random states to
+    // random counts, up to the sums' last denominator.
+    if (!cpuHasAvx2())
+        QFAIL("this CPU has no AVX2 and FMA: the vector runs cannot be tested here");
+    std::mt19937_64 random(4);
+    for (int i = 0; i < 40; ++i) {
+        const std::int64_t tier = std::int64_t(std::pow(10.0, 8 + double(random() % 8000) / 1000)) | 1;
+        const double value = 2.5 + double(random() % 1000000) / 1e6 * 1.4;
+        if (!integerSumsHold(tier, value))
+            continue;
+        const std::int64_t most = (kIntegerSumsLast - tier) / 4;
+        const std::int64_t n = std::min(most, std::int64_t(std::pow(10.0, double(random() % 16000) / 1000)));
+        State vector{tier, value}, portable{tier, value};
+        QVERIFY(jumpPasses(vector.tier, vector.value, n, true));
+        QVERIFY(jumpPasses(portable.tier, portable.value, n, false));
+        const QString d = differs(vector, portable);
+        QVERIFY2(d.isEmpty(), qPrintable(QStringLiteral("tier %1, %2 passes: %3").arg(tier).arg(n).arg(d)));
+    }
+}
+
+void TestIntegerSums::wholeRunAgainstTheReference()
+{
+    // From the first state to the sums' last denominator, then the plain pass to where the run
+    // is over, against the series worked out apart from the program at points along the way.
+    test::SeriesReference reference;
+    State s = kAfterFirst;
+    for (const std::int64_t to :
+         {std::int64_t(1) << 30, std::int64_t(1000000000001), std::int64_t(1) << 50, (std::int64_t(1) << 54) / 3 + 1,
+          std::int64_t(1) << 53 | 1, kIntegerSumsLast - (kIntegerSumsLast - 5) % 4}) {
+        const std::int64_t n = (to - s.tier) / 4;
+        QVERIFY(jumpPasses(s.tier, s.value, n));
+        reference.advanceTo(s.tier);
+        const QString d = differs(s, {reference.tier(), reference.value()});
+        QVERIFY2(d.isEmpty(), qPrintable(QStringLiteral("at tier %1: %2").arg(s.tier).arg(d)));
+    }
+    // The halfway unit at 2^54 - 1 and 2^54 + 1, by the plain pass, then nothing changes.
+    int more = 0;
+    while (runEnd(s.tier, s.value) == RunEnd::Open && more < 10) {
+        s = plain(s, 1);
+        ++more;
+    }
+    QCOMPARE(runEnd(s.tier, s.value), RunEnd::ValueFinal);
+    QCOMPARE(s.tier, (std::int64_t(1) << 54) + 1);
+    reference.advanceTo(s.tier);
+    const QString d = differs(s, {reference.tier(), reference.value()});
+    QVERIFY2(d.isEmpty(), qPrintable(d));
+}
+
+void TestIntegerSums::workBoundsTheJump_data()
+{
+    QTest::addColumn<qint64>("tier");
+    QTest::addColumn<qint64>("work");
+    for (const qint64 tier : {qint64(5), qint64(kRunsFrom - 1001), qint64(kRunsFrom + 3), qint64(1000000000001),
+                              qint64(kLimit - 1), qint64(kIntegerSumsLast - 400)})
+        for (const qint64 work : {qint64(2), qint64(1000), qint64(1) << 21})
+            QTest::addRow("tier %lld, work %lld", tier, work) << tier << work;
+}
+
+void TestIntegerSums::workBoundsTheJump()
+{
+    // A batch of passesForWork passes makes about that many divisions, never many more: the
+    // fastest-mode thread's batches stay short wherever they start.
+    QFETCH(qint64, tier);
+    QFETCH(qint64, work);
+    const std::int64_t n = passesForWork(tier, work);
+    QVERIFY(n >= 1);
+    QVERIFY(tier + 4 * n <= kIntegerSumsLast);
+    QVERIFY2(jumpWork(tier, n) <= work + 4, qPrintable(QString::number(jumpWork(tier, n))));
+    // And not far fewer, where the sums reach further.
+    if (tier + 4 * (n + 1) <= kIntegerSumsLast && work > 8)
+        QVERIFY2(jumpWork(tier, 2 * n + 2) > work / 2, qPrintable(QString::number(jumpWork(tier, 2 * n + 2))));
 }
 
 QTEST_APPLESS_MAIN(TestIntegerSums)

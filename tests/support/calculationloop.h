@@ -5,6 +5,7 @@
 
 #include "core/calculate.h"
 #include "core/calculation.h"
+#include "core/fastloop.h"
 #include "core/state.h"
 #include "support/controllerprobe.h"
 
@@ -40,6 +41,19 @@ struct Loop {
         ControllerProbe::Section s(state);
         return s.get();
     }
+};
+
+// While it lives, fastest mode goes term by term (the chain): a run that lasts, for the tests of
+// what goes on while a run goes on. The jump would take a fresh run to its end within a second.
+class TermByTerm {
+public:
+    TermByTerm() : m_before(fastLoopPath()) { setFastLoopPath(FastLoopPath::Chain); }
+    ~TermByTerm() { setFastLoopPath(m_before); }
+    TermByTerm(const TermByTerm &) = delete;
+    TermByTerm &operator=(const TermByTerm &) = delete;
+
+private:
+    FastLoopPath m_before;
 };
 
 // What n plain passes make of a state, texts included.
