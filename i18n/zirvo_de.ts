@@ -932,6 +932,22 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
         <source>Its line %1 is longer than %2 characters</source>
         <translation>Zeile %1 ist länger als %2 Zeichen</translation>
     </message>
+    <message>
+        <source>Finished: no further term can change this value.</source>
+        <translation>Fertig: Kein weiteres Glied kann diesen Wert noch ändern.</translation>
+    </message>
+    <message>
+        <source>Every term from here on is less than half the last binary place of the approximation, so adding it gives the same number back. In double precision this is as close as the series comes.</source>
+        <translation>Jedes weitere Glied ist kleiner als die Hälfte der letzten Binärstelle der Näherung; es dazuzuzählen ergibt dieselbe Zahl. Näher kommt die Reihe in doppelter Genauigkeit nicht heran.</translation>
+    </message>
+    <message>
+        <source>Finished: the count of terms is at the largest number Zirvo can hold.</source>
+        <translation>Fertig: Die Zahl der Glieder ist bei der größten Zahl, die Zirvo fassen kann.</translation>
+    </message>
+    <message>
+        <source>The denominator cannot grow any further, so no further term can be added.</source>
+        <translation>Der Nenner kann nicht weiter wachsen, also kann kein weiteres Glied dazukommen.</translation>
+    </message>
 </context>
 <context>
     <name>zirvo::Window2</name>

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
+#include <QStatusBar>
 
 #include <cstring>
 #include <utility>
@@ -403,6 +404,38 @@ void Window1::showSnapshot(const Controller::Snapshot &s)
     showRunState(s.running);
     showFastest(s.fastest);
     showDisplay(s);
+    showRunEnd(s.ended);
+}
+
+void Window1::showRunEnd(RunEnd ended)
+{
+    if (ended == RunEnd::Open) {
+        if (m_runEnd)
+            statusBar()->hide();
+        return;
+    }
+    if (!m_runEnd) {
+        // Below the content, which keeps its size: the window grows by the note while it shows.
+        QStatusBar *bar = statusBar();
+        bar->setSizeGripEnabled(false);
+        m_runEnd = new QLabel(bar);
+        m_runEnd->setObjectName(QStringLiteral("RunEndNote"));
+        m_runEnd->setTextFormat(Qt::PlainText);
+        m_runEnd->setWordWrap(true);
+        // In line with the content's own margin.
+        m_runEnd->setContentsMargins(16, 2, 8, 4);
+        bar->addWidget(m_runEnd, 1);
+    }
+    if (ended == RunEnd::ValueFinal) {
+        m_runEnd->setText(tr("Finished: no further term can change this value."));
+        m_runEnd->setToolTip(tr("Every term from here on is less than half the last binary place of the "
+                                "approximation, so adding it gives the same number back. In double "
+                                "precision this is as close as the series comes."));
+    } else {
+        m_runEnd->setText(tr("Finished: the count of terms is at the largest number Zirvo can hold."));
+        m_runEnd->setToolTip(tr("The denominator cannot grow any further, so no further term can be added."));
+    }
+    statusBar()->show();
 }
 
 void Window1::showDisplay(const Controller::Snapshot &s)

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <cstdint>
 
+class QLabel;
 class QMimeData;
 
 namespace zirvo {
@@ -166,6 +167,8 @@ private:
     void showFastest(bool on);
     // EditField1 and the two term captions, written where they changed.
     void showDisplay(const Controller::Snapshot &s);
+    // Why the last run stopped by itself, below the window while it holds; nothing otherwise.
+    void showRunEnd(RunEnd ended);
     // A display frequency the controller put in place, in EditField2 and its help tags.
     void showFrequency(int frequency);
     void showFrequencyTag();
@@ -192,6 +195,8 @@ private:
 
     QWidget *m_content = nullptr;
     Window1Controls m_ui;
+
+    QLabel *m_runEnd = nullptr; // in the status bar, made when a run first ends by itself
 
     // What the display shows, so that it is written only when the state has changed.
     std::uint64_t m_shownOnScreen = 0;

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStatusBar>
+#include <QTimer>
 
 using namespace zirvo;
 
@@ -32,6 +34,7 @@ private slots:
     void rapidToggles();
     void closingWhileRunning_data();
     void closingWhileRunning();
+    void aRunThatEndsSaysWhy();
 
 private:
     QCheckBox *fastest() const { return test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1")); }
@@ -301,6 +304,42 @@ void TestFastest::closingWhileRunning()
     QVERIFY(!App::instance()->existingMainWindow());
     QCOMPARE(App::instance()->NumWindows, 0);
     m_w = nullptr;
+}
+
+void TestFastest::aRunThatEndsSaysWhy()
+{
+    // A fresh fastest run goes to where no term can change the value and stops there by itself:
+    // the window is paused, the clock stopped, and a note below says why, without a message box.
+    fastest()->click();
+    QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([this] { return button("PushButton1")->isEnabled(); }, 30000));
+    QVERIFY(waitForEnd());
+    QVERIFY(!button("PushButton2")->isEnabled());
+    QVERIFY(!m_w->isRunning());
+    QVERIFY(!m_w->controller().findChild<QTimer *>(QStringLiteral("Timer2"))->isActive());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    auto *note = m_w->findChild<QLabel *>(QStringLiteral("RunEndNote"));
+    QVERIFY(note);
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("Finished: no further term can change this value."));
+    QVERIFY(!note->toolTip().isEmpty());
+    const qint64 end = m_w->tier();
+    QCOMPARE(end, (qint64(1) << 54) + 1);
+    QCOMPARE(text("EditField1"), m_w->ActualPi());
+
+    // Calculate again: one more pass, which changes nothing but the count, and the same end.
+    const QString value = m_w->ActualPi();
+    QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([this] { return button("PushButton1")->isEnabled(); }, 10000));
+    QVERIFY(waitForEnd());
+    QCOMPARE(m_w->tier(), end + 4);
+    QCOMPARE(m_w->ActualPi(), value);
+    QVERIFY(note->isVisible());
+
+    // A new calculation takes the note away.
+    QTest::mouseClick(button("PushButton3"), Qt::LeftButton);
+    QVERIFY(!note->isVisible());
+    QCOMPARE(m_w->tier(), qint64(1));
 }
 
 ZIRVO_TEST_MAIN(TestFastest)
