@@ -1,27 +1,29 @@
-// The series stepped as written, with nothing shared with the program: divide by 4, subtract
-// 1/(tier + 2), add 1/(tier + 4), multiply by 4, from 4 at tier 1 up to the tier given.
-// Prints the value as a hexadecimal float, which reads back as exactly that double.
+// The series with nothing shared with the program: divide by 4, subtract 1/(tier + 2), add
+// 1/(tier + 4), multiply by 4, from 4 at tier 1, stepped as written up to denominators of 2^29 and
+// by runs of equal rounding beyond (tests/support/seriesreference.h, checked there against the
+// plain pass). For each tier given, in rising order, prints the tier and the value as a
+// hexadecimal float, which reads back as exactly that double.
+#include "support/seriesreference.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: plain_series TIER\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: plain_series TIER...\n");
         return 2;
     }
-    const long long upTo = std::strtoll(argv[1], nullptr, 10);
-    double value = 4;
-    long long tier = 1;
-    while (tier < upTo) {
-        double s = value / 4;
-        tier += 2;
-        s = s - 1.0 / static_cast<double>(tier);
-        tier += 2;
-        s = s + 1.0 / static_cast<double>(tier);
-        value = s * 4;
+    zirvo::test::SeriesReference series;
+    for (int i = 1; i < argc; ++i) {
+        const long long upTo = std::strtoll(argv[i], nullptr, 10);
+        if (upTo < series.tier() || (upTo - series.tier()) % 4 != 0) {
+            std::fprintf(stderr, "plain_series: %s is not a later tier of the run\n", argv[i]);
+            return 2;
+        }
+        series.advanceTo(upTo);
+        std::printf("%lld %a\n", static_cast<long long>(series.tier()), series.value());
     }
-    std::printf("%lld %a\n", tier, value);
     return 0;
 }
