@@ -66,15 +66,16 @@ void addChainLimit(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kChunk);
 }
 
-// The fast pass loop from the start of the series, asked for a thread's batch at a time.
-void fastLoop(benchmark::State &state, FastLoopPath path)
+// The fast pass loop's chain from the start of the series, asked for a thread's batch at a time:
+// term by term, as it goes where the jump does not take a state.
+void fastLoopChain(benchmark::State &state)
 {
     constexpr std::int64_t kBatch = 4096;
     FastLoop f{1, 4.0, 0, 4.0, 1, false};
     std::int64_t made = 0;
     for (auto _ : state) {
         for (int i = 0; i < kChunk / kBatch; ++i) {
-            const std::int64_t n = fastLoopPasses(f, kBatch, path);
+            const std::int64_t n = fastLoopPasses(f, kBatch, FastLoopPath::Chain);
             made += n;
             if (n != kBatch) {
                 state.SkipWithError("the fast loop left passes to the plain one");
@@ -122,47 +123,76 @@ ReferenceRates measureReferenceLoops()
 {
     benchmark::RegisterBenchmark("plain_steps", plainSteps)->MinTime(1.0)->UseRealTime();
     benchmark::RegisterBenchmark("add_chain_limit", addChainLimit)->MinTime(1.0)->UseRealTime();
-    benchmark::RegisterBenchmark("fastloop_chain", fastLoop, FastLoopPath::Chain)->MinTime(1.0)->UseRealTime();
-    benchmark::RegisterBenchmark("fastloop_scalar", fastLoop, FastLoopPath::Scalar)->MinTime(1.0)->UseRealTime();
-    if (cpuHasAvx2())
-        benchmark::RegisterBenchmark("fastloop_avx2", fastLoop, FastLoopPath::Avx2)->MinTime(1.0)->UseRealTime();
+    benchmark::RegisterBenchmark("fastloop_chain", fastLoopChain)->MinTime(1.0)->UseRealTime();
     Rates rates;
-    benchmark::RunSpecifiedBenchmarks(&rates, "^(plain_steps|add_chain_limit|fastloop_)");
+    benchmark::RunSpecifiedBenchmarks(&rates, "^(plain_steps|add_chain_limit|fastloop_chain)");
     ReferenceRates r;
     r.plain = rates.byName["plain_steps"];
     r.addChainLimit = rates.byName["add_chain_limit"];
     r.fastLoopChain = rates.byName["fastloop_chain"];
-    r.fastLoopScalar = rates.byName["fastloop_scalar"];
-    r.fastLoopAvx2 = rates.byName["fastloop_avx2"];
     return r;
 }
 
-void printReferenceLoops(const ReferenceRates &rates, double fastestStepsPerSecond)
+double chainSecondsFor1e9Terms()
+{
+    constexpr std::int64_t kSteps = 500000000; // two terms a step
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        double a = 1.0 / 3;
+        double b = 1.0 / 5;
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(b);
+        double s = 1;
+        const auto t0 = std::chrono::steady_clock::now();
+        // Without reassociation (no fast-math) the additions stay one after the other.
+        for (std::int64_t i = 0; i < kSteps; ++i) {
+            s = s - a;
+            s = s + b;
+        }
+        benchmark::DoNotOptimize(s);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
+        if (run == 0 || took.count() < best)
+            best = took.count();
+    }
+    return best;
+}
+
+double printReferenceLoops(const ReferenceRates &rates, double chainSeconds)
 {
     print("plain_steps_per_s", rates.plain);
-    print("fastest_vs_plain", rates.plain > 0 ? fastestStepsPerSecond / rates.plain : 0);
     print("add_chain_limit_steps_per_s", rates.addChainLimit);
-    // The window's thread with its helpers; the pass loop alone on one core (its batches are too
-    // short to share).
-    const double chain = rates.addChainLimit;
-    const double oneCore = std::max(rates.fastLoopScalar, rates.fastLoopAvx2);
-    print("fastest_vs_chain", chain > 0 ? fastestStepsPerSecond / chain : 0);
-    print("fastest_single_core_vs_chain", chain > 0 ? oneCore / chain : 0);
     print("fastloop_chain_steps_per_s", rates.fastLoopChain);
-    print("fastloop_scalar_steps_per_s", rates.fastLoopScalar);
-    print("fastloop_avx2_steps_per_s", rates.fastLoopAvx2);
-    // The state at a count, at once, from the first state the sums take.
-    for (const auto &[name, passes] : {std::pair{"jump_seconds_1e9", std::int64_t(1000000000)},
-                                       std::pair{"jump_seconds_1e10", std::int64_t(10000000000)},
-                                       std::pair{"jump_seconds_1e11", std::int64_t(100000000000)}}) {
-        std::int64_t tier = 1;
-        double value = seriesStepValue(tier, 4.0);
-        const auto t0 = std::chrono::steady_clock::now();
-        const bool ok = jumpPasses(tier, value, passes);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
-        benchmark::DoNotOptimize(value);
-        print(name, ok ? took.count() : -1);
+    print("chain_seconds_1e9_terms", chainSeconds);
+    // The state at a count, at once, from the first state the sums take; each the best of three.
+    double worst = 0;
+    for (const auto &[name, passes] :
+         {std::pair{"jump_seconds_1e9", std::int64_t(1000000000)},
+          std::pair{"jump_seconds_1e10", std::int64_t(10000000000)},
+          std::pair{"jump_seconds_1e11", std::int64_t(100000000000)},
+          std::pair{"jump_seconds_1e12", std::int64_t(1000000000000)},
+          std::pair{"jump_seconds_1e13", std::int64_t(10000000000000)},
+          std::pair{"jump_seconds_1e14", std::int64_t(100000000000000)},
+          std::pair{"jump_seconds_1e15", std::int64_t(1000000000000000)}}) {
+        double best = -1;
+        for (int run = 0; run < 3; ++run) {
+            std::int64_t tier = 1;
+            double value = seriesStepValue(tier, 4.0);
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool ok = jumpPasses(tier, value, passes);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
+            benchmark::DoNotOptimize(value);
+            if (!ok) {
+                best = -1;
+                break;
+            }
+            if (best < 0 || took.count() < best)
+                best = took.count();
+        }
+        print(name, best);
+        worst = best < 0 ? 1e9 : std::max(worst, best);
     }
+    print("jump_seconds_worst", worst);
+    print("jump_worst_vs_chain", chainSeconds > 0 ? worst / chainSeconds : 0);
     // A whole run's future from the start, ten counts a decade up to where denominators reach 2^53.
     {
         const auto t0 = std::chrono::steady_clock::now();
@@ -170,6 +200,7 @@ void printReferenceLoops(const ReferenceRates &rates, double fastestStepsPerSeco
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
         print("forecast_whole_run_s", f.points.empty() ? -1 : took.count());
     }
+    return worst;
 }
 
 } // namespace zirvo::bench

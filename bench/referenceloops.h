@@ -1,6 +1,6 @@
 #pragma once
 // The series loops the fastest mode is measured against: the plain pass as written, the two
-// dependent additions no step can do without, and the fast pass loop alone on each of its paths.
+// dependent additions no step can do without, the fast pass loop's chain alone, and the jump.
 
 namespace zirvo::bench {
 
@@ -8,14 +8,15 @@ namespace zirvo::bench {
 struct ReferenceRates {
     double plain = 0;
     double addChainLimit = 0;
-    double fastLoopChain = 0; // the additions in order, without the integer sums
-    double fastLoopScalar = 0;
-    double fastLoopAvx2 = 0; // 0: this CPU has no AVX2
+    double fastLoopChain = 0; // the additions in order, term by term
 };
 
 // After benchmark::Initialize.
 ReferenceRates measureReferenceLoops();
-// Their figures, and the thread's rate in the window over the plain loop's.
-void printReferenceLoops(const ReferenceRates &rates, double fastestStepsPerSecond);
+// The two-addition chain for 10^9 terms (5 · 10^8 steps), timed whole: the best of three.
+double chainSecondsFor1e9Terms();
+// Their figures, the chain's 10^9 terms among them, and the jump's; returns the worst jump's
+// seconds.
+double printReferenceLoops(const ReferenceRates &rates, double chainSeconds);
 
 } // namespace zirvo::bench

@@ -1,13 +1,14 @@
-// Speed of the fastest-mode thread inside a real window (alone and with the Convergence window
-// open), how it shares the main thread, the paced mode at its fastest, the cost of a paused
-// window, and the memory it all takes.
+// Fresh fastest runs through the real thread inside a real window, to 10^12 terms and to where
+// they end (alone and with the Convergence window open), the cores they take, how the main
+// thread's timer keeps its pace meanwhile, Pause, the paced mode at its fastest, the cost of a
+// paused window, the memory it all takes, and the loops and jumps they are set against.
 //
 // Every figure comes from this one process, on this machine: the bare series loop first (Google
 // Benchmark), then an offscreen main window driven through its own handlers.
 //
 // With --one-core the process keeps to the CPU it started on, every thread it makes after
 // included, as on a machine with one core: there the Convergence window's drawing and the
-// fastest thread take turns. It measures the fastest-mode figures only, named with _one_core.
+// fastest thread take turns. It measures the fresh runs' figures only, named with _one_core.
 #include "app/app.h"
 #include "control/controller.h"
 #include "core/calculation.h"
@@ -134,14 +135,6 @@ double processCpuSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// The calling thread's own CPU time: the main thread's, called from main.
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 // Appended to every figure's name: "" or "_one_core".
 std::string g_suffix;
 
@@ -208,10 +201,10 @@ int main(int argc, char **argv)
     w->show();
     spin(200);
 
-    // Fastest mode, with a 60 Hz main-thread timer that also reads the state, as the display does.
+    // Fresh fastest runs through the real thread, each from Start Over to where it ends by
+    // itself, with a 60 Hz main-thread timer that also reads the state, as the display does,
+    // and records how late it fires.
     zirvo::test::control<QCheckBox>(w, QStringLiteral("CheckBox1"))->setChecked(true);
-    w->PushButton1_Action();
-    spin(300);
     std::vector<double> lateMs;
     QTimer tick;
     tick.setSingleShot(true);
@@ -222,110 +215,104 @@ int main(int argc, char **argv)
         due = Clock::now() + std::chrono::milliseconds(kTickMs);
         tick.start(kTickMs);
     };
-    bool keepLateness = true;
     QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
-        if (keepLateness)
-            lateMs.push_back(std::max(0.0, seconds(Clock::now() - due) * 1e3));
+        lateMs.push_back(std::max(0.0, seconds(Clock::now() - due) * 1e3));
         (void)tierOf(w);
         arm();
     });
-    const std::int64_t tier0 = tierOf(w);
-    const auto t0 = Clock::now();
-    arm();
-    spin(3000);
-    keepLateness = false;
-    const std::int64_t tier1 = tierOf(w);
-    const auto t1 = Clock::now();
-    const double rss = residentMb();
-    const double fastest = static_cast<double>(tier1 - tier0) / 4 / seconds(t1 - t0);
-
-    // The same run with the Convergence window open: its readouts follow the state, its chart
-    // redraws as often as it allows itself. Open and closed by turns, a second each, in the order
-    // open, closed, closed, open, over and over, so that a change in what the rest of the
-    // machine does, steady or drifting, falls on both alike; the first moments after each change
-    // are left out. Each open stretch is set against the closed one beside it, and the middle of
-    // those ratios is the figure: a neighbour's burst of work spoils one pair, not the figure.
-    // The main thread's time counts both.
-    struct Stretch {
-        std::int64_t passes = 0;
-        double seconds = 0;
-        double mainCpu = 0;
-        double rate() const { return seconds > 0 ? double(passes) / seconds : 0; }
+    struct FreshRun {
+        double toTrillion = -1; // seconds to 10^12 terms
+        double toEnd = -1;      // seconds to the run's end
+        double cpu = 0;         // the process's CPU seconds meanwhile
     };
-    auto measure = [&] {
-        spin(300);
-        Stretch s;
-        const std::int64_t tier0 = tierOf(w);
+    // The tier is looked at every millisecond; the main thread sleeps in between.
+    auto freshRun = [&] {
+        w->PushButton3_Action(); // Start Over
+        spin(30);
+        FreshRun r;
+        const double cpu0 = processCpuSeconds();
         const auto t0 = Clock::now();
-        const double cpu0 = threadCpuSeconds();
-        spin(1000);
-        s.mainCpu = threadCpuSeconds() - cpu0;
-        s.passes = (tierOf(w) - tier0) / 4;
-        s.seconds = seconds(Clock::now() - t0);
-        return s;
+        w->PushButton1_Action();
+        QEventLoop loop;
+        QTimer poll;
+        poll.setTimerType(Qt::PreciseTimer);
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            const double now = seconds(Clock::now() - t0);
+            if (r.toTrillion < 0 && tierOf(w) >= 2 * std::int64_t(1000000000000) - 1)
+                r.toTrillion = now;
+            if (!w->isRunning()) {
+                r.toEnd = now;
+                loop.quit();
+            } else if (now > 60) {
+                loop.quit();
+            }
+        });
+        poll.start();
+        loop.exec();
+        r.cpu = processCpuSeconds() - cpu0;
+        return r;
     };
-    constexpr int kPairs = 8;
-    Stretch open, closed;
-    std::vector<double> pairRatios;
+    auto medianOf = [](const std::vector<FreshRun> &runs, double FreshRun::*field) {
+        std::vector<double> v;
+        for (const FreshRun &r : runs)
+            v.push_back(r.*field);
+        return median(v);
+    };
+    // At least eight runs and three seconds of them, for the timer's lateness.
+    std::vector<FreshRun> runs;
+    arm();
+    const auto runsStart = Clock::now();
+    while (runs.size() < 8 || seconds(Clock::now() - runsStart) < 3)
+        runs.push_back(freshRun());
+    tick.stop();
+    const double rss = residentMb();
+    double runCpu = 0, runWall = 0;
+    bool allEnded = true;
+    for (const FreshRun &r : runs) {
+        runCpu += r.cpu;
+        runWall += r.toEnd;
+        allEnded = allEnded && r.toEnd > 0;
+    }
+    const double toTrillion = medianOf(runs, &FreshRun::toTrillion);
+    const double toEnd = allEnded ? medianOf(runs, &FreshRun::toEnd) : -1;
+    const double cores = runWall > 0 ? runCpu / runWall : 0;
+    const std::int64_t endTier = tierOf(w);
+
+    // The same runs with the Convergence window open: it samples the run and draws it.
+    w->CalculateConvergence_Action();
+    spin(300);
+    std::vector<FreshRun> openRuns;
     bool convergenceSampled = true;
-    for (int pair = 0; pair < kPairs; ++pair) {
-        Stretch o, c;
-        auto measureOpen = [&] {
-            if (!w->convergenceWindow()->isVisible())
-                w->CalculateConvergence_Action();
-            o = measure();
-            // A window that did not follow the run proves nothing.
-            convergenceSampled = convergenceSampled && w->convergenceWindow()->samples().size() > 10;
-        };
-        auto measureClosed = [&] {
-            w->convergenceWindow()->close();
-            c = measure();
-        };
-        if (pair % 2 == 0) {
-            measureOpen();
-            measureClosed();
-        } else {
-            measureClosed();
-            measureOpen();
-        }
-        for (auto [into, from] : {std::pair{&open, &o}, std::pair{&closed, &c}}) {
-            into->passes += from->passes;
-            into->seconds += from->seconds;
-            into->mainCpu += from->mainCpu;
-        }
-        pairRatios.push_back(c.rate() > 0 ? o.rate() / c.rate() : 0);
+    for (int i = 0; i < 8; ++i) {
+        openRuns.push_back(freshRun());
+        spin(100);
+        // A window that did not follow the run proves nothing.
+        convergenceSampled = convergenceSampled && w->convergenceWindow()->samples().size() > 10;
     }
     w->convergenceWindow()->close();
-    tick.stop();
-    const double withConvergence = convergenceSampled ? open.rate() : 0;
-    const double vsWithout = convergenceSampled ? median(pairRatios) : 0;
-    // How far the pairs spread: the machine's noise the middle is taken through.
-    const auto [leastPair, mostPair] = std::minmax_element(pairRatios.begin(), pairRatios.end());
-    const double mainCpuOpen = open.seconds > 0 ? open.mainCpu / open.seconds : 0;
-    const double mainCpuAlternateClosed = closed.seconds > 0 ? closed.mainCpu / closed.seconds : 0;
+    const double toEndOpen = convergenceSampled ? medianOf(openRuns, &FreshRun::toEnd) : -1;
+    const double vsWithout = toEndOpen > 0 && toEnd > 0 ? toEnd / toEndOpen : 0;
 
     if (oneCore) {
-        print("bare_steps_per_s", bare);
-        print("fastest_steps_per_s", fastest);
-        print("fastest_ratio", bare > 0 ? fastest / bare : 0);
-        print("fastest_ratio_with_convergence", bare > 0 ? withConvergence / bare : 0);
+        print("fastest_seconds_to_1e12_terms", toTrillion);
+        print("fastest_seconds_to_end", toEnd);
+        print("fastest_cpu_cores", cores);
+        print("fastest_seconds_to_end_with_convergence", toEndOpen);
         print("fastest_with_convergence_vs_without", vsWithout);
-        print("fastest_with_convergence_vs_without_least_pair", *leastPair);
-        print("fastest_with_convergence_vs_without_most_pair", *mostPair);
-        print("main_thread_cpu_closed", mainCpuAlternateClosed);
-        print("main_thread_cpu_open", mainCpuOpen);
-        print("main_thread_cpu_open_vs_closed", mainCpuAlternateClosed > 0 ? mainCpuOpen / mainCpuAlternateClosed : 0);
         w->close();
         return 0;
     }
 
-    // From Pause to the end of the thread, the worst of several runs.
+    // From Pause to the end of the thread, the worst of fresh runs paused at random moments.
     double pauseToEnd = 0;
     for (int i = 0; i < 20; ++i) {
-        if (i > 0) {
-            w->PushButton1_Action();
-            spin(50);
-        }
+        w->PushButton3_Action();
+        spin(20);
+        w->PushButton1_Action();
+        spin(2 + (i * 37) % 60);
+        if (!w->isRunning())
+            continue; // ended by itself before the pause
         const auto p = Clock::now();
         w->PushButton2_Action();
         zirvo::ControllerProbe::thread(w->controller())->wait();
@@ -375,19 +362,17 @@ int main(int argc, char **argv)
         loads = seconds(Clock::now() - l0);
     }
 
+    const double chain = zirvo::bench::chainSecondsFor1e9Terms();
     print("bare_steps_per_s", bare);
-    print("fastest_steps_per_s", fastest);
-    print("fastest_ratio", bare > 0 ? fastest / bare : 0);
-    print("fastest_steps_per_s_with_convergence", withConvergence);
-    print("fastest_ratio_with_convergence", bare > 0 ? withConvergence / bare : 0);
-    // Against the closed stretches beside the open ones.
+    print("fastest_seconds_to_1e12_terms", toTrillion);
+    print("fastest_seconds_to_end", toEnd);
+    print("fastest_end_terms", double(endTier / 2 + 1));
+    print("fastest_to_end_vs_chain", chain > 0 && toEnd > 0 ? toEnd / chain : 0);
+    print("fastest_cpu_cores", cores);
+    print("fastest_runs", double(runs.size()));
+    print("fastest_seconds_to_end_with_convergence", toEndOpen);
+    // The run's time closed over its time open: 1 is no cost.
     print("fastest_with_convergence_vs_without", vsWithout);
-    print("fastest_with_convergence_vs_without_least_pair", *leastPair);
-    print("fastest_with_convergence_vs_without_most_pair", *mostPair);
-    // Core-seconds a second of the main thread, the window closed and open, by turns.
-    print("main_thread_cpu_closed", mainCpuAlternateClosed);
-    print("main_thread_cpu_open", mainCpuOpen);
-    print("main_thread_cpu_open_vs_closed", mainCpuAlternateClosed > 0 ? mainCpuOpen / mainCpuAlternateClosed : 0);
     print("tick_late_p50_ms", percentile(lateMs, 0.50));
     print("tick_late_p99_ms", percentile(lateMs, 0.99));
     print("pause_to_end_ms", pauseToEnd);
@@ -395,7 +380,7 @@ int main(int argc, char **argv)
     print("paused_cpu_s", pausedCpu);
     print("rss_mb", rss);
     print("load_1000_states_s", loads);
-    zirvo::bench::printReferenceLoops(reference, fastest);
+    zirvo::bench::printReferenceLoops(reference, chain);
 
     w->close();
     return 0;
