@@ -165,14 +165,13 @@ double printReferenceLoops(const ReferenceRates &rates, double chainSeconds)
     print("chain_seconds_1e9_terms", chainSeconds);
     // The state at a count, at once, from the first state the sums take; each the best of three.
     double worst = 0;
-    for (const auto &[name, passes] :
-         {std::pair{"jump_seconds_1e9", std::int64_t(1000000000)},
-          std::pair{"jump_seconds_1e10", std::int64_t(10000000000)},
-          std::pair{"jump_seconds_1e11", std::int64_t(100000000000)},
-          std::pair{"jump_seconds_1e12", std::int64_t(1000000000000)},
-          std::pair{"jump_seconds_1e13", std::int64_t(10000000000000)},
-          std::pair{"jump_seconds_1e14", std::int64_t(100000000000000)},
-          std::pair{"jump_seconds_1e15", std::int64_t(1000000000000000)}}) {
+    for (const auto &[name, passes] : {std::pair{"jump_seconds_1e9", std::int64_t(1000000000)},
+                                       std::pair{"jump_seconds_1e10", std::int64_t(10000000000)},
+                                       std::pair{"jump_seconds_1e11", std::int64_t(100000000000)},
+                                       std::pair{"jump_seconds_1e12", std::int64_t(1000000000000)},
+                                       std::pair{"jump_seconds_1e13", std::int64_t(10000000000000)},
+                                       std::pair{"jump_seconds_1e14", std::int64_t(100000000000000)},
+                                       std::pair{"jump_seconds_1e15", std::int64_t(1000000000000000)}}) {
         double best = -1;
         for (int run = 0; run < 3; ++run) {
             std::int64_t tier = 1;

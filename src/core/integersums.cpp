@@ -133,60 +133,83 @@ inline std::int64_t lastWithAtLeast(std::int64_t d)
     return static_cast<std::int64_t>((std::uint64_t(1) << 54) / std::uint64_t(2 * d - 1));
 }
 
-// How many d in [first, last] end their run at a denominator that is 1 mod 4: the run's last odd
-// denominator is b = lastWithAtLeast(d) rounded down to odd, which is 1 mod 4 exactly when b mod 4
-// is 1 or 2.
-std::int64_t scalarRunEndsAtOne(std::int64_t first, std::int64_t last)
+// How many of the odd k = first, first + 2, ..., `count` of them, 3 ≤ k < 2^53, have an odd D(k),
+// by the double quotient: fl(2^53 / k) + 2^52 holds the nearest integer in its low bits (as in
+// scalarPassUnits), which is D(k) except at a halfway k, where it is the even neighbour; those
+// are put right one by one.
+std::int64_t scalarOddUnits(std::int64_t first, std::int64_t count)
 {
-    std::int64_t count = 0;
-    for (std::int64_t d = first; d <= last; ++d)
-        count += ((lastWithAtLeast(d) + 3) & 3) < 2;
-    return count;
+    using Doubles = double __attribute__((vector_size(16)));
+    using Integers = std::int64_t __attribute__((vector_size(16)));
+    const Doubles scale = {0x1p53, 0x1p53};
+    const Doubles shift = {0x1p52, 0x1p52};
+    const double k0 = static_cast<double>(first);
+    Doubles k = {k0, k0 + 2};
+    Integers odd = {0, 0};
+    std::int64_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const Doubles shifted = scale / k + shift;
+        Integers bits;
+        std::memcpy(&bits, &shifted, sizeof bits);
+        odd += bits & 1;
+        k += 4;
+    }
+    std::int64_t total = odd[0] + odd[1];
+    if (i < count)
+        total += nearest(0x1p53 / (k0 + 2 * double(i))) & 1;
+    return total;
 }
 
 #if defined(__x86_64__)
-// The same four at a time, in doubles: each quotient is divided, floored and put right by its
-// remainder, which a fused multiply-add makes exactly (it is a small integer).
-__attribute__((target("avx2,fma"))) std::int64_t avx2RunEndsAtOne(std::int64_t first, std::int64_t last)
+// The same four at a time.
+__attribute__((target("avx2"))) std::int64_t avx2OddUnits(std::int64_t first, std::int64_t count)
 {
-    const __m256d two54 = _mm256_set1_pd(0x1p54);
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d one = _mm256_set1_pd(1);
-    const __m256d two = _mm256_set1_pd(2);
-    const __m256d four = _mm256_set1_pd(4);
-    const __m256d quarter = _mm256_set1_pd(0.25);
+    const __m256d scale = _mm256_set1_pd(0x1p53);
+    const __m256d shift = _mm256_set1_pd(0x1p52);
     const __m256d eight = _mm256_set1_pd(8);
-    const double k0 = static_cast<double>(2 * first - 1); // exact: below 2^53
+    const __m256i one = _mm256_set1_epi64x(1);
+    const double k0 = static_cast<double>(first);
     __m256d k = _mm256_setr_pd(k0, k0 + 2, k0 + 4, k0 + 6);
-    __m256d count = zero;
-    std::int64_t d = first;
-    for (; d + 3 <= last; d += 4) {
-        __m256d b = _mm256_floor_pd(_mm256_div_pd(two54, k));
-        const __m256d rest = _mm256_fnmadd_pd(b, k, two54); // 2^54 − b · k
-        b = _mm256_add_pd(b, _mm256_and_pd(_mm256_cmp_pd(rest, k, _CMP_GE_OQ), one));
-        b = _mm256_sub_pd(b, _mm256_and_pd(_mm256_cmp_pd(rest, zero, _CMP_LT_OQ), one));
-        const __m256d mod4 = _mm256_fnmadd_pd(four, _mm256_floor_pd(_mm256_mul_pd(b, quarter)), b);
-        const __m256d atOne = _mm256_and_pd(_mm256_cmp_pd(mod4, one, _CMP_GE_OQ), _mm256_cmp_pd(mod4, two, _CMP_LE_OQ));
-        count = _mm256_add_pd(count, _mm256_and_pd(atOne, one));
+    __m256i odd = _mm256_setzero_si256();
+    std::int64_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256i bits = _mm256_castpd_si256(_mm256_add_pd(_mm256_div_pd(scale, k), shift));
+        odd = _mm256_add_epi64(odd, _mm256_and_si256(bits, one));
         k = _mm256_add_pd(k, eight);
     }
-    alignas(32) double lanes[4];
-    _mm256_store_pd(lanes, count);
-    // Each lane counts at most a quarter of the d's: exact in a double.
-    const auto counted = static_cast<std::int64_t>(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
-    return counted + (d <= last ? scalarRunEndsAtOne(d, last) : 0);
+    alignas(32) std::int64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), odd);
+    std::int64_t total = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    if (i < count)
+        total += scalarOddUnits(first + 2 * i, count - i);
+    return total;
 }
 #endif
 
+// How many d in [first, last] end their run at a denominator that is 1 mod 4. The run's last odd
+// denominator is b = floor(2^54 / (2d − 1)) rounded down to odd, which is 1 mod 4 exactly when b
+// mod 4 is 1 or 2, that is when floor((b + 1) / 2) = D(2d − 1) is odd.
 std::int64_t runEndsAtOne(std::int64_t first, std::int64_t last, bool avx2)
 {
+    std::int64_t count = 0;
+    if (first == 1) { // D(1) = 2^53, even; the quotient trick wants k ≥ 3
+        ++first;
+    }
+    if (first > last)
+        return count;
+    const std::int64_t k0 = 2 * first - 1;
+    const std::int64_t n = last - first + 1;
 #if defined(__x86_64__)
-    if (avx2)
-        return avx2RunEndsAtOne(first, last);
+    count += avx2 ? avx2OddUnits(k0, n) : scalarOddUnits(k0, n);
 #else
     (void)avx2;
+    count += scalarOddUnits(k0, n);
 #endif
-    return scalarRunEndsAtOne(first, last);
+    // At a halfway k the quotient trick took the even neighbour.
+    const auto &half = halfwayDenominators();
+    for (auto it = std::lower_bound(half.begin(), half.end(), k0); it != half.end() && *it <= 2 * last - 1; ++it)
+        count += termUnits(*it) & 1;
+    return count;
 }
 
 // How Q changes over the odd denominators first ≤ a ≤ last, none halfway: D(a) subtracted on
