@@ -76,7 +76,7 @@ public:
     // Takes a sample of the state now, whatever the rate.
     void sample();
     // Whether a state with that tier and value is one a run from "4" at tier 1 reaches, bit for
-    // bit: worked out by replaying the series for up to kMostReplayedTerms terms, false beyond.
+    // bit, at any tier: replayed from checkpoints up to kMostReplayedTerms terms, by the jump beyond.
     static constexpr qint64 kMostReplayedTerms = zirvo::kMostReplayedTerms;
     static bool reachedFromStart(qint64 tier, double value);
 

@@ -1,6 +1,11 @@
 #include "core/fromstart.h"
 
 #include "core/calculation.h"
+#include "core/integersums.h"
+#include "core/runend.h"
+
+#include <algorithm>
+#include <limits>
 
 #include <cstring>
 #include <vector>
@@ -35,15 +40,80 @@ const std::vector<double> &checkpoints()
     return table;
 }
 
+// Beyond the replayed range: the run's states about a hundredth of the tier apart, made by the
+// jump, to the last denominator it takes, then by the plain pass to where the run ends (the value
+// stays from there on). A proof jumps from the one below its tier, over about a hundredth of the
+// way: a fraction of a millisecond.
+struct Far {
+    std::vector<std::int64_t> tiers;
+    std::vector<double> values;
+    std::int64_t endTier = 0; // where no later pass changes the value
+    double endValue = 0;
+};
+
+const Far &farCheckpoints()
+{
+    static const Far far = [] {
+        Far f;
+        std::int64_t tier = 1;
+        double value = 4;
+        for (std::int64_t pass = 0; pass < kMostPasses; ++pass)
+            seriesStep(tier, value);
+        for (;;) {
+            f.tiers.push_back(tier);
+            f.values.push_back(value);
+            const std::int64_t most = (kIntegerSumsLast - tier) / 4;
+            if (most <= 0)
+                break;
+            const std::int64_t n = std::min(most, std::max<std::int64_t>(tier / 400, 1));
+            if (!jumpPasses(tier, value, n))
+                break; // not reached: the run from the start stays within the sums
+        }
+        while (runEnd(tier, value) == RunEnd::Open)
+            seriesStep(tier, value);
+        f.endTier = tier;
+        f.endValue = value;
+        return f;
+    }();
+    return far;
+}
+
+bool reachedFar(std::int64_t tier, double value)
+{
+    const Far &f = farCheckpoints();
+    double v;
+    if (tier >= f.endTier) {
+        // Nothing changes the value from the end on; at the 64-bit limit the pass from the tier
+        // below it saturates, and so does every later one.
+        v = f.endValue;
+    } else {
+        const auto above = std::upper_bound(f.tiers.begin(), f.tiers.end(), tier);
+        const std::size_t i = std::size_t(above - f.tiers.begin()) - 1;
+        std::int64_t t = f.tiers[i];
+        v = f.values[i];
+        const std::int64_t passes = (tier - t) / 4;
+        if (t + 4 * passes <= kIntegerSumsLast) {
+            if (passes > 0 && !jumpPasses(t, v, passes))
+                return false;
+        } else {
+            while (t < tier)
+                seriesStep(t, v);
+        }
+    }
+    return std::memcmp(&v, &value, sizeof v) == 0;
+}
+
 } // namespace
 
 bool reachedFromStart(std::int64_t tier, double value)
 {
+    if (tier == std::numeric_limits<std::int64_t>::max())
+        return reachedFar(tier, value);
     if (tier < 1 || (tier - 1) % 4 != 0)
         return false;
     const std::int64_t passes = (tier - 1) / 4;
     if (passes > kMostPasses)
-        return false;
+        return reachedFar(tier, value);
     const std::int64_t checkpoint = passes / kSpacing;
     double v = checkpoints()[static_cast<std::size_t>(checkpoint)];
     std::int64_t t = 1 + 4 * kSpacing * checkpoint;

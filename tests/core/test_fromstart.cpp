@@ -1,6 +1,7 @@
 // The proof that a state is the start's, against one plain replay of the whole range.
 #include "core/calculation.h"
 #include "core/fromstart.h"
+#include "support/seriesreference.h"
 
 #include <QTest>
 
@@ -17,6 +18,7 @@ class TestFromStart : public QObject {
 private slots:
     void everyCheckedPassAgainstThePlainRun();
     void tiersNoRunReaches();
+    void farTiersAgainstTheReference();
 };
 
 void TestFromStart::everyCheckedPassAgainstThePlainRun()
@@ -48,16 +50,39 @@ void TestFromStart::everyCheckedPassAgainstThePlainRun()
         ++checked;
     }
     QCOMPARE(checked, int(passes.size()));
-    // One pass past the range is not proved, even with the value the run has there.
+    // One pass past the replayed range, the jump takes over.
     seriesStep(tier, value);
     QCOMPARE(2 * (tier - 1) / 4 + 1, kMostReplayedTerms + 1);
-    QVERIFY(!reachedFromStart(tier, value));
+    QVERIFY(reachedFromStart(tier, value));
+    QVERIFY(!reachedFromStart(tier, std::nextafter(value, 0.0)));
+}
+
+void TestFromStart::farTiersAgainstTheReference()
+{
+    // Far out, by the jump from the far checkpoints, against the series worked out apart from
+    // the program; past the run's end the value stays, up to the 64-bit limit.
+    constexpr std::int64_t k2To54 = std::int64_t(1) << 54;
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t tiers[] = {2000005,    123456789,  1000000000001, (std::int64_t(1) << 53) + 1,
+                                  k2To54 - 3, k2To54 + 1, k2To54 + 5};
+    test::SeriesReference reference;
+    for (const std::int64_t tier : tiers) {
+        reference.advanceTo(tier);
+        const double value = reference.value();
+        QVERIFY2(reachedFromStart(tier, value), qPrintable(QString::number(tier)));
+        QVERIFY2(!reachedFromStart(tier, std::nextafter(value, 10.0)), qPrintable(QString::number(tier)));
+        QVERIFY2(!reachedFromStart(tier + 2, value), qPrintable(QString::number(tier)));
+    }
+    const double end = reference.value();
+    QVERIFY(reachedFromStart(kMax - 2, end));
+    QVERIFY(reachedFromStart(kMax, end));
+    QVERIFY(!reachedFromStart(kMax, std::nextafter(end, 0.0)));
 }
 
 void TestFromStart::tiersNoRunReaches()
 {
     const std::int64_t tiers[] = {
-        0, -3, 3, 7, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+        0, -3, 3, 7, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max() - 4};
     for (const std::int64_t tier : tiers)
         QVERIFY2(!reachedFromStart(tier, 4.0), qPrintable(QString::number(tier)));
     // An even number of terms is never reached, whatever the value.
