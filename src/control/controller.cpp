@@ -179,6 +179,7 @@ void Controller::setFastest(bool on)
 {
     CalculationState::Section s(m_state);
     s.edit().fastest = on;
+    s.edit().ended = RunEnd::Open; // the paced timer goes on from an ended run, if it runs
     if (on) {
         m_paced->stop();
         if (s->running)
@@ -248,7 +249,7 @@ void Controller::threadFinished()
         // A command may have started the next run after this one ended.
         CalculationState::Section s(m_state);
         alive = m_thread->isRunning();
-        if (!alive && s->running && s->ended != RunEnd::Open) {
+        if (!alive && s->running && s->fastest && s->ended != RunEnd::Open) {
             // The run is over by itself: paused where it stopped, the clock with it.
             m_clockTimer->stop();
             m_displayTimer->stop();

@@ -1,5 +1,6 @@
 // Calculate, Pause and the paced step, and the snapshot each command ends with.
 #include "controllertesting.h"
+#include "support/calculationloop.h"
 
 #include "format/pifile.h"
 
@@ -43,6 +44,7 @@ void TestControllerCommands::commandsEndWithASnapshot_data()
 
 void TestControllerCommands::commandsEndWithASnapshot()
 {
+    const TermByTerm lasting; // a fastest run that still runs when the commands come
     QFETCH(QString, command);
     QFETCH(int, snapshots);
     QFETCH(int, frequencies);
@@ -126,6 +128,7 @@ void TestControllerCommands::runCommands_data()
 
 void TestControllerCommands::runCommands()
 {
+    const TermByTerm lasting; // a fastest run that still runs when the commands come
     QFETCH(QString, commands);
     QFETCH(bool, fastest);
     QFETCH(QList<bool>, changes);

@@ -1,5 +1,6 @@
 // Fastest mode on and off, and the fastest run sampled from its first terms.
 #include "controllertesting.h"
+#include "support/calculationloop.h"
 
 #include "format/pifile.h"
 
@@ -17,6 +18,7 @@ private slots:
     void fastestOnAndOff_data();
     void fastestOnAndOff();
     void fastestRunIsSampledFromItsFirstTerms();
+    void aRunThatEndsPausesTheCalculation();
 };
 
 void TestControllerFastest::fastestOnAndOff_data()
@@ -37,6 +39,7 @@ void TestControllerFastest::fastestOnAndOff_data()
 
 void TestControllerFastest::fastestOnAndOff()
 {
+    const TermByTerm lasting; // a fastest run that still runs when the commands come
     QFETCH(double, frequency);
     QFETCH(bool, running);
     QFETCH(int, oldnum);
@@ -98,6 +101,7 @@ void TestControllerFastest::fastestOnAndOff()
 
 void TestControllerFastest::fastestRunIsSampledFromItsFirstTerms()
 {
+    const TermByTerm lasting; // a fastest run that still runs when the commands come
     // The thread passes the first hundred thousand terms in well under a frame: the samples of the
     // run still begin there, each the exact state of the series at its terms.
     Controller c;
@@ -136,6 +140,48 @@ void TestControllerFastest::fastestRunIsSampledFromItsFirstTerms()
     QVERIFY(waitForThreadEnd(c));
     QCOMPARE(c.samples().samples().front().terms, qint64(1));
     QVERIFY(c.samples().samples().size() <= 4);
+}
+
+void TestControllerFastest::aRunThatEndsPausesTheCalculation()
+{
+    // A run that ends by itself leaves the calculation paused where it stopped, the clock with
+    // it, and says why until a run starts again or the calculation is replaced. Fastest mode
+    // switched off before its end reaches the controller hands the run to the paced timer instead.
+    SavedCalculation past;
+    past.pi = QStringLiteral("3.1415926535884706");
+    past.tier = (qint64(1) << 54) + 1;
+    past.caption = QStringLiteral("0:00:00:00");
+    for (const bool offFirst : {false, true}) {
+        Controller c;
+        c.open();
+        c.load(past);
+        c.setFastest(true);
+        c.calculate();
+        QVERIFY(ControllerProbe::thread(c)->wait(10000));
+        QCOMPARE(ControllerProbe::thread(c)->passesPublished(), qint64(1));
+        if (offFirst) {
+            c.setFastest(false);
+            QCoreApplication::sendPostedEvents(&c);
+            QVERIFY(c.isRunning());
+            QVERIFY(ControllerProbe::pacedTimer(c)->isActive());
+            QCOMPARE(snap(c).ended, RunEnd::Open);
+            c.pause();
+            continue;
+        }
+        QCoreApplication::sendPostedEvents(&c);
+        QVERIFY(!c.isRunning());
+        QVERIFY2(activeTimers(c).isEmpty(), qPrintable(activeTimers(c).join(QStringLiteral(", "))));
+        QCOMPARE(snap(c).ended, RunEnd::ValueFinal);
+        QCOMPARE(c.tier(), past.tier + 4);
+        QCOMPARE(c.pi().text(), past.pi);
+        c.calculate(); // one more pass, the same end
+        QVERIFY(waitForThreadEnd(c));
+        QVERIFY(!c.isRunning());
+        QCOMPARE(snap(c).ended, RunEnd::ValueFinal);
+        QCOMPARE(c.tier(), past.tier + 8);
+        c.startOver();
+        QCOMPARE(snap(c).ended, RunEnd::Open);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestControllerFastest)

@@ -1,5 +1,6 @@
 // Start Over and loads: what they set, whatever the controller was doing.
 #include "controllertesting.h"
+#include "support/calculationloop.h"
 
 #include "format/pifile.h"
 
@@ -32,6 +33,7 @@ void TestControllerStartOver::startOver_data()
 
 void TestControllerStartOver::startOver()
 {
+    const TermByTerm lasting; // a fastest run that still runs when the commands come
     QFETCH(bool, running);
     QFETCH(bool, fastest);
 
@@ -112,6 +114,7 @@ void TestControllerStartOver::load_data()
 
 void TestControllerStartOver::load()
 {
+    const TermByTerm lasting; // a fastest run that still runs when the commands come
     QFETCH(bool, running);
     QFETCH(bool, fastest);
     QFETCH(QString, pi);

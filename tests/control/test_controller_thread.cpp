@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
 #include <vector>
 
 using namespace zirvo;
@@ -38,6 +39,11 @@ void TestControllerThread::threadPasses_data()
 void TestControllerThread::threadPasses()
 {
     QFETCH(qint64, budget);
+    // Paused while it runs: term by term, so that it still runs when paused and the plain passes
+    // can follow it (the jump would be at the run's end).
+    std::unique_ptr<TermByTerm> lasting;
+    if (budget < 0)
+        lasting = std::make_unique<TermByTerm>();
 
     Controller c;
     c.open();

@@ -56,6 +56,19 @@ private:
     FastLoopPath m_before;
 };
 
+// While it lives, fastest mode takes its fastest path, the jump, whatever the process was set to:
+// for the tests of a run's end.
+class TheJump {
+public:
+    TheJump() : m_before(fastLoopPath()) { setFastLoopPath(FastLoopPath::Avx2); } // portable without AVX2
+    ~TheJump() { setFastLoopPath(m_before); }
+    TheJump(const TheJump &) = delete;
+    TheJump &operator=(const TheJump &) = delete;
+
+private:
+    FastLoopPath m_before;
+};
+
 // What n plain passes make of a state, texts included.
 struct Expected {
     std::int64_t tier;

@@ -1,5 +1,7 @@
 #include "support/zirvotest.h"
 
+#include "core/fastloop.h"
+
 #include "format/pifile.h"
 
 #include <QApplication>
@@ -125,6 +127,15 @@ void loadThroughFile(Window1 *w, const QString &path, qint64 tier, const QString
     QString error;
     QVERIFY2(writeSavedCalculationFile(path, calc, &error), qPrintable(error));
     QVERIFY2(w->loadSavedCalculation(FilePath::fromText(path), &error), qPrintable(error));
+}
+
+} // namespace zirvo::test
+
+namespace zirvo::test {
+
+void runsLast()
+{
+    setFastLoopPath(FastLoopPath::Chain);
 }
 
 } // namespace zirvo::test

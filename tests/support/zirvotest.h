@@ -63,6 +63,13 @@ QRect wrappedTextNeeds(const QLabel *label);
 
 // A test main that runs the test object with the program's own application object, given
 // ProgramDialogs, after `prepare`.
+namespace zirvo::test {
+// The window tests watch fastest runs that go on while they act: fastest mode goes term by term
+// in them, as on a state the jump does not take, since the jump ends a fresh run within a tenth
+// of a second. A test of the run's end asks for the jump (support/calculationloop.h, TheJump).
+void runsLast();
+} // namespace zirvo::test
+
 #define ZIRVO_TEST_MAIN_WITH(TestObject, prepare)                                                                      \
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \
@@ -72,6 +79,7 @@ QRect wrappedTextNeeds(const QLabel *label);
         if (!zirvo::test::onChosenPlatform())                                                                          \
             return 1;                                                                                                  \
         prepare;                                                                                                       \
+        zirvo::test::runsLast();                                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         TestObject tc;                                                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                                          \

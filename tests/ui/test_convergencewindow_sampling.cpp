@@ -1,7 +1,6 @@
 // When the Convergence window samples the run: only while shown and running, following each kind
 // of run and the display while paused, and what it keeps of a run from before it opened.
 #include "convergencewindowfixture.h"
-#include "support/calculationloop.h"
 
 using namespace zirvo;
 using namespace zirvo::test;
@@ -43,7 +42,6 @@ void TestConvergenceSampling::samplesOnlyWhileShownAndRunning()
 
 void TestConvergenceSampling::followsAFastestRunAndFreezesOnPause()
 {
-    const test::TermByTerm lasting; // a run still going when it is looked at
     test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1"))->setChecked(true);
     m_w->PushButton1_Action();
     settle();
@@ -113,7 +111,6 @@ void TestConvergenceSampling::readoutsAreSpokenAtMostOnceASecond()
     // the run pauses.
     auto *terms = m_c->findChild<QLabel *>(QStringLiteral("TermsSummed"));
     QVERIFY(terms);
-    const test::TermByTerm lasting; // a run that goes on for the 4 s watched
     test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1"))->setChecked(true);
     m_w->PushButton1_Action();
     settle();

@@ -1,5 +1,6 @@
 // The fastest-mode thread behind a real window: what the window shows after its passes, how Pause,
 // the switch, Start Over and closing end or redirect it, and rapid toggling.
+#include "support/calculationloop.h"
 #include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
@@ -310,6 +311,7 @@ void TestFastest::aRunThatEndsSaysWhy()
 {
     // A fresh fastest run goes to where no term can change the value and stops there by itself:
     // the window is paused, the clock stopped, and a note below says why, without a message box.
+    const test::TheJump jump;
     fastest()->click();
     QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([this] { return button("PushButton1")->isEnabled(); }, 30000));
