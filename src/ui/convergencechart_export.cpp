@@ -133,7 +133,7 @@ QByteArray wholeSvgTexts(const QByteArray &svg, QPaintDevice *generator)
     static const QRegularExpression text(
         QStringLiteral("<text ([^>]*?) x=\"([-0-9.e+]+)\" y=\"([-0-9.e+]+)\" ([^>]*)>([^<]*)</text>"));
     static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
-    static const QRegularExpression points(QStringLiteral("font-size=\"([0-9.]+)\""));
+    static const QRegularExpression pixels(QStringLiteral("font-size=\"([0-9.]+)\""));
     static const QRegularExpression weight(QStringLiteral("font-weight=\"([0-9]+)\""));
     const QString in = QString::fromUtf8(svg);
     QString out;
@@ -155,9 +155,10 @@ QByteArray wholeSvgTexts(const QByteArray &svg, QPaintDevice *generator)
         const QRegularExpressionMatch m = it.next();
         const QString before = m.captured(1), after = m.captured(4), content = m.captured(5);
         const double x = m.captured(2).toDouble(), y = m.captured(3).toDouble();
-        // The generator writes a font's point size, and lays its texts out at its own resolution.
+        // The generator writes a font's size in its own pixels, and lays its texts out at its own
+        // resolution.
         QFont font(family.match(after).captured(1));
-        font.setPointSizeF(std::max(1.0, points.match(after).captured(1).toDouble()));
+        font.setPointSizeF(std::max(1.0, pixels.match(after).captured(1).toDouble()) * 72.0 / generator->logicalDpiY());
         font.setWeight(QFont::Weight(std::clamp(weight.match(after).captured(1).toInt(), 1, 1000)));
         font.setItalic(after.contains(QLatin1String("font-style=\"italic\"")));
         QString plain = content;
@@ -207,6 +208,9 @@ bool ConvergenceChart::writeSvg(QIODevice *device, const QString &title) const
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
     const QSize size = picture.size();
+    // The scene's texts are laid out in the screen's pixels: the file's font sizes in the same
+    // units, or every reader draws them smaller than their places leave room for.
+    svg.setResolution(logicalDpiX());
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setTitle(title);
