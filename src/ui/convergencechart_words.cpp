@@ -180,9 +180,11 @@ void ConvergenceChart::placeNote()
     m_note->setPos(plot.center() - QPointF(text.width() / 2, text.height() / 2));
     m_note->setVisible(m_noRun);
     m_linesNote->setBrush(palette().color(QPalette::Text));
+    // Half a line in from the corner: a reader of the SVG export that lays the text out with
+    // unhinted widths draws it a few pixels wider.
     const QRectF lines = m_linesNote->boundingRect();
-    constexpr qreal kInset = 4;
-    m_linesNote->setPos(plot.right() - kInset - lines.width(), plot.top() + kInset);
+    const qreal inset = lines.height() / 2;
+    m_linesNote->setPos(plot.right() - inset - lines.width(), plot.top() + inset);
     m_linesNote->setVisible(m_seriesInside && !m_noRun);
 }
 
