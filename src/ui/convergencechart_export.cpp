@@ -126,8 +126,11 @@ private:
 
 // Qt writes a text as one SVG text per run of one script, placed by its own fonts' widths: where
 // a reader's fonts are wider or narrower, a minus sign before a Greek letter shows a gap or an
-// overlap. Runs that continue one another (the same look, one baseline, each beginning where the
-// one before ends) are written as one text, which a reader lays out whole.
+// overlap, and a pi after words lands apart from them. Runs that continue one another (the same
+// look, one baseline, each beginning where the one before ends) are written as one text, which a
+// reader lays out whole. The next run begins about where the generator's fonts end the one
+// before: within a quarter of its length, for the scene's texts were laid out on screen, whose
+// hinting or choice of face may make them that much wider or narrower.
 QByteArray wholeSvgTexts(const QByteArray &svg, QPaintDevice *generator)
 {
     static const QRegularExpression text(
@@ -168,8 +171,9 @@ QByteArray wholeSvgTexts(const QByteArray &svg, QPaintDevice *generator)
             .replace(QLatin1String("&amp;"), QLatin1String("&"));
         const double advance = QFontMetricsF(font, generator).horizontalAdvance(plain);
         const bool between = in.mid(copied, m.capturedStart() - copied).trimmed().isEmpty();
+        const double near = 0.2 * font.pointSizeF() + 1 + 0.25 * (run.end - run.x);
         const bool continues = run.start >= 0 && between && before == run.before && after == run.after && y == run.y &&
-                               std::fabs(x - run.end) <= 0.2 * font.pointSizeF() + 1;
+                               x > run.x && std::fabs(x - run.end) <= near;
         if (continues) {
             run.content += content;
             run.end = x + advance;
