@@ -155,6 +155,14 @@ für alle, die Pi mögen</translation>
         <source>1/terms: %1</source>
         <translation>1/Glieder: %1</translation>
     </message>
+    <message>
+        <source>later</source>
+        <translation>später</translation>
+    </message>
+    <message>
+        <source>series error runs inside the error line</source>
+        <translation>Reihenfehler verläuft in der Fehlerlinie</translation>
+    </message>
 </context>
 <context>
     <name>zirvo::ConvergenceForecast</name>

@@ -195,12 +195,14 @@ ConvergenceChart::ConvergenceChart(Source source, QWidget *parent)
         tr("The error of the approximation, the series error of the exact sum and the rounding drift, each as a "
            "distance from \u03c0, with 1/terms for comparison; dotted on, what the run will reach later. "
            "Point at the chart for the values there."));
-    // At least as wide as the legend whole, in whatever language it is: each entry a marker and
-    // its text, with Qt's spacing around (the legend has no size of its own until it is laid out).
+    // At least as wide as the legend whole at its widest, in whatever language it is: each entry a
+    // marker and its text, with Qt's spacing around (the legend has no size of its own until it is
+    // laid out).
     const QFontMetrics legendMetrics(m_chart->legend()->font());
     int legend = 2 * kChartMargin + 40;
-    for (const QLineSeries *series : {m_errorLine, m_seriesErrorLine, m_driftLine, m_reference})
-        legend += legendMetrics.horizontalAdvance(series->name()) + legendMetrics.height() + 24;
+    for (const QString &name :
+         {m_errorLine->name(), m_seriesErrorLine->name(), m_driftLine->name(), m_reference->name(), m_laterKey->name()})
+        legend += legendMetrics.horizontalAdvance(name) + legendMetrics.height() + 24;
     m_smallest = kSmallest.expandedTo(QSize(legend, 0));
     // And as high as the y axis's title whole, which Qt cuts to the plot's height: laid out once
     // at that size, the rest of the chart's height is what the plot does not get.
@@ -235,19 +237,25 @@ void ConvergenceChart::createLines()
     m_reference = line(tr("1/terms"), QColor(0xd0, 0x50, 0x20), 1.2, Qt::DashLine);
     m_futureError = line(tr("error later"), QColor(0x1f, 0x5f, 0xbf), 2.5, Qt::DotLine);
     m_futureDrift = line(tr("rounding drift later"), QColor(0x8e, 0x3c, 0xb0), 2.0, Qt::DotLine);
+    // Both dotted lines are later values of their solid ones, in their colours: the legend names
+    // the dots, in neither colour, in a word (the smallest chart has room for little more).
+    m_laterKey = line(tr("later"), QColor(0x60, 0x60, 0x60), 2.0, Qt::DotLine);
     m_errorLine->setObjectName(QStringLiteral("ErrorLine"));
     m_seriesErrorLine->setObjectName(QStringLiteral("SeriesErrorLine"));
     m_driftLine->setObjectName(QStringLiteral("DriftLine"));
     m_reference->setObjectName(QStringLiteral("ReferenceLine"));
     m_futureError->setObjectName(QStringLiteral("FutureErrorLine"));
     m_futureDrift->setObjectName(QStringLiteral("FutureDriftLine"));
-    // In drawing order, each over the ones before.
-    for (QLineSeries *s : {m_errorLine, m_futureError, m_seriesErrorLine, m_driftLine, m_futureDrift, m_reference})
+    m_laterKey->setObjectName(QStringLiteral("LaterKey"));
+    // In drawing order, each over the ones before; the key last, its legend entry after the others.
+    for (QLineSeries *s :
+         {m_errorLine, m_futureError, m_seriesErrorLine, m_driftLine, m_futureDrift, m_reference, m_laterKey})
         m_chart->addSeries(s);
     QLegend *legend = m_chart->legend();
-    // The legend in reading order; the future lines continue lines that have entries already.
+    // The legend in reading order; the future lines continue lines that have entries already, and
+    // the key names them while they are drawn.
     for (QLegendMarker *m : legend->markers()) {
-        m->setVisible(m->series() != m_futureError && m->series() != m_futureDrift);
+        m->setVisible(m->series() != m_futureError && m->series() != m_futureDrift && m->series() != m_laterKey);
         connect(m, &QLegendMarker::hovered, this, &ConvergenceChart::showLineToolTip);
     }
 }
@@ -272,7 +280,9 @@ void ConvergenceChart::createAxes()
     }
     m_chart->addAxis(m_x, Qt::AlignBottom);
     m_chart->addAxis(m_y, Qt::AlignLeft);
-    for (QLineSeries *s : lines()) {
+    QList<QLineSeries *> all = lines();
+    all << m_laterKey;
+    for (QLineSeries *s : all) {
         s->attachAxis(m_x);
         s->attachAxis(m_y);
     }
@@ -430,6 +440,7 @@ void ConvergenceChart::draw(const RunSamples &run, bool exact)
             same = samePixels(lines[i]->points(), points[i], perX, perY);
         if (same) {
             m_inexact = true;
+            followTip();
             return;
         }
     }
@@ -439,7 +450,10 @@ void ConvergenceChart::draw(const RunSamples &run, bool exact)
     for (std::size_t i = 0; i < lines.size(); ++i)
         lines[i]->replace(points[i]);
     m_reference->replace(QList<QPointF>{QPointF(xFrom, -xFrom), QPointF(xTo, -xTo)});
+    const double yFrom = std::log10(m_yAxis.from), yTo = std::log10(m_yAxis.to);
+    nameLines(yTo > yFrom ? m_chart->plotArea().height() / (yTo - yFrom) : 0);
     placeNote();
+    followTip();
 }
 
 } // namespace zirvo

@@ -77,11 +77,17 @@ public:
     bool showsNoRun() const;
     // The note shown over the plot; empty when none is.
     QString noteText() const;
+    // The note that says where one line runs inside another, in the plot's top right corner,
+    // which the falling lines leave empty; empty when none is shown.
+    QString linesNote() const;
     // What pointing at that place in the widget shows: the terms there and each line's value;
     // empty away from the plot or where there are no samples.
     QString hoverText(QPointF at) const;
     // What the legend entry of that line says when pointed at: what it is and how it is worked out.
     QString lineToolTip(const QLineSeries *line) const;
+    // The legend's entries as they read, in order: one for each kind of line drawn, the dotted
+    // future's while there is one.
+    QStringList legendNames() const;
     // The run's lines in the order of their legend entries, then the two future lines.
     QList<QLineSeries *> lines() const;
     // The axes as last drawn, in the data's own numbers (the chart plots their log10).
@@ -98,6 +104,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -112,6 +119,15 @@ private:
     // Exact: the lines to their last samples, even where the picture would be the same.
     void draw(const RunSamples &run, bool exact = true);
     void showLineToolTip(bool hovering);
+    // The help tag for that place in the viewport, shown at that place on the screen until the
+    // pointer moves or leaves; hidden where there is nothing to read.
+    void showTip(QPointF at, QPoint global);
+    void hideTip();
+    // The values under a pointer at rest, as the lines are drawn now.
+    void followTip();
+    // What the lines as drawn need said: the dotted future's legend entry while there is a future,
+    // the note while the series error runs inside the error line. Per is pixels a unit up.
+    void nameLines(double perY);
 
     // The terms, and each line's value at that sample, for pointing at.
     struct Drawn {
@@ -131,7 +147,11 @@ private:
     QLineSeries *m_reference = nullptr;
     QLineSeries *m_futureError = nullptr;
     QLineSeries *m_futureDrift = nullptr;
+    // No points of its own: the legend's entry for both dotted lines.
+    QLineSeries *m_laterKey = nullptr;
     QGraphicsSimpleTextItem *m_note = nullptr;
+    QGraphicsSimpleTextItem *m_linesNote = nullptr;
+    bool m_seriesInside = false; // the series error line runs inside the error line
     QCategoryAxis *m_x = nullptr;
     QCategoryAxis *m_y = nullptr;
     LogAxis m_xAxis;
@@ -148,7 +168,12 @@ private:
     // Each sample as drawn, in growing order of terms, and the future points after them.
     std::vector<Drawn> m_drawn;
     std::size_t m_futureFrom = 0;
-    bool m_legendHovered = false;
+    // The line whose legend entry the pointer is on, if any.
+    const QLineSeries *m_hoveredLine = nullptr;
+    // The help tag shown, and where: empty when none of the chart's is.
+    QString m_tipText;
+    QPointF m_tipAt;
+    QPoint m_tipGlobal;
     bool m_inexact = false; // the lines drawn are a pixel's width from their last samples at most
     int m_drawCount = 0;
     int m_redrawInterval = kRedrawInterval;

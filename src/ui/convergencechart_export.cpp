@@ -126,14 +126,17 @@ private:
 
 // Qt writes a text as one SVG text per run of one script, placed by its own fonts' widths: where
 // a reader's fonts are wider or narrower, a minus sign before a Greek letter shows a gap or an
-// overlap. Runs that continue one another (the same look, one baseline, each beginning where the
-// one before ends) are written as one text, which a reader lays out whole.
+// overlap, and a pi after words lands apart from them. Runs that continue one another (the same
+// look, one baseline, each beginning where the one before ends) are written as one text, which a
+// reader lays out whole. The next run begins about where the generator's fonts end the one
+// before: within a quarter of its length, for the scene's texts were laid out on screen, whose
+// hinting or choice of face may make them that much wider or narrower.
 QByteArray wholeSvgTexts(const QByteArray &svg, QPaintDevice *generator)
 {
     static const QRegularExpression text(
         QStringLiteral("<text ([^>]*?) x=\"([-0-9.e+]+)\" y=\"([-0-9.e+]+)\" ([^>]*)>([^<]*)</text>"));
     static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
-    static const QRegularExpression points(QStringLiteral("font-size=\"([0-9.]+)\""));
+    static const QRegularExpression pixels(QStringLiteral("font-size=\"([0-9.]+)\""));
     static const QRegularExpression weight(QStringLiteral("font-weight=\"([0-9]+)\""));
     const QString in = QString::fromUtf8(svg);
     QString out;
@@ -155,9 +158,10 @@ QByteArray wholeSvgTexts(const QByteArray &svg, QPaintDevice *generator)
         const QRegularExpressionMatch m = it.next();
         const QString before = m.captured(1), after = m.captured(4), content = m.captured(5);
         const double x = m.captured(2).toDouble(), y = m.captured(3).toDouble();
-        // The generator writes a font's point size, and lays its texts out at its own resolution.
+        // The generator writes a font's size in its own pixels, and lays its texts out at its own
+        // resolution.
         QFont font(family.match(after).captured(1));
-        font.setPointSizeF(std::max(1.0, points.match(after).captured(1).toDouble()));
+        font.setPointSizeF(std::max(1.0, pixels.match(after).captured(1).toDouble()) * 72.0 / generator->logicalDpiY());
         font.setWeight(QFont::Weight(std::clamp(weight.match(after).captured(1).toInt(), 1, 1000)));
         font.setItalic(after.contains(QLatin1String("font-style=\"italic\"")));
         QString plain = content;
@@ -167,8 +171,9 @@ QByteArray wholeSvgTexts(const QByteArray &svg, QPaintDevice *generator)
             .replace(QLatin1String("&amp;"), QLatin1String("&"));
         const double advance = QFontMetricsF(font, generator).horizontalAdvance(plain);
         const bool between = in.mid(copied, m.capturedStart() - copied).trimmed().isEmpty();
+        const double near = 0.2 * font.pointSizeF() + 1 + 0.25 * (run.end - run.x);
         const bool continues = run.start >= 0 && between && before == run.before && after == run.after && y == run.y &&
-                               std::fabs(x - run.end) <= 0.2 * font.pointSizeF() + 1;
+                               x > run.x && std::fabs(x - run.end) <= near;
         if (continues) {
             run.content += content;
             run.end = x + advance;
@@ -207,6 +212,9 @@ bool ConvergenceChart::writeSvg(QIODevice *device, const QString &title) const
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
     const QSize size = picture.size();
+    // The scene's texts are laid out in the screen's pixels: the file's font sizes in the same
+    // units, or every reader draws them smaller than their places leave room for.
+    svg.setResolution(logicalDpiX());
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setTitle(title);

@@ -1,6 +1,6 @@
 // The Convergence chart on samples of its own: how often it draws and how many points, its axes
-// before any run and around a loaded state, the future dotted on, what pointing at it reads, and
-// lines that can be told apart.
+// before any run and around a loaded state, the future dotted on, what pointing at it reads and
+// how long, lines that can be told apart and a legend that names them.
 #include "support/zirvotest.h"
 
 #include "core/convergence.h"
@@ -13,11 +13,17 @@
 #include <QApplication>
 #include <QChart>
 #include <QElapsedTimer>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTimer>
+#include <QToolTip>
+#include <QWindow>
 
 #include <cmath>
 #include <limits>
@@ -60,26 +66,34 @@ private slots:
     void axesAroundALoadedState();
     void futureDottedOnFromTheLastSample();
     void pointingReadsTheValuesThere();
+    void theTagStaysWhileThePointerRests();
     void linesCanBeToldApart();
+    void legendNamesEveryKindOfLine_data();
+    void legendNamesEveryKindOfLine();
     void axisTitleWholeAtTheSmallestSize_data();
     void axisTitleWholeAtTheSmallestSize();
 
 private:
-    // A run from the start, a sample at every pass up to `passes`, the last one at the end.
-    void runFromStart(qint64 passes)
+    // A run from the start, a sample at every pass up to `passes`, the last one at the end. From
+    // `apartFrom` terms on, each sample's value is three times as far from pi as the series is.
+    void runFromStart(qint64 passes, double apartFrom = std::numeric_limits<double>::infinity())
     {
         qint64 tier = 1;
         double value = 4;
-        m_samples.add(tier, value, true);
+        const auto add = [&] {
+            const bool apart = double(*termsSummed(tier)) >= apartFrom;
+            m_samples.add(tier, apart ? kPi + 3 * (value - kPi) : value, true);
+        };
+        add();
         qint64 done = 0;
         for (qint64 next = 1; next <= passes; next = std::max(next + 1, qint64(double(next) * 1.01))) {
             std::tie(tier, value) = stepped(next - done, tier, value);
             done = next;
-            m_samples.add(tier, value, true);
+            add();
         }
         if (done < passes) {
             std::tie(tier, value) = stepped(passes - done, tier, value);
-            m_samples.add(tier, value, true);
+            add();
         }
         m_tier = tier;
         m_value = value;
@@ -92,10 +106,23 @@ private:
     }
     QLineSeries *line(const char *name) const
     {
-        for (QLineSeries *l : m_chart->lines())
+        for (QAbstractSeries *l : m_chart->chart()->series())
             if (l->objectName() == QLatin1String(name))
-                return l;
+                return qobject_cast<QLineSeries *>(l);
         return nullptr;
+    }
+    // Where the scene draws that text, shown; empty where it draws none.
+    QRectF drawnText(const QString &text) const
+    {
+        for (QGraphicsItem *item : m_chart->scene()->items()) {
+            if (!item->isVisible())
+                continue;
+            if (auto *t = dynamic_cast<QGraphicsTextItem *>(item); t && t->toPlainText() == text)
+                return t->sceneBoundingRect();
+            if (auto *t = dynamic_cast<QGraphicsSimpleTextItem *>(item); t && t->text() == text)
+                return t->sceneBoundingRect();
+        }
+        return {};
     }
     // Where a point of the chart's values is, in the view's viewport, where the mouse is.
     QPointF widgetPosition(QPointF value) const
@@ -370,6 +397,65 @@ void TestConvergenceChart::pointingReadsTheValuesThere()
     QCOMPARE(m_chart->hoverText(QPointF(1, 1)), QString());
 }
 
+void TestConvergenceChart::theTagStaysWhileThePointerRests()
+{
+    // Five lines of numbers take a while to read: the tag stays while the pointer rests, as the
+    // run goes on under it, and goes when the pointer moves off the plot or leaves the chart.
+    runFromStart(100000);
+    m_chart->scheduleRedraw();
+    settle();
+    m_window->resize(700, 480); // room beside the chart to move to
+    m_window->activateWindow();
+    QVERIFY(test::waitForActive(m_window.get())); // Qt shows help tags in the active window only
+    QWindow *window = m_window->windowHandle();
+    const auto &samples = m_samples.samples();
+    const auto onPlot = [&](std::size_t i) {
+        return widgetPosition(logPoint(double(samples[i].terms), piError(samples[i].value))).toPoint();
+    };
+    const auto inWindow = [&](QPoint inViewport) { return m_chart->viewport()->mapTo(m_window.get(), inViewport); };
+    const QPoint rest = onPlot(samples.size() / 2);
+    QTest::mouseMove(window, inWindow(rest));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), m_chart->hoverText(rest));
+    QVERIFY(QToolTip::text().startsWith(QStringLiteral("Terms summed: ")));
+
+    // Five seconds at rest while samples keep coming and the chart draws them.
+    qint64 tier = m_tier;
+    double value = m_value;
+    QTimer run;
+    connect(&run, &QTimer::timeout, this, [&] {
+        std::tie(tier, value) = stepped(20000, tier, value);
+        m_samples.add(tier, value, true);
+        m_chart->scheduleRedraw();
+    });
+    run.start(100);
+    const int before = m_chart->drawCount();
+    QTest::qWait(5000);
+    run.stop();
+    QVERIFY2(m_chart->drawCount() > before + 5, qPrintable(QString::number(m_chart->drawCount() - before)));
+    QVERIFY(QToolTip::isVisible());
+    settle();
+    // The values there as drawn now.
+    QTRY_COMPARE(QToolTip::text(), m_chart->hoverText(rest));
+
+    // Moving on the plot reads the new place; off the plot, no tag.
+    const QPoint elsewhere = onPlot(samples.size() / 5);
+    QVERIFY(m_chart->hoverText(elsewhere) != m_chart->hoverText(rest));
+    QTest::mouseMove(window, inWindow(elsewhere));
+    QTRY_COMPARE(QToolTip::text(), m_chart->hoverText(elsewhere));
+    QVERIFY(QToolTip::isVisible());
+    QTest::mouseMove(window, inWindow(QPoint(2, 2)));
+    QCOMPARE(m_chart->hoverText(QPoint(2, 2)), QString());
+    QTRY_VERIFY(!QToolTip::isVisible());
+
+    // Back on the plot, then out of the chart: gone.
+    QTest::mouseMove(window, inWindow(rest));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QTest::mouseMove(window, QPoint(690, 470));
+    QVERIFY(!m_chart->geometry().contains(QPoint(690, 470)));
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
 void TestConvergenceChart::linesCanBeToldApart()
 {
     runFromStart(5000);
@@ -382,7 +468,10 @@ void TestConvergenceChart::linesCanBeToldApart()
     QVERIFY(series->pen().widthF() * 2 <= error->pen().widthF());
     QVERIFY(drawingOrder.indexOf(series) > drawingOrder.indexOf(error));
     QCOMPARE(reference->pen().style(), Qt::DashLine);
-    QCOMPARE(drawingOrder.indexOf(reference), drawingOrder.size() - 1);
+    // Over every line but the legend's key for the dotted ones, which draws nothing.
+    QCOMPARE(drawingOrder.indexOf(reference), drawingOrder.size() - 2);
+    QCOMPARE(drawingOrder.back(), line("LaterKey"));
+    QCOMPARE(line("LaterKey")->count(), 0);
     QVERIFY(error->pen().color() != series->pen().color() && series->pen().color() != drift->pen().color());
     // Four legend entries, each with a name of its own and a tooltip of its own.
     QSet<QString> names, tips;
@@ -400,6 +489,70 @@ void TestConvergenceChart::linesCanBeToldApart()
     QCOMPARE(names.size(), 4);
     QCOMPARE(tips.size(), 4);
     QVERIFY(!m_chart->accessibleDescription().isEmpty());
+}
+
+void TestConvergenceChart::legendNamesEveryKindOfLine_data()
+{
+    QTest::addColumn<qint64>("passes");    // 0: no run yet
+    QTest::addColumn<double>("apartFrom"); // terms from which the error parts from the series error
+    QTest::addColumn<bool>("future");
+    QTest::addColumn<bool>("inside"); // the note says the series error runs inside the error line
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    // 10^6 terms: six decades along the x axis.
+    QTest::newRow("from the start") << qint64(250000) << kNever << false << true;
+    QTest::newRow("from the start, the future dotted on") << qint64(250000) << kNever << true << true;
+    QTest::newRow("apart in the last decade: inside for the most part") << qint64(250000) << 1e5 << true << true;
+    QTest::newRow("apart after the first decade") << qint64(250000) << 10.0 << false << false;
+    QTest::newRow("apart all along") << qint64(250000) << 0.0 << true << false;
+    QTest::newRow("no run yet, a future given") << qint64(0) << kNever << true << false;
+}
+
+void TestConvergenceChart::legendNamesEveryKindOfLine()
+{
+    QFETCH(qint64, passes);
+    QFETCH(double, apartFrom);
+    QFETCH(bool, future);
+    QFETCH(bool, inside);
+    if (passes > 0)
+        runFromStart(passes, apartFrom);
+    else
+        m_samples.add(1, 4, true);
+    if (future) {
+        const Forecast forecast = forecastRun(passes > 0 ? m_tier : 1, passes > 0 ? m_value : 4, 10);
+        QVERIFY(!forecast.points.empty());
+        m_chart->setFuture(forecast.points);
+    }
+    m_chart->scheduleRedraw();
+    settle();
+    const bool dotted = m_chart->futurePointCount() > 0;
+    QCOMPARE(dotted, future && passes > 0);
+    QStringList names{"error", "series error", "rounding drift", "1/terms"};
+    if (dotted)
+        names << "later";
+    QCOMPARE(m_chart->legendNames(), names);
+    QCOMPARE(m_chart->linesNote(), inside ? QStringLiteral("series error runs inside the error line") : QString());
+    m_chart->grab(); // laid out and painted as shown
+    // Each name drawn whole, in one row, in order (Qt lays out an entry shown later only when told).
+    qreal lastRight = 0;
+    for (const QString &name : names) {
+        const QRectF at = drawnText(name);
+        QVERIFY2(!at.isEmpty(), qPrintable(name + QStringLiteral(" not drawn")));
+        QVERIFY2(at.left() > lastRight && std::fabs(at.center().y() - drawnText(names.front()).center().y()) < 2,
+                 qPrintable(name));
+        lastRight = at.right();
+    }
+    if (dotted) {
+        QCOMPARE(line("LaterKey")->pen().style(), Qt::DotLine);
+        QCOMPARE(line("LaterKey")->count(), 0);
+        QCOMPARE(m_chart->lineToolTip(line("LaterKey")), m_chart->lineToolTip(line("FutureErrorLine")));
+    }
+    if (inside) {
+        // In the plot's top right corner, clear of the lines, which fall from its top left.
+        const QRectF plot = m_chart->chart()->mapRectToScene(m_chart->chart()->plotArea());
+        const QRectF at = drawnText(m_chart->linesNote());
+        QVERIFY2(plot.contains(at) && at.left() > plot.center().x() && at.bottom() < plot.center().y(),
+                 qPrintable(QStringLiteral("the note at %1,%2").arg(at.x()).arg(at.y())));
+    }
 }
 
 ZIRVO_BARE_TEST_MAIN(TestConvergenceChart)

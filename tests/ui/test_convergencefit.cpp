@@ -5,6 +5,7 @@
 #include "support/zirvotest.h"
 
 #include "format/pifile.h"
+#include "ui/convergencechart.h"
 #include "ui/convergenceforecast.h"
 #include "ui/convergencewindow.h"
 #include "ui/placement.h"
@@ -330,17 +331,21 @@ void TestConvergenceFit::fitsTheScreen()
     if (roomForAll)
         QVERIFY2(!side->verticalScrollBar()->isVisible(), qPrintable(QStringLiteral("the readouts scroll") + where_));
 
-    // Each legend entry whole, and no two alike.
+    // Each legend entry whole, and no two alike: the run's four lines, and the dotted future's
+    // entry while it is drawn.
     const QStringList drawn = drawnTexts(view);
     QSet<QString> names;
+    int entries = 0;
     for (QLegendMarker *marker : view->chart()->legend()->markers()) {
         if (!marker->isVisible())
             continue; // the future's lines continue lines that have entries
         QVERIFY2(drawn.contains(marker->label()),
                  qPrintable(marker->label() + QStringLiteral(" not drawn whole among: ") + drawn.join(u'|') + where_));
         names << marker->label();
+        ++entries;
     }
-    QCOMPARE(names.size(), 4);
+    QCOMPARE(names.size(), entries);
+    QCOMPARE(entries, qobject_cast<const ConvergenceChart *>(view)->futurePointCount() > 0 ? 5 : 4);
 }
 
 void TestConvergenceFit::lastXLabelInsideTheCard_data()

@@ -107,10 +107,11 @@ void TestConvergenceChartOfTheRun::linesOfTheRun()
     QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 20, 10000);
     m_w->PushButton2_Action();
     settle();
-    // The run's four lines, then the two of its future (the forecast's, checked with it).
+    // The run's four lines, then the two of its future (the forecast's, checked with it); the
+    // chart has one more, with no points, for the future's legend entry.
     const QList<QLineSeries *> lines = chart()->lines().mid(0, 4);
     QCOMPARE(chart()->lines().size(), 6);
-    QCOMPARE(chart()->chart()->series().size(), 6);
+    QCOMPARE(chart()->chart()->series().size(), 7);
     const auto &samples = m_c->samples();
     QVERIFY(samples.front().drift && *samples.front().drift == 0);
     qsizetype driftPoints = 0;

@@ -1,9 +1,92 @@
 // Exporting the run from the Convergence window: each form, the failures and what they leave, a
-// run with nothing in it, and pictures that stand alone.
+// run with nothing in it, pictures that stand alone, and SVG that other readers draw as it is.
 #include "convergencewindowfixture.h"
+
+#include <QAbstractAxis>
+#include <QPainter>
+#include <QProcess>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <set>
 
 using namespace zirvo;
 using namespace zirvo::test;
+
+namespace {
+
+// The SVG drawn at this many pixels a unit, by readers that lay its texts out with their own fonts.
+constexpr int kZoom = 2;
+
+// Each text element's whole text, in order.
+QStringList svgTexts(const QByteArray &svg)
+{
+    QStringList texts;
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("text"))
+            texts << xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+    return xml.hasError() ? QStringList{QStringLiteral("unreadable SVG: ") + xml.errorString()} : texts;
+}
+
+// The SVG drawn on white by Qt's own renderer ("qt") or by librsvg's command ("rsvg-convert").
+QImage drawnSvg(const QByteArray &svg, const QString &reader, QString *error)
+{
+    QImage image;
+    if (reader == u"qt") {
+        QSvgRenderer renderer(svg);
+        if (!renderer.isValid()) {
+            *error = QStringLiteral("Qt's renderer cannot read it");
+            return {};
+        }
+        image = QImage(renderer.defaultSize() * kZoom, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        return image;
+    }
+    const QString program = QStandardPaths::findExecutable(reader);
+    if (program.isEmpty()) {
+        *error = reader + QStringLiteral(" is not installed: scripts/bootstrap test installs librsvg2-bin");
+        return {};
+    }
+    QProcess process;
+    process.start(program, {QStringLiteral("--zoom"), QString::number(kZoom), QStringLiteral("--format"),
+                            QStringLiteral("png"), QStringLiteral("--background-color"), QStringLiteral("white")});
+    process.write(svg);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *error = reader + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAllStandardError());
+        return {};
+    }
+    image = QImage::fromData(process.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        *error = reader + QStringLiteral(" gave no PNG");
+    return image;
+}
+
+// The pixels where two drawings of the same size differ clearly (not in a shade of smoothing).
+QList<QPoint> differing(const QImage &a, const QImage &b)
+{
+    QList<QPoint> out;
+    if (a.size() != b.size())
+        return out;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::abs(qRed(p[x]) - qRed(q[x])) + std::abs(qGreen(p[x]) - qGreen(q[x])) +
+                          std::abs(qBlue(p[x]) - qBlue(q[x]));
+            if (d > 96)
+                out << QPoint(x, y);
+        }
+    }
+    return out;
+}
+
+} // namespace
 
 class TestConvergenceExport : public QObject, public ConvergenceWindowFixture {
     Q_OBJECT
@@ -21,6 +104,8 @@ private slots:
     void exportOfNoRunIsRefused();
     void exportedPicturesStandAlone_data();
     void exportedPicturesStandAlone();
+    void axisTitlesWholeInTheSvg_data();
+    void axisTitlesWholeInTheSvg();
 };
 
 void TestConvergenceExport::exportsEachForm_data()
@@ -346,6 +431,86 @@ void TestConvergenceExport::exportedPicturesStandAlone()
     for (QLegendMarker *marker : chart->chart()->legend()->markers())
         if (marker->isVisible())
             QVERIFY2(bytes.contains(">" + marker->label().toHtmlEscaped().toUtf8() + "<"), qPrintable(marker->label()));
+}
+
+void TestConvergenceExport::axisTitlesWholeInTheSvg_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("Qt's renderer") << "qt";
+    QTest::newRow("librsvg") << "rsvg-convert";
+}
+
+void TestConvergenceExport::axisTitlesWholeInTheSvg()
+{
+    // An axis title in one text, which a reader lays out whole with its own fonts: written in
+    // pieces, one per script, each placed by Qt's fonts, the pi of "distance from pi" is drawn
+    // apart from its words, or not at all.
+    QFETCH(QString, reader);
+    runAMoment();
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(chart()->writeSvg(&buffer, m_c->exportTitle()));
+    const QStringList texts = svgTexts(svg);
+    QString error;
+    const QImage whole = drawnSvg(svg, reader, &error);
+    QVERIFY2(!whole.isNull(), qPrintable(error));
+
+    const QList<QAbstractAxis *> axes = chart()->chart()->axes();
+    QCOMPARE(axes.size(), 2);
+    for (const QAbstractAxis *axis : axes) {
+        const QString title = axis->titleText();
+        QVERIFY(title.size() > 1);
+        // One text holds it whole, and no text a piece of it.
+        QVERIFY2(texts.count(title) == 1, qPrintable(title + QStringLiteral(" among: ") + texts.join(u'|')));
+        for (const QString &t : texts)
+            QVERIFY2(t == title || t.trimmed().isEmpty() || !title.contains(t.trimmed()),
+                     qPrintable(QStringLiteral("a piece of ") + title + QStringLiteral(": ") + t));
+
+        // Its ink: where the drawing differs from one without the title; and its last character's,
+        // where it differs from one whose title stops a character short.
+        const QByteArray element = '>' + title.toHtmlEscaped().toUtf8() + "</text>";
+        QCOMPARE(svg.count(element), 1);
+        QByteArray without = svg, shorter = svg;
+        without.replace(element, "></text>");
+        shorter.replace(element, '>' + title.chopped(1).toHtmlEscaped().toUtf8() + "</text>");
+        const QList<QPoint> ink = differing(whole, drawnSvg(without, reader, &error));
+        const QList<QPoint> last = differing(whole, drawnSvg(shorter, reader, &error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(ink.size() > 100, qPrintable(title + QStringLiteral(": %1 pixels of ink").arg(ink.size())));
+        QVERIFY2(!last.isEmpty(), qPrintable(title + QStringLiteral(": its last character not drawn")));
+
+        // Along its axis (the vertical one's title reads upwards) one run of ink, with no gap
+        // wider than a word's space; across it, one line.
+        const bool vertical = axis->orientation() == Qt::Vertical;
+        const auto along = [vertical](QPoint p) { return vertical ? -p.y() : p.x(); };
+        const auto across = [vertical](QPoint p) { return vertical ? p.x() : p.y(); };
+        const QFontMetricsF fm(axis->titleFont());
+        const double em = fm.height() * kZoom;
+        std::set<int> at;
+        int acrossLeast = INT_MAX, acrossMost = INT_MIN;
+        for (const QPoint &p : ink) {
+            at.insert(along(p));
+            acrossLeast = std::min(acrossLeast, across(p));
+            acrossMost = std::max(acrossMost, across(p));
+        }
+        int widest = 0;
+        for (auto it = std::next(at.begin()); it != at.end(); ++it)
+            widest = std::max(widest, *it - *std::prev(it) - 1);
+        const QString where = title + QStringLiteral(" drawn by ") + reader;
+        QVERIFY2(widest <= 0.6 * em, qPrintable(where + QStringLiteral(": a gap of %1 pixels in it").arg(widest)));
+        QVERIFY2(acrossMost - acrossLeast <= 1.5 * em,
+                 qPrintable(where + QStringLiteral(": %1 pixels across").arg(acrossMost - acrossLeast)));
+        // As long as the title is in Qt's fonts, near enough, and its last character at its end.
+        const double length = *at.rbegin() - *at.begin() + 1;
+        const double wanted = fm.horizontalAdvance(title) * kZoom;
+        QVERIFY2(length > 0.8 * wanted && length < 1.2 * wanted,
+                 qPrintable(where + QStringLiteral(": %1 pixels long, %2 wanted").arg(length).arg(wanted)));
+        int lastEnd = INT_MIN;
+        for (const QPoint &p : last)
+            lastEnd = std::max(lastEnd, along(p));
+        QVERIFY2(lastEnd == *at.rbegin(), qPrintable(where + QStringLiteral(": its last character not at its end")));
+    }
 }
 
 ZIRVO_TEST_MAIN(TestConvergenceExport)
