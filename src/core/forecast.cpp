@@ -4,6 +4,7 @@
 #include "core/convergence.h"
 #include "core/exactsum.h"
 #include "core/integersums.h"
+#include "core/runend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,7 @@ Forecast forecastRun(std::int64_t tier, double value, int pointsPerDecade)
     }
     if (t < 1 || t % 2 == 0 || !integerSumsHold(t, v))
         return f;
-    const std::int64_t mostPasses = (kIntegerSumsLimit - 1 - t) / 4;
+    const std::int64_t mostPasses = (kIntegerSumsLast - t) / 4;
     if (mostPasses <= 0)
         return f;
 
@@ -94,6 +95,31 @@ Forecast forecastRun(std::int64_t tier, double value, int pointsPerDecade)
         if (!f.best || p.error < f.best->error)
             f.best = p;
     }
+    // Where the run ends: the jump to the sums' last denominator, then the plain pass over the
+    // half units at 2^54 - 1 and 2^54 + 1, to the first state no later pass changes.
+    const std::int64_t rest = (kIntegerSumsLast - t) / 4;
+    if (rest > 0 && !jumpPasses(t, v, rest))
+        return f;
+    passes += rest;
+    for (int more = 0; runEnd(t, v) == RunEnd::Open && more < 8; ++more) {
+        seriesStep(t, v);
+        ++passes;
+    }
+    if (runEnd(t, v) != RunEnd::ValueFinal)
+        return f;
+    FuturePoint p;
+    p.tier = t;
+    p.value = v;
+    p.passes = passes;
+    if (!fillPoint(p))
+        return f;
+    if (f.points.empty() || f.points.back().tier < p.tier)
+        f.points.push_back(p);
+    f.end = p;
+    if (!f.driftOvertakes && std::fabs(p.drift) >= p.seriesError)
+        f.driftOvertakes = p;
+    if (!f.best || p.error < f.best->error)
+        f.best = p;
     return f;
 }
 

@@ -21,8 +21,11 @@ struct FuturePoint {
 };
 
 struct Forecast {
-    // In growing order of terms, from after the start to where denominators reach 2^53.
+    // In growing order of terms, from after the start to where the run ends (about 9 · 10^15
+    // terms, where no later pass changes the value): that state last.
     std::vector<FuturePoint> points;
+    // Where the run ends, when the forecast reaches it.
+    std::optional<FuturePoint> end;
     // The first point at which the drift is at least the series error: from about there on, more
     // terms stop bringing the value closer to pi. None when no point reaches it.
     std::optional<FuturePoint> driftOvertakes;
@@ -31,8 +34,9 @@ struct Forecast {
 };
 
 // The forecast from a state, at pointsPerDecade counts of terms spaced evenly on a log scale
-// (each decade's own power of ten among them). Empty for a state the exact jump cannot take on
-// (not reached by passes from the series' second on, or denominators at 2^53 already). Takes up
+// (each decade's own power of ten among them), and the run's end. Empty for a state the exact
+// jump cannot take on (not reached by passes from the series' second on, or past the jump's
+// last denominator already). Takes up
 // to a few tenths of a second for the whole range: not for the main thread.
 Forecast forecastRun(std::int64_t tier, double value, int pointsPerDecade = 10);
 

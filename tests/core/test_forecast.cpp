@@ -3,7 +3,9 @@
 #include "core/convergence.h"
 #include "core/exactsum.h"
 #include "core/forecast.h"
+#include "core/runend.h"
 #include "support/bits.h"
+#include "support/seriesreference.h"
 
 #include <QTest>
 
@@ -82,10 +84,16 @@ void TestForecast::aWholeRunFromTheStart()
 {
     const Forecast f = forecastRun(1, 4.0, 10);
     QVERIFY(!f.points.empty());
-    // Up to where the denominators reach 2^53: about 4.5e15 terms, and not past it.
+    // Up to where the run ends, past 2^54 - 1 (about 9.0e15 terms): the last point, the value
+    // the series' runs reach there.
     const FuturePoint &last = f.points.back();
-    QVERIFY(last.tier < (std::int64_t(1) << 53));
-    QVERIFY(last.terms > std::int64_t(1e15));
+    QVERIFY(f.end);
+    QCOMPARE(last.tier, f.end->tier);
+    QCOMPARE(last.tier, (std::int64_t(1) << 54) + 1);
+    QCOMPARE(runEnd(last.tier, last.value), RunEnd::ValueFinal);
+    test::SeriesReference reference;
+    reference.advanceTo(last.tier);
+    QCOMPARE(last.value, reference.value());
     int decades = 0;
     for (const FuturePoint &p : f.points)
         decades += p.decade;
@@ -119,7 +127,8 @@ void TestForecast::statesItCannotTakeOn()
         {"below the first tier", -3, 3.0},
         {"outside the sums' range", 1001, 5.0},
         {"not a number", 1001, std::nan("")},
-        {"denominators at 2^53", (std::int64_t(1) << 53) - 1, 3.14159},
+        {"at the half unit of 2^54", (std::int64_t(1) << 54) - 3, 3.14159},
+        {"past the run's end", (std::int64_t(1) << 54) + 1, 3.14159},
     };
     for (const Case &c : cases)
         QVERIFY2(forecastRun(c.tier, c.value).points.empty(), c.name);
