@@ -9,6 +9,7 @@
 
 #include <QRandomGenerator>
 
+#include <QStringList>
 #include <QTest>
 
 #include <chrono>
@@ -31,6 +32,25 @@ bool publishedBeyond(Calculate &thread, std::int64_t beyond)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+// Where the loop's state is not the plain passes' (empty where it is).
+QString differs(const CalculationState::Data &d, const Expected &e)
+{
+    QStringList out;
+    if (d.tier != e.tier)
+        out << QStringLiteral("tier %1, plain %2").arg(d.tier).arg(e.tier);
+    if (d.pi.text() != e.pi.text() || d.pi.value != e.pi.value)
+        out << QStringLiteral("value %1, plain %2").arg(d.pi.text(), e.pi.text());
+    if (d.calculationNum != e.count)
+        out << QStringLiteral("count %1, plain %2").arg(d.calculationNum).arg(e.count);
+    if (d.display.text() != e.display.text() || d.displayTier != e.displayTier)
+        out << QStringLiteral("display %1 at %2, plain %3 at %4")
+                   .arg(d.display.text())
+                   .arg(d.displayTier)
+                   .arg(e.display.text())
+                   .arg(e.displayTier);
+    return out.join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -100,12 +120,7 @@ void TestCalculate::passBudget()
     const CalculationState::Data d = loop.data();
     QCOMPARE(loop.thread.passesPublished(), passes);
     QCOMPARE(loop.thread.runsStarted(), 1);
-    QCOMPARE(d.tier, e.tier);
-    QCOMPARE(d.pi.text(), e.pi.text());
-    QCOMPARE(d.pi.value, e.pi.value);
-    QCOMPARE(d.calculationNum, e.count);
-    QCOMPARE(d.display.text(), e.display.text());
-    QCOMPARE(d.displayTier, e.displayTier);
+    QVERIFY2(differs(d, e).isEmpty(), qPrintable(differs(d, e)));
 }
 
 void TestCalculate::firstPassAlwaysMade_data()
@@ -436,12 +451,7 @@ void TestCalculate::endsByItself()
     const CalculationState::Data d = loop.data();
     QCOMPARE(loop.thread.passesPublished(), passes);
     QCOMPARE(d.ended, why);
-    QCOMPARE(d.tier, e.tier);
-    QCOMPARE(d.pi.text(), e.pi.text());
-    QCOMPARE(d.pi.value, e.pi.value);
-    QCOMPARE(d.calculationNum, e.count);
-    QCOMPARE(d.display.text(), e.display.text());
-    QCOMPARE(d.displayTier, e.displayTier);
+    QVERIFY2(differs(d, e).isEmpty(), qPrintable(differs(d, e)));
 }
 
 void TestCalculate::freshRunToItsEnd()
@@ -483,8 +493,12 @@ void TestCalculate::pausesAtRandomMoments()
         }
         QVERIFY(loop.thread.wait(10000));
         const CalculationState::Data d = loop.data();
-        QCOMPARE(d.tier, paused.tier);
-        QCOMPARE(d.pi.text(), paused.pi.text());
+        if (paused.tier == 1) {
+            QCOMPARE(d.tier, qint64(5)); // paused before its first pass, which a run always makes
+        } else {
+            QCOMPARE(d.tier, paused.tier);
+            QCOMPARE(d.pi.text(), paused.pi.text());
+        }
         const std::int64_t passes = (d.tier - 1) / 4;
         QCOMPARE(loop.thread.passesPublished(), passes);
         test::SeriesReference reference;

@@ -83,10 +83,8 @@ private slots:
     void threadPathsThroughEveryHalfwayBelow1e7();
     void jumpRefuses_data();
     void jumpRefuses();
-    void jumpPast2To53_data();
-    void jumpPast2To53();
-    void runsAgainstTermByTerm_data();
-    void runsAgainstTermByTerm();
+    void jumpAgainstPlainOrBlocks_data();
+    void jumpAgainstPlainOrBlocks();
     void vectorAndPortableRunsAgree();
     void wholeRunAgainstTheReference();
     void workBoundsTheJump_data();
@@ -295,77 +293,62 @@ void TestIntegerSums::jumpRefuses()
     QCOMPARE(v, value);
 }
 
-void TestIntegerSums::jumpPast2To53_data()
+void TestIntegerSums::jumpAgainstPlainOrBlocks_data()
 {
-    // Past 2^53 the denominators round to even doubles and each term moves the sum by one unit,
-    // up to 2^54 - 3; the plain pass checks each, from loaded states of both classes mod 4 and
-    // values across the range.
     QTest::addColumn<qint64>("tier");
     QTest::addColumn<double>("value");
     QTest::addColumn<qint64>("passes");
-    QTest::newRow("across 2^53") << qint64(kLimit - 1 - 4 * 500) << 3.141592653589793 << qint64(1000);
-    QTest::newRow("across 2^53, tier 3 mod 4") << qint64(kLimit - 3 - 4 * 500) << 3.141592653589793 << qint64(1000);
+    QTest::addColumn<bool>("byBlocks"); // the reference: blocks term by term, or the plain pass
+    // Past 2^53 the denominators round to even doubles and each term moves the sum by one unit,
+    // up to 2^54 - 3; the plain pass checks each, from loaded states of both classes mod 4 and
+    // values across the range.
+    const qint64 past = (kLimit - 1 - 4 * 500);
+    QTest::newRow("across 2^53") << past << 3.141592653589793 << qint64(1000) << false;
+    QTest::newRow("across 2^53, tier 3 mod 4") << past - 2 << 3.141592653589793 << qint64(1000) << false;
     QTest::newRow("across 2^53, a value near 2")
-        << qint64(kLimit - 1 - 4 * 500) << std::nextafter(2.0, 4.0) + 4 * 0x1p-53 * 4 << qint64(1000);
-    QTest::newRow("across 2^53, a value just below 4")
-        << qint64(kLimit - 1 - 4 * 500) << std::nextafter(4.0, 0.0) << qint64(1000);
+        << past << std::nextafter(2.0, 4.0) + 4 * 0x1p-53 * 4 << qint64(1000) << false;
+    QTest::newRow("across 2^53, a value just below 4") << past << std::nextafter(4.0, 0.0) << qint64(1000) << false;
     QTest::newRow("where D becomes 1") << qint64(((std::int64_t(1) << 54) / 3 - 2001) | 1) << 3.141592653589793
-                                       << qint64(1000);
+                                       << qint64(1000) << false;
     QTest::newRow("to the sums' last denominator")
-        << qint64(kIntegerSumsLast - 4 * 1000) << 3.141592653589793 << qint64(1000);
-    QTest::newRow("to the last, tier 3 mod 4") << qint64(kIntegerSumsLast - 2 - 4 * 1000) << 3.0 << qint64(999);
+        << qint64(kIntegerSumsLast - 4 * 1000) << 3.141592653589793 << qint64(1000) << false;
+    QTest::newRow("to the last, tier 3 mod 4")
+        << qint64(kIntegerSumsLast - 2 - 4 * 1000) << 3.0 << qint64(999) << false;
     std::mt19937_64 random(54);
     for (int i = 0; i < 8; ++i) {
         const std::int64_t span = kIntegerSumsLast - kLimit - 8000;
         const qint64 tier = (kLimit + std::int64_t(random() % std::uint64_t(span))) | 1;
         const double value = 2.0 + double(random() % 1000000) / 1e6 * 1.99;
-        QTest::addRow("random past 2^53, %d", i) << tier << value << qint64(random() % 1000);
+        QTest::addRow("random past 2^53, %d", i) << tier << value << qint64(random() % 1000) << false;
     }
-}
-
-void TestIntegerSums::jumpPast2To53()
-{
-    QFETCH(qint64, tier);
-    QFETCH(double, value);
-    QFETCH(qint64, passes);
-    if (!integerSumsHold(tier, value))
-        QFAIL("the row's state is outside the sums");
-    State got{tier, value};
-    QVERIFY(jumpPasses(got.tier, got.value, passes));
-    const QString d = differs(got, plain({tier, value}, passes));
-    QVERIFY2(d.isEmpty(), qPrintable(d));
-}
-
-void TestIntegerSums::runsAgainstTermByTerm_data()
-{
     // The runs against blocks made term by term (no runs at all), from random states and counts
     // log-spread up to 10^10 passes, and far out, at 10^12.
-    QTest::addColumn<qint64>("tier");
-    QTest::addColumn<double>("value");
-    QTest::addColumn<qint64>("passes");
-    std::mt19937_64 random(1012);
     for (int i = 0; i < 10; ++i) {
         const qint64 tier = std::int64_t(std::pow(10.0, 3 + double(random() % 9000) / 1000)) | 1;
         const double value = 3.0 + double(random() % 1000000) / 1e6 * 0.9;
         const qint64 passes = std::int64_t(std::pow(10.0, 1 + double(random() % 8000) / 1000));
-        QTest::addRow("random %d", i) << tier << value << passes;
+        QTest::addRow("random against blocks, %d", i) << tier << value << passes << true;
     }
     QTest::newRow("10^10 passes from the first state")
-        << qint64(kAfterFirst.tier) << kAfterFirst.value << qint64(10000000000);
-    QTest::newRow("far out: from 10^12 passes on") << qint64(4000000000001) << 3.14159265358979 << qint64(100000000);
-    QTest::newRow("across the switch to runs") << qint64((kRunsFrom - 4 * 1000001) | 1) << 3.14159 << qint64(2000000);
+        << qint64(kAfterFirst.tier) << kAfterFirst.value << qint64(10000000000) << true;
+    QTest::newRow("far out: from 10^12 passes on")
+        << qint64(4000000000001) << 3.14159265358979 << qint64(100000000) << true;
+    QTest::newRow("across the switch to runs")
+        << qint64((kRunsFrom - 4 * 1000001) | 1) << 3.14159 << qint64(2000000) << true;
 }
 
-void TestIntegerSums::runsAgainstTermByTerm()
+void TestIntegerSums::jumpAgainstPlainOrBlocks()
 {
     QFETCH(qint64, tier);
     QFETCH(double, value);
     QFETCH(qint64, passes);
+    QFETCH(bool, byBlocks);
     if (!integerSumsHold(tier, value))
         QFAIL("the row's state is outside the sums");
     State got{tier, value};
     QVERIFY(jumpPasses(got.tier, got.value, passes));
-    const QString d = differs(got, blocks({tier, value}, passes));
+    const State want = byBlocks ? blocks({tier, value}, passes) : plain({tier, value}, passes);
+    const QString d = differs(got, want);
     QVERIFY2(d.isEmpty(), qPrintable(d));
 }
 
