@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <cmath>
@@ -48,6 +49,8 @@ private:
 
 void TestConvergenceHelp::init()
 {
+    // Its keys are its own: none is claimed twice.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Ambiguous shortcut")));
     m_w = test::freshMainWindow();
 }
 
