@@ -148,7 +148,7 @@ WindowSizes ConvergenceWindow::sizes() const
 
 QSize ConvergenceWindow::minimumSizeHint() const
 {
-    return sizes().minimum;
+    return sizes().least;
 }
 
 bool ConvergenceWindow::readoutsBeside() const

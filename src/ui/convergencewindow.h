@@ -56,7 +56,8 @@ public:
     // Its smallest and preferred content, and the height it wants when narrower than that (the
     // readouts then go under the chart), for placing it.
     WindowSizes sizes() const;
-    // Its smallest: the readouts under the chart, scrolled.
+    // Its smallest: the readouts under the chart, scrolled (sideways too where it is narrower
+    // than they are).
     QSize minimumSizeHint() const override;
     // True where the readouts are beside the chart, false where they are under it.
     bool readoutsBeside() const;
