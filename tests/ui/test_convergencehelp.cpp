@@ -119,6 +119,7 @@ void TestConvergenceHelp::questionMarkOpensAndCloses()
     } else {
         // Back in the Convergence window, as after a click on its button.
         m_c->activateWindow();
+        QVERIFY(test::waitForActive(m_c));
         QTRY_COMPARE(QApplication::activeWindow(), m_c.data());
     }
     pressIt();
@@ -128,6 +129,7 @@ void TestConvergenceHelp::questionMarkOpensAndCloses()
         QVERIFY(m_c->isVisible());
         // And opens again.
         m_c->activateWindow();
+        QVERIFY(test::waitForActive(m_c));
         QTRY_COMPARE(QApplication::activeWindow(), m_c.data());
         pressIt();
         QVERIFY(m_c->helpWindow() && m_c->helpWindow()->isVisible());

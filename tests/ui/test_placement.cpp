@@ -1,9 +1,9 @@
 // Where a window opens beside the main window when the screen is short of room, worked out from
 // rectangles alone: the free room around windows already open, a window that takes less than its
 // minimum rather than cover what must stay in sight, and a window placed clear of several.
-#include "ui/placement.h"
+#include "support/zirvotest.h"
 
-#include <QTest>
+#include "ui/placement.h"
 
 #include <algorithm>
 
@@ -168,5 +168,5 @@ void TestPlacement::clearOfOthers()
         QVERIFY2(!framed.intersects(beside), "it covers the window beside");
 }
 
-QTEST_APPLESS_MAIN(TestPlacement)
+ZIRVO_BARE_TEST_MAIN(TestPlacement)
 #include "test_placement.moc"
