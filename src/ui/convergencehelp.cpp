@@ -4,7 +4,10 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -38,14 +41,58 @@ ConvergenceHelp::ConvergenceHelp(QWidget *convergenceWindow) : QWidget(convergen
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
 
+    // Escape; Ctrl+W is the program's Close, which closes whatever window is in front.
     auto *close = new QAction(this);
-    close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence::Close});
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
     close->setShortcutContext(Qt::WindowShortcut);
     connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);
 
     const QFontMetrics fm(text->font());
-    resize(fm.averageCharWidth() * 64, fm.lineSpacing() * 34);
+    m_sizes.preferred = QSize(fm.averageCharWidth() * 64, fm.lineSpacing() * 34);
+    m_sizes.minimum = QSize(fm.averageCharWidth() * 30, fm.lineSpacing() * 10);
+    resize(m_sizes.preferred);
+}
+
+void ConvergenceHelp::placeBeside(const QWidget *convergenceWindow, const QWidget *main)
+{
+    const QScreen *screen = convergenceWindow->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // The compositor places it.
+        resize(m_sizes.preferred.boundedTo(available.size()));
+        return;
+    }
+    // Beside the Convergence window, clear of the main window and of it; else over the
+    // Convergence window, but never over what is watched and pressed in the main window.
+    QList<QRect> keepClear;
+    if (main)
+        keepClear << keptInSight(main) << main->frameGeometry();
+    keepClear << convergenceWindow->frameGeometry();
+    keepClear.removeAll(QRect());
+    // Not framed yet: a frame like the Convergence window's.
+    const QMargins frame = frameMargins(convergenceWindow);
+    const QRect r = placeClear(available, keepClear, convergenceWindow->frameGeometry(), frame, m_sizes);
+    resize(r.size());
+    move(r.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
+void ConvergenceHelp::keyPressEvent(QKeyEvent *event)
+{
+    // "?" opened it from the Convergence window; here it closes it.
+    if (isQuestionKey(event)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ConvergenceHelp::isQuestionKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Question &&
+           (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier;
 }
 
 QStringList ConvergenceHelp::paragraphs()

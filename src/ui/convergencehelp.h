@@ -1,10 +1,14 @@
 #pragma once
 // What the Convergence window shows, in words: each line of its chart and each of its readouts,
-// for a reader who meets them for the first time. It opens from that window (F1 or its "?"
-// button) and closes with it.
+// for a reader who meets them for the first time. It opens from that window (F1, or "?" and its
+// "?" button, which close it again) and closes with it.
+
+#include "ui/placement.h"
 
 #include <QStringList>
 #include <QWidget>
+
+class QKeyEvent;
 
 namespace zirvo {
 
@@ -16,6 +20,22 @@ public:
 
     // The explanation, one paragraph each, in the language the program speaks.
     static QStringList paragraphs();
+
+    // Its smallest (the text scrolls) and the size it opens at.
+    const WindowSizes &sizes() const { return m_sizes; }
+    // Puts it beside the Convergence window before it is shown, where it covers neither that
+    // one nor `main` (may be null), as far as the screen allows; never over the main window's
+    // value field, buttons, time or count where the screen has any such room.
+    void placeBeside(const QWidget *convergenceWindow, const QWidget *main);
+
+    // "?", with or without the Shift it takes to type: the key that opens and closes it.
+    static bool isQuestionKey(const QKeyEvent *event);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    WindowSizes m_sizes;
 };
 
 } // namespace zirvo

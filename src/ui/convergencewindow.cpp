@@ -55,7 +55,7 @@ ConvergenceWindow::ConvergenceWindow(Controller &controller, Dialogs &dialogs)
     m_helpAction->setShortcutContext(Qt::WidgetShortcut);
     connect(m_helpAction, &QAction::triggered, this, &ConvergenceWindow::showHelp);
     addAction(m_helpAction);
-    connect(m_helpButton, &QToolButton::clicked, this, &ConvergenceWindow::showHelp);
+    connect(m_helpButton, &QToolButton::clicked, this, &ConvergenceWindow::toggleHelp);
 
     m_sampler.setObjectName(QStringLiteral("ConvergenceTimer"));
     // As often as a changing figure can be read: ten times a second, four in fastest mode, where
@@ -76,13 +76,14 @@ void ConvergenceWindow::CreateControls()
     createReadouts(panel);
     m_panel = panel;
 
-    // On a screen too small for the window whole the readouts scroll, up and down only: the chart
-    // keeps its room and no value is cut.
+    // On a screen too small for the window whole the readouts scroll, up and down: the chart keeps
+    // its room and no value is cut. Where even their width is more than the screen has beside the
+    // main window, they scroll sideways too.
     m_side = new QScrollArea(this);
     m_side->setObjectName(QStringLiteral("Readouts"));
     m_side->setFrameShape(QFrame::NoFrame);
     m_side->setWidgetResizable(true);
-    m_side->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_side->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_side->setWidget(panel);
     m_side->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     panel->setAutoFillBackground(false);
@@ -98,8 +99,8 @@ void ConvergenceWindow::CreateControls()
     if (auto *form = qobject_cast<QFormLayout *>(panel->layout()))
         form->addRow(new ConvergenceForecast(*m_controller, m_chart, panel));
     // Its layout changes with its width; the smallest window is the one with the readouts under
-    // the chart.
-    setMinimumSize(sizes().minimum);
+    // the chart, scrolled.
+    setMinimumSize(sizes().least);
     arrange(sizes().preferred);
 }
 
@@ -113,7 +114,9 @@ int ConvergenceWindow::stackedHeight(int width) const
 {
     const QMargins m = m_row->contentsMargins();
     const int inner = width - m.left() - m.right();
-    const int panel = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(inner) : m_panel->sizeHint().height();
+    int panel = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(inner) : m_panel->sizeHint().height();
+    if (inner < m_panel->minimumSizeHint().width())
+        panel += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_side); // scrolled sideways
     return m.top() + kPreferredChart.height() + m_row->spacing() + panel + m.bottom();
 }
 
@@ -129,6 +132,10 @@ WindowSizes ConvergenceWindow::sizes() const
               m.top() + m_chart->smallestSize().height() + m_row->spacing() + kSmallestReadoutsHeight + m.bottom());
     // Beside the chart, the chart at its preferred size.
     const QSize panel = m_panel->sizeHint();
+    // Narrower still, as narrow as the chart: the readouts scroll sideways as well, the scroll bar
+    // within their smallest height.
+    s.least =
+        QSize(std::min(s.minimum.width(), m.left() + m_chart->smallestSize().width() + m.right()), s.minimum.height());
     s.preferred = QSize(m.left() + kPreferredChart.width() + m_row->spacing() + panel.width() + m.right(),
                         m.top() + std::max(kPreferredChart.height(), panel.height()) + m.bottom());
     const int beside = besideWidth();
@@ -141,7 +148,7 @@ WindowSizes ConvergenceWindow::sizes() const
 
 QSize ConvergenceWindow::minimumSizeHint() const
 {
-    return sizes().minimum;
+    return sizes().least;
 }
 
 bool ConvergenceWindow::readoutsBeside() const
@@ -153,6 +160,10 @@ void ConvergenceWindow::keyPressEvent(QKeyEvent *event)
 {
     if (isHelpKey(event)) {
         m_helpAction->trigger();
+        return;
+    }
+    if (ConvergenceHelp::isQuestionKey(event)) {
+        toggleHelp();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -184,7 +195,10 @@ void ConvergenceWindow::arrange(QSize size)
         m_side->setMinimumWidth(0);
         m_side->setMaximumWidth(QWIDGETSIZE_MAX);
         // As high as the readouts at that width, as far as the chart's smallest leaves room.
-        const int wanted = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(width) : panel.height();
+        int wanted = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(width) : panel.height();
+        // Narrower than the readouts, a scroll bar under them.
+        if (width < m_panel->minimumSizeHint().width())
+            wanted += scrollBar;
         const int room = innerHeight - m_chart->smallestSize().height() - m_row->spacing();
         m_side->setFixedHeight(wanted <= room ? wanted : std::max(room, kSmallestReadoutsHeight));
     }
@@ -286,24 +300,21 @@ void ConvergenceWindow::reset()
 void ConvergenceWindow::showHelp()
 {
     if (!m_help) {
-        m_help = new ConvergenceHelp(this);
-        // Beside this window where the screen has room, so that both can be read; else at the
-        // screen's edge, whole.
-        const QRect frame = frameGeometry();
-        const QRect room = screen()->availableGeometry();
-        const QSize size = m_help->size().boundedTo(room.size() - QSize(16, 48));
-        m_help->resize(size);
-        int x = frame.right() + 8;
-        if (x + size.width() > room.right())
-            x = frame.left() - 8 - size.width();
-        if (x < room.left())
-            x = room.right() - size.width() - 8;
-        const int y = std::clamp(frame.top(), room.top(), room.bottom() - size.height() - 40);
-        m_help->move(x, y);
+        auto *help = new ConvergenceHelp(this);
+        help->placeBeside(this, m_beside);
+        m_help = help;
     }
     m_help->show();
     m_help->raise();
     m_help->activateWindow();
+}
+
+void ConvergenceWindow::toggleHelp()
+{
+    if (m_help && m_help->isVisible())
+        m_help->close();
+    else
+        showHelp();
 }
 
 } // namespace zirvo

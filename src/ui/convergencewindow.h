@@ -56,7 +56,8 @@ public:
     // Its smallest and preferred content, and the height it wants when narrower than that (the
     // readouts then go under the chart), for placing it.
     WindowSizes sizes() const;
-    // Its smallest: the readouts under the chart, scrolled.
+    // Its smallest: the readouts under the chart, scrolled (sideways too where it is narrower
+    // than they are).
     QSize minimumSizeHint() const override;
     // True where the readouts are beside the chart, false where they are under it.
     bool readoutsBeside() const;
@@ -85,7 +86,7 @@ public:
     bool hasRun() const;
     // What a readout or an export's title shows where a loaded file makes the value meaningless.
     static QString notAvailable();
-    // F1 and the "?" button: the window that explains this one.
+    // F1, "?" and the "?" button: the window that explains this one.
     QAction *helpAction() const { return m_helpAction; }
     QWidget *helpWindow() const { return m_help; }
     const QTimer &sampler() const { return m_sampler; }
@@ -93,8 +94,10 @@ public:
 public slots:
     // Takes one sample of the state and shows it.
     void refresh();
-    // Opens the explanation of this window, or brings it up.
+    // Opens the explanation of this window, or brings it up (F1).
     void showHelp();
+    // Closes the explanation where it is open, else opens it (the "?" button and key).
+    void toggleHelp();
     // The calculation was replaced (Start Over, a load): the chart starts over from it.
     void reset();
 

@@ -1,5 +1,7 @@
 // About, Help, Convergence and Close: one instance of each window, brought forward when chosen
-// again, and Close acting on whichever window is in front.
+// again, and Close acting on whichever window is in front, the Convergence window's help too,
+// with no window's own key standing in its way (Qt warns of a key two shortcuts claim, and any
+// such warning fails the test).
 #include "support/zirvotest.h"
 
 #include "ui/aboutwindow.h"
@@ -8,6 +10,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using namespace zirvo;
@@ -15,7 +19,11 @@ using namespace zirvo;
 class TestWindowRouting : public QObject {
     Q_OBJECT
 private slots:
-    void init() { m_w = test::freshMainWindow(); }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Ambiguous shortcut")));
+        m_w = test::freshMainWindow();
+    }
     void cleanup()
     {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -28,6 +36,8 @@ private slots:
     void oneWindowEach();
     void closeActsOnTheFrontWindow_data();
     void closeActsOnTheFrontWindow();
+    void closeActsOnTheConvergenceHelp();
+    void noWindowTakesTheCloseKey();
     void bothStayOpenWhileRunning();
 
 private:
@@ -106,6 +116,65 @@ void TestWindowRouting::closeActsOnTheFrontWindow()
     test::pressKey(Qt::Key(key), Qt::ControlModifier);
     QCOMPARE(windowsOf(c.constData()).size(), 1);
     QVERIFY(test::waitForActive(windowsOf(c.constData()).first()));
+}
+
+void TestWindowRouting::closeActsOnTheConvergenceHelp()
+{
+    m_w->menuItems().CalculateConvergence->trigger();
+    ConvergenceWindow *c = m_w->convergenceWindow();
+    QVERIFY(test::waitForActive(c));
+    test::pressKey(Qt::Key_F1);
+    QPointer<QWidget> help = c->helpWindow();
+    QVERIFY(help && help->isVisible());
+    // Its window counts as active while the window it belongs to is: wait for the program's own.
+    QVERIFY(test::waitForActive(help));
+    QTRY_COMPARE(QApplication::activeWindow(), help.data());
+    // Ctrl+W closes the help in front, and only it.
+    test::pressKey(Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!help);
+    QVERIFY(c->isVisible());
+    QVERIFY(m_w->isVisible());
+    // Then the Convergence window, once it is in front again.
+    c->activateWindow();
+    QVERIFY(test::waitForActive(c));
+    test::pressKey(Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(windowsOf("zirvo::ConvergenceWindow").isEmpty());
+    QVERIFY(m_w->isVisible());
+    QCOMPARE(App::instance()->NumWindows, 1);
+}
+
+void TestWindowRouting::noWindowTakesTheCloseKey()
+{
+    // Every window open, the Convergence window's help too.
+    m_w->menuItems().AppleAboutZirvo->trigger();
+    m_w->menuItems().HelpZirvoHelp->trigger();
+    m_w->menuItems().CalculateConvergence->trigger();
+    m_w->convergenceWindow()->showHelp();
+    QVERIFY(m_w->convergenceWindow()->helpWindow());
+    // Ctrl+W, and the platform's Close key, which is Ctrl+W on Linux desktops (the offscreen
+    // platform used here has Windows' Ctrl+F4): File > Close's alone. A window that takes one for
+    // itself makes it ambiguous there, and then neither acts.
+    QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    closeKeys << QKeySequence(Qt::CTRL | Qt::Key_W);
+    const QAction *close = m_w->menuItems().FileClose;
+    QVERIFY(close->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)));
+    int windows = 0;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        ++windows;
+        QList<QAction *> actions = top->findChildren<QAction *>();
+        actions << top->actions();
+        for (const QAction *a : std::as_const(actions)) {
+            if (a == close)
+                continue;
+            for (const QKeySequence &key : a->shortcuts())
+                QVERIFY2(!closeKeys.contains(key), qPrintable(top->objectName() + QStringLiteral(": ") +
+                                                              a->objectName() + u' ' + key.toString()));
+        }
+    }
+    QCOMPARE(windows, 5);
 }
 
 void TestWindowRouting::bothStayOpenWhileRunning()

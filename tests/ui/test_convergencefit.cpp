@@ -1,7 +1,9 @@
 // The Convergence window on the screens people have: where it opens beside the main window, and
 // that at each size it opens at every readout, legend entry and button text is whole and the
 // chart keeps its smallest size. Screens are worked out in logical pixels (W x H at scale s is
-// W/s x H/s), so no real screen is needed.
+// W/s x H/s), so no real screen is needed. The desktop's font is the default one, and at scale 1
+// also the larger one of qt6ct's "darker" scheme (12 points where Qt's default is 9: the font
+// qt6ct hands to Qt when its configuration names none).
 #include "support/zirvotest.h"
 
 #include "format/pifile.h"
@@ -30,6 +32,9 @@
 using namespace zirvo;
 
 namespace {
+
+// The point size of the desktop font that qt6ct gives Qt when its configuration names none.
+constexpr int kLargerFont = 12;
 
 // A window manager's frame: a title bar and thin borders.
 const QMargins kFrame(4, 30, 4, 4);
@@ -110,6 +115,7 @@ private:
     Window1 *m_w = nullptr;
     QPointer<ConvergenceWindow> m_c;
     QTranslator *m_translator = nullptr;
+    QFont m_font = QApplication::font(); // the desktop's, as the test started
 };
 
 void TestConvergenceFit::init()
@@ -130,6 +136,8 @@ void TestConvergenceFit::cleanup()
         m_translator = nullptr;
     }
     test::programDialogs().install(nullptr);
+    if (QApplication::font() != m_font)
+        QApplication::setFont(m_font);
 }
 
 // Opens the Convergence window in that language ("en" the texts as written).
@@ -251,6 +259,7 @@ void TestConvergenceFit::fitsTheScreen_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QSize>("screen"); // in logical pixels
     QTest::addColumn<int>("where");
+    QTest::addColumn<int>("points"); // the desktop's font; 0: Qt's default
     const QSize screens[] = {{1366, 768}, {1280, 1024}, {1920, 1080}, {2560, 1440}};
     const double scales[] = {1, 1.25, 1.5, 2};
     const std::pair<Where, const char *> places[] = {{Where::Centred, "centred"},
@@ -264,7 +273,10 @@ void TestConvergenceFit::fitsTheScreen_data()
                 const QSize logical(int(std::floor(s.width() / scale)), int(std::floor(s.height() / scale)));
                 for (const auto &[where, name] : places) {
                     QTest::addRow("%s %dx%d at %g, %s", language, s.width(), s.height(), scale, name)
-                        << QString::fromLatin1(language) << logical << int(where);
+                        << QString::fromLatin1(language) << logical << int(where) << 0;
+                    if (scale == 1)
+                        QTest::addRow("%s %dx%d at %g, %s, larger font", language, s.width(), s.height(), scale, name)
+                            << QString::fromLatin1(language) << logical << int(where) << kLargerFont;
                 }
             }
         }
@@ -276,12 +288,24 @@ void TestConvergenceFit::fitsTheScreen()
     QFETCH(QString, language);
     QFETCH(QSize, screen);
     QFETCH(int, where);
+    QFETCH(int, points);
+    if (points) {
+        // The main window is made anew in that font, as it opens on such a desktop.
+        QFont font = m_font;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        m_w = test::freshMainWindow();
+    }
     open(language);
     loadLongReadouts();
     const QRect available(QPoint(0, 0), screen);
     const QRect main = mainFrameAt(available, m_w->frameGeometry().size().grownBy(kFrame), Where(where));
+    // What must stay in sight of it, where that lies in the main window moved there.
+    const QRect keep =
+        keptInSight(m_w).translated(main.topLeft() + QPoint(kFrame.left(), kFrame.top()) - m_w->geometry().topLeft());
+    QVERIFY(!keep.isEmpty() && main.contains(keep));
     const WindowSizes sizes = m_c->sizes();
-    const QRect r = placeBeside(available, main, kFrame, sizes);
+    const QRect r = placeBeside(available, main, kFrame, sizes, keep);
     m_c->resize(r.size());
     QCoreApplication::processEvents(); // the chart lays itself out when the event loop turns
     m_c->grab();
@@ -292,6 +316,12 @@ void TestConvergenceFit::fitsTheScreen()
     if (roomBeside(available, main, sizes.minimum))
         QVERIFY2(!r.marginsAdded(kFrame).intersects(main),
                  qPrintable(QStringLiteral("it covers the main window") + where_));
+    // From 1366x768 on, at any font, the main window's value field, buttons, time and count stay
+    // in sight, and it is no smaller than its least.
+    if (screen.width() >= 1366 && screen.height() >= 768)
+        QVERIFY2(!r.marginsAdded(kFrame).intersects(keep),
+                 qPrintable(QStringLiteral("it covers the main window's controls") + where_));
+    QVERIFY2(r.width() >= sizes.least.width() && r.height() >= sizes.least.height(), qPrintable(where_));
 
     const auto *view = m_c->findChild<QChartView *>(QStringLiteral("ConvergenceChart"));
     QVERIFY(view);
@@ -299,11 +329,18 @@ void TestConvergenceFit::fitsTheScreen()
                  view->height() >= ConvergenceWindow::kSmallestChart.height(),
              qPrintable(QStringLiteral("chart ") + sizeText(view->size()) + where_));
 
-    // Every readout, and the note and the button under them, whole in width; where the window had
-    // the room it wanted they are all in sight too, not scrolled away.
+    // Every readout, and the note and the button under them, whole in width, within sight or, in
+    // a window narrower than its minimum, within reach of the scroll bar under them; where the
+    // window had the room it wanted they are all in sight too, not scrolled away.
     const auto *side = m_c->findChild<QScrollArea *>(QStringLiteral("Readouts"));
     QVERIFY(side);
     const QWidget *viewport = side->viewport();
+    const QScrollBar *sideways = side->horizontalScrollBar();
+    if (r.width() >= sizes.minimum.width())
+        QVERIFY2(sideways->maximum() == 0, qPrintable(QStringLiteral("the readouts scroll sideways") + where_));
+    // Shown once the scroll area has laid itself out again (on Wayland, when the event loop turns).
+    if (sideways->maximum() > 0)
+        QTRY_VERIFY2(sideways->isVisible(), qPrintable(QStringLiteral("no scroll bar under the readouts") + where_));
     const bool roomForAll = r.height() >= sizes.heightForWidth(r.width());
     QList<QWidget *> shown;
     for (QLabel *l : side->widget()->findChildren<QLabel *>()) {
@@ -322,7 +359,8 @@ void TestConvergenceFit::fitsTheScreen()
     shown << button;
     for (QWidget *w : shown) {
         const QRect inViewport(w->mapTo(viewport, QPoint(0, 0)), w->size());
-        QVERIFY2(inViewport.left() >= 0 && inViewport.right() <= viewport->width() - 1,
+        const QRect inPanel(w->mapTo(side->widget(), QPoint(0, 0)), w->size());
+        QVERIFY2(inPanel.left() >= 0 && inPanel.right() <= viewport->width() - 1 + sideways->maximum(),
                  qPrintable(w->objectName() + QStringLiteral(" cut at the side") + where_));
         if (roomForAll)
             QVERIFY2(viewport->rect().contains(inViewport),
