@@ -92,10 +92,6 @@ für alle, die Pi mögen</translation>
         <translation>Reihenfehler</translation>
     </message>
     <message>
-        <source>rounding drift</source>
-        <translation>Rundungsdrift</translation>
-    </message>
-    <message>
         <source>error later</source>
         <translation>Fehler später</translation>
     </message>
@@ -162,6 +158,10 @@ für alle, die Pi mögen</translation>
     <message>
         <source>series error runs inside the error line</source>
         <translation>Reihenfehler verläuft in der Fehlerlinie</translation>
+    </message>
+    <message>
+        <source>drift</source>
+        <translation>Drift</translation>
     </message>
 </context>
 <context>

@@ -232,7 +232,7 @@ void ConvergenceChart::createLines()
     m_errorLine = line(tr("error"), QColor(0x1f, 0x5f, 0xbf), 4.0);
     // It follows the error line until the drift shows: drawn thin on top, inside it.
     m_seriesErrorLine = line(tr("series error"), QColor(0x7c, 0xe0, 0x8c), 1.4);
-    m_driftLine = line(tr("rounding drift"), QColor(0x8e, 0x3c, 0xb0), 1.8);
+    m_driftLine = line(tr("drift"), QColor(0x8e, 0x3c, 0xb0), 1.8);
     // Close to both of them too: dashed, over them, so all three show where they meet.
     m_reference = line(tr("1/terms"), QColor(0xd0, 0x50, 0x20), 1.2, Qt::DashLine);
     m_futureError = line(tr("error later"), QColor(0x1f, 0x5f, 0xbf), 2.5, Qt::DotLine);

@@ -154,9 +154,12 @@ void ConvergenceChart::nameLines(double perY)
         const bool later = futurePointCount() > 0;
         if (m->isVisible() != later) {
             m->setVisible(later);
-            // Qt shows or hides the entry, and lays the legend out again only when told.
-            if (QGraphicsLayout *layout = m_chart->legend()->layout())
+            // Qt shows or hides the entry, and lays the legend out again only when told; at once,
+            // so that no drawing or look in between finds the entry without its text.
+            if (QGraphicsLayout *layout = m_chart->legend()->layout()) {
                 layout->invalidate();
+                layout->activate();
+            }
         }
     }
 }

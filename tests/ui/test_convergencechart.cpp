@@ -526,7 +526,7 @@ void TestConvergenceChart::legendNamesEveryKindOfLine()
     settle();
     const bool dotted = m_chart->futurePointCount() > 0;
     QCOMPARE(dotted, future && passes > 0);
-    QStringList names{"error", "series error", "rounding drift", "1/terms"};
+    QStringList names{"error", "series error", "drift", "1/terms"};
     if (dotted)
         names << "later";
     QCOMPARE(m_chart->legendNames(), names);
