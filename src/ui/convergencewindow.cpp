@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextLayout>
 #include <QToolButton>
@@ -101,6 +102,7 @@ void ConvergenceWindow::CreateControls()
     m_side->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_side->setWidget(panel);
     m_side->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    connect(m_side->verticalScrollBar(), &QScrollBar::valueChanged, this, &ConvergenceWindow::keepLinesWhole);
     panel->setAutoFillBackground(false);
     m_side->viewport()->setAutoFillBackground(false);
 
@@ -246,6 +248,34 @@ int ConvergenceWindow::wholeLinesHeight(int panelWidth, int most) const
     m_panel->setGeometry(was);
     layOutNow(m_panel);
     return bottom > 0 ? bottom : most;
+}
+
+// The lower edge of the readouts, moved down past every line it would cut: the first of them
+// that ends after bottom, and so on.
+static int pastCutLines(const QWidget *panel, int bottom)
+{
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QWidget *w : panel->findChildren<QWidget *>()) {
+            if (w->isHidden() || !w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty())
+                continue;
+            const int top = w->mapTo(panel, QPoint(0, 0)).y();
+            if (top < bottom && top + w->height() > bottom) {
+                bottom = top + w->height();
+                moved = true;
+            }
+        }
+    }
+    return bottom;
+}
+
+void ConvergenceWindow::keepLinesWhole(int value)
+{
+    QScrollBar *bar = m_side->verticalScrollBar();
+    const int height = m_side->viewport()->height();
+    const int wanted = std::min(pastCutLines(m_panel, value + height) - height, bar->maximum());
+    if (wanted != value)
+        bar->setValue(wanted);
 }
 
 int ConvergenceWindow::toolTipWidth()

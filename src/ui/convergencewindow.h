@@ -123,6 +123,8 @@ private:
     // The greatest height up to most at which the readouts, laid out that wide, end between two
     // lines rather than across one.
     int wholeLinesHeight(int panelWidth, int most) const;
+    // Scrolled to there, the readouts go on to the end of a line the lower edge would cut.
+    void keepLinesWhole(int value);
     void updateSampling();
     void followDisplay();
     // New samples: drawn at the chart's own pace, unless the sampler is about to draw them.
