@@ -348,8 +348,8 @@ von 2⁵³ unter dem Reihenfehler.</translation>
         </translation>
     </message>
     <message>
-        <source>in over a million years</source>
-        <translation>in über einer Million Jahren</translation>
+        <source>in over 1000 years</source>
+        <translation>in über 1000 Jahren</translation>
     </message>
 </context>
 <context>

@@ -93,17 +93,15 @@ const std::vector<Step> &ladder()
         add(U::Weeks, week, {1, 2, 3});
         add(U::Months, month, {1, 2, 3, 4, 5, 6, 8, 10});
         add(U::Years, year, {1, 2, 3, 4, 5, 6, 8});
-        for (int power = 10; power < 1000000; power *= 10)
-            add(U::Years, year,
-                {power, power * 3 / 2, 2 * power, 3 * power, 4 * power, 5 * power, 6 * power, 8 * power});
-        s.push_back({{U::Beyond, 0}, 1e6 * year});
+        add(U::Years, year, {10, 15, 20, 30, 40, 50, 60, 80, 100, 150, 200, 300, 400, 500, 600, 800});
+        s.push_back({{U::Beyond, 0}, 1000 * year});
         return s;
     }();
     return steps;
 }
 
-// Where step i ends and the next begins: half way between them by ratio; a million years for
-// the last before Beyond, which "over a million years" must not undersell.
+// Where step i ends and the next begins: half way between them by ratio; a thousand years for
+// the last before Beyond, which "over 1000 years" must not undersell.
 double upperEdge(std::size_t i)
 {
     const std::vector<Step> &s = ladder();

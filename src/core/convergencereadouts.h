@@ -69,8 +69,8 @@ private:
 };
 
 // A time to come, said roughly: a round count of a unit ("about 5 hours"), from a short ladder
-// of such times each a third or so beyond the one before. FewSeconds and Beyond (a million years
-// or more) have no count.
+// of such times each a third or so beyond the one before. FewSeconds and Beyond (a thousand years
+// or more: as far out of reach as any longer time) have no count.
 struct RoughTime {
     enum class Unit { FewSeconds, Seconds, Minutes, Hours, Days, Weeks, Months, Years, Beyond };
     Unit unit = Unit::FewSeconds;

@@ -29,7 +29,8 @@ QString superscript(std::int64_t n)
     return text;
 }
 
-// The numbers read down a column, and the counts of decimals under their heading's end.
+// The numbers read down a column, and the counts of decimals under their heading's end, well
+// apart from the error before them: side by side the two would read as one number.
 Qt::Alignment columnAlignment(int column)
 {
     return column == 0 || column == 3 ? Qt::AlignRight : Qt::AlignLeft;
@@ -135,8 +136,7 @@ void ConvergenceForecast::createControls()
     column->addLayout(top);
 
     m_grid = new QGridLayout;
-    // An em between the columns: less, and two numbers side by side read as one.
-    m_grid->setHorizontalSpacing(std::max(8, QFontMetrics(font()).horizontalAdvance(u'M')));
+    m_grid->setHorizontalSpacing(8);
     m_grid->setVerticalSpacing(0); // empty rows have none: rows come and go without a shift
     const struct {
         QString title;
@@ -171,7 +171,7 @@ void ConvergenceForecast::createControls()
         m_grid->setRowMinimumHeight(r, lineHeight);
     const QLocale locale = translationLocale();
     QStringList whens{whenText(std::nullopt)};
-    for (double s = 1; s < 1e15; s *= 1.05) // every rough time, up to beyond a million years
+    for (double s = 1; s < 1e12; s *= 1.05) // every rough time, up to beyond a thousand years
         whens << whenText(s);
     whens.removeDuplicates();
     const QStringList longest[] = {
@@ -479,7 +479,7 @@ QString ConvergenceForecast::whenText(const RoughTime &time)
     case U::Beyond:
         break;
     }
-    return tr("in over a million years");
+    return tr("in over 1000 years");
 }
 
 QString ConvergenceForecast::aboutTermsText(std::int64_t terms)

@@ -228,10 +228,10 @@ void TestConvergenceReadouts::roughTimes_data()
     QTest::newRow("40 days") << 40 * day << int(U::Months) << 1;
     QTest::newRow("11 months") << 11 * year / 12 << int(U::Years) << 1;
     QTest::newRow("7 years") << 7 * year << int(U::Years) << 8;
-    QTest::newRow("1100 years") << 1100 * year << int(U::Years) << 1000;
-    QTest::newRow("1300 years") << 1300 * year << int(U::Years) << 1500;
-    QTest::newRow("900000 years") << 9e5 * year << int(U::Years) << 800000;
-    QTest::newRow("a million years") << 1e6 * year << int(U::Beyond) << 0;
+    QTest::newRow("120 years") << 120 * year << int(U::Years) << 100;
+    QTest::newRow("130 years") << 130 * year << int(U::Years) << 150;
+    QTest::newRow("990 years") << 990 * year << int(U::Years) << 800;
+    QTest::newRow("a thousand years") << 1000 * year << int(U::Beyond) << 0;
     QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << int(U::Beyond) << 0;
 }
 

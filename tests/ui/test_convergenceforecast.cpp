@@ -225,7 +225,8 @@ void TestConvergenceForecast::whenText_data()
     QTest::newRow("a year") << 1.1 * year << QStringLiteral("in about a year");
     QTest::newRow("years") << 3 * year << QStringLiteral("in about 3 years");
     QTest::newRow("centuries") << 140 * year << QStringLiteral("in about 150 years");
-    QTest::newRow("beyond a million years") << 2e6 * year << QStringLiteral("in over a million years");
+    QTest::newRow("beyond a thousand years") << 2e3 * year << QStringLiteral("in over 1000 years");
+    QTest::newRow("far beyond") << 1e300 << QStringLiteral("in over 1000 years");
     QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << QStringLiteral("\u2014");
 }
 
