@@ -203,16 +203,8 @@ für alle, die Pi mögen</translation>
         <translation>Wie weit dieser Wert von π entfernt sein wird.</translation>
     </message>
     <message>
-        <source>Decimals</source>
-        <translation>Richtige Stellen</translation>
-    </message>
-    <message>
         <source>How many decimals of that value will agree with π&apos;s.</source>
         <translation>Richtige Stellen: wie viele Ziffern dieses Werts nach dem Komma mit denen von π übereinstimmen werden.</translation>
-    </message>
-    <message>
-        <source>Reached</source>
-        <translation>Erreicht</translation>
     </message>
     <message>
         <source>Each term brings the exact sum closer to π, while the double arithmetic adds a little rounding with each. Where that rounding drift has grown as large as the series error, further terms stop helping.</source>
@@ -271,85 +263,95 @@ von 2⁵³ unter dem Reihenfehler.</translation>
         <translation>Ungefähr wann der Lauf dort ankommt, bei der Geschwindigkeit, die er über die letzte halbe Minute gehalten hat; ein Strich, solange er pausiert oder seine Geschwindigkeit noch nicht bekannt ist.</translation>
     </message>
     <message>
-        <source>in a few seconds</source>
-        <translation>in wenigen Sekunden</translation>
+        <source>Reached in</source>
+        <translation>Erreicht in</translation>
+    </message>
+    <message>
+        <source>a few seconds</source>
+        <translation>wenigen Sekunden</translation>
     </message>
     <message numerus="yes">
-        <source>in about %n seconds</source>
+        <source>about %n seconds</source>
         <translation>
-            <numerusform>in etwa %n Sekunden</numerusform>
-            <numerusform>in etwa %n Sekunden</numerusform>
+            <numerusform>etwa %n Sekunden</numerusform>
+            <numerusform>etwa %n Sekunden</numerusform>
         </translation>
     </message>
     <message>
-        <source>in about a minute</source>
-        <translation>in etwa einer Minute</translation>
+        <source>about a minute</source>
+        <translation>etwa einer Minute</translation>
     </message>
     <message numerus="yes">
-        <source>in about %n minutes</source>
+        <source>about %n minutes</source>
         <translation>
-            <numerusform>in etwa %n Minuten</numerusform>
-            <numerusform>in etwa %n Minuten</numerusform>
+            <numerusform>etwa %n Minuten</numerusform>
+            <numerusform>etwa %n Minuten</numerusform>
         </translation>
     </message>
     <message>
-        <source>in about an hour</source>
-        <translation>in etwa einer Stunde</translation>
+        <source>about an hour</source>
+        <translation>etwa einer Stunde</translation>
     </message>
     <message numerus="yes">
-        <source>in about %n hours</source>
+        <source>about %n hours</source>
         <translation>
-            <numerusform>in etwa %n Stunden</numerusform>
-            <numerusform>in etwa %n Stunden</numerusform>
+            <numerusform>etwa %n Stunden</numerusform>
+            <numerusform>etwa %n Stunden</numerusform>
         </translation>
     </message>
     <message>
-        <source>in about a day</source>
-        <translation>in etwa einem Tag</translation>
+        <source>about a day</source>
+        <translation>etwa einem Tag</translation>
     </message>
     <message numerus="yes">
-        <source>in about %n days</source>
+        <source>about %n days</source>
         <translation>
-            <numerusform>in etwa %n Tagen</numerusform>
-            <numerusform>in etwa %n Tagen</numerusform>
+            <numerusform>etwa %n Tagen</numerusform>
+            <numerusform>etwa %n Tagen</numerusform>
         </translation>
     </message>
     <message>
-        <source>in about a week</source>
-        <translation>in etwa einer Woche</translation>
+        <source>about a week</source>
+        <translation>etwa einer Woche</translation>
     </message>
     <message numerus="yes">
-        <source>in about %n weeks</source>
+        <source>about %n weeks</source>
         <translation>
-            <numerusform>in etwa %n Wochen</numerusform>
-            <numerusform>in etwa %n Wochen</numerusform>
+            <numerusform>etwa %n Wochen</numerusform>
+            <numerusform>etwa %n Wochen</numerusform>
         </translation>
     </message>
     <message>
-        <source>in about a month</source>
-        <translation>in etwa einem Monat</translation>
+        <source>about a month</source>
+        <translation>etwa einem Monat</translation>
     </message>
     <message numerus="yes">
-        <source>in about %n months</source>
+        <source>about %n months</source>
         <translation>
-            <numerusform>in etwa %n Monaten</numerusform>
-            <numerusform>in etwa %n Monaten</numerusform>
+            <numerusform>etwa %n Monaten</numerusform>
+            <numerusform>etwa %n Monaten</numerusform>
         </translation>
     </message>
     <message>
-        <source>in about a year</source>
-        <translation>in etwa einem Jahr</translation>
+        <source>about a year</source>
+        <translation>etwa einem Jahr</translation>
     </message>
     <message numerus="yes">
-        <source>in about %n years</source>
+        <source>about %n years</source>
         <translation>
-            <numerusform>in etwa %n Jahren</numerusform>
-            <numerusform>in etwa %n Jahren</numerusform>
+            <numerusform>etwa %n Jahren</numerusform>
+            <numerusform>etwa %n Jahren</numerusform>
         </translation>
     </message>
     <message>
-        <source>in over 1000 years</source>
-        <translation>in über 1000 Jahren</translation>
+        <source>over 1000 years</source>
+        <translation>über 1000 Jahren</translation>
+    </message>
+    <message>
+        <source>Matching
+decimals</source>
+        <translation>Richtige
+Stellen</translation>
     </message>
 </context>
 <context>

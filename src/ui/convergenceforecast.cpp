@@ -146,9 +146,10 @@ void ConvergenceForecast::createControls()
                          "\u201c+ 1\u201d where it is one past.")},
         {tr("Value"), tr("The approximation the main window will show at that count.")},
         {tr("Error"), tr("How far that value will be from \u03c0.")},
-        {tr("Decimals"), tr("How many decimals of that value will agree with \u03c0's.")},
-        {tr("Reached"), tr("Roughly when the run gets there, at the speed it has kept over the last half "
-                           "minute; a dash while it is paused or its speed is not known yet.")},
+        // The readouts' name for them, on two lines: the column is no wider than its numbers.
+        {tr("Matching\ndecimals"), tr("How many decimals of that value will agree with \u03c0's.")},
+        {tr("Reached in"), tr("Roughly when the run gets there, at the speed it has kept over the last half "
+                              "minute; a dash while it is paused or its speed is not known yet.")},
     };
     int c = 0;
     for (const auto &h : headers) {
@@ -158,7 +159,8 @@ void ConvergenceForecast::createControls()
         QFont f = l->font();
         f.setItalic(true);
         l->setFont(f);
-        m_grid->addWidget(l, 0, c, columnAlignment(c));
+        // On the line of their last words, the lower of two.
+        m_grid->addWidget(l, 0, c, columnAlignment(c) | Qt::AlignBottom);
         ++c;
     }
     column->addLayout(m_grid);
@@ -424,7 +426,7 @@ QString ConvergenceForecast::text() const
     QStringList header;
     for (int c = 0; c < 5; ++c) {
         if (auto *item = m_grid->itemAtPosition(0, c); item && item->widget())
-            header << static_cast<QLabel *>(item->widget())->text();
+            header << static_cast<QLabel *>(item->widget())->text().replace(u'\n', u' ');
     }
     lines << header.join(u'\t');
     // Every point ahead, also those past the rows shown; the terms in plain digits.
@@ -461,25 +463,25 @@ QString ConvergenceForecast::whenText(const RoughTime &time)
     using U = RoughTime::Unit;
     switch (time.unit) {
     case U::FewSeconds:
-        return tr("in a few seconds");
+        return tr("a few seconds");
     case U::Seconds:
-        return tr("in about %n seconds", nullptr, time.count);
+        return tr("about %n seconds", nullptr, time.count);
     case U::Minutes:
-        return about(QT_TR_NOOP("in about a minute"), QT_TR_N_NOOP("in about %n minutes"));
+        return about(QT_TR_NOOP("about a minute"), QT_TR_N_NOOP("about %n minutes"));
     case U::Hours:
-        return about(QT_TR_NOOP("in about an hour"), QT_TR_N_NOOP("in about %n hours"));
+        return about(QT_TR_NOOP("about an hour"), QT_TR_N_NOOP("about %n hours"));
     case U::Days:
-        return about(QT_TR_NOOP("in about a day"), QT_TR_N_NOOP("in about %n days"));
+        return about(QT_TR_NOOP("about a day"), QT_TR_N_NOOP("about %n days"));
     case U::Weeks:
-        return about(QT_TR_NOOP("in about a week"), QT_TR_N_NOOP("in about %n weeks"));
+        return about(QT_TR_NOOP("about a week"), QT_TR_N_NOOP("about %n weeks"));
     case U::Months:
-        return about(QT_TR_NOOP("in about a month"), QT_TR_N_NOOP("in about %n months"));
+        return about(QT_TR_NOOP("about a month"), QT_TR_N_NOOP("about %n months"));
     case U::Years:
-        return about(QT_TR_NOOP("in about a year"), QT_TR_N_NOOP("in about %n years"));
+        return about(QT_TR_NOOP("about a year"), QT_TR_N_NOOP("about %n years"));
     case U::Beyond:
         break;
     }
-    return tr("in over 1000 years");
+    return tr("over 1000 years");
 }
 
 QString ConvergenceForecast::aboutTermsText(std::int64_t terms)

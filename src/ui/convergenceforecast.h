@@ -70,7 +70,7 @@ public:
     QString text() const;
     QAction *copyAction() const { return m_copy; }
 
-    // "in about 3 minutes", "in about 2 days" for that many seconds, rounded to the nearest rough
+    // "about 3 minutes", "about 2 days" for that many seconds, rounded to the nearest rough
     // time; a dash for none (paused, or the speed not known yet).
     static QString whenText(std::optional<double> seconds);
     static QString whenText(const RoughTime &time);

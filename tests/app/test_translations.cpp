@@ -495,7 +495,17 @@ void TestTranslations::matchingDecimalsHaveOneName()
     QTRY_VERIFY_WITH_TIMEOUT(forecast->forecast() && !forecast->isWorking(), 10000);
     // The readouts, the forecast's heading and notes, the tooltips and the help: "richtige
     // Stellen" wherever the decimals that agree with pi's are named, and no other name.
-    QStringList texts = textsOf(c) + textsOf(c->helpWindow());
+    // Whole texts, their lines joined: a name may run over two.
+    QStringList texts;
+    for (QWidget *window : {static_cast<QWidget *>(c), c->helpWindow()}) {
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            texts << w->toolTip() << w->accessibleName() << w->accessibleDescription();
+            if (auto *l = qobject_cast<QLabel *>(w))
+                texts << l->text();
+        }
+    }
+    for (QString &t : texts)
+        t.replace(u'\n', u' ');
     int named = 0;
     QStringList others;
     for (const QString &t : texts) {
