@@ -34,6 +34,25 @@ bool isHelpKey(const QKeyEvent *key)
     return key->key() == Qt::Key_F1 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
+// An edge across the readouts at that height, moved down (or up) past the lines it would cut,
+// until it cuts none.
+int uncutEdge(const QWidget *panel, int edge, bool down)
+{
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QWidget *w : panel->findChildren<QWidget *>()) {
+            if (w->isHidden() || !w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty())
+                continue;
+            const int top = w->mapTo(panel, QPoint(0, 0)).y();
+            if (top < edge && top + w->height() > edge) {
+                edge = down ? top + w->height() : top;
+                moved = true;
+            }
+        }
+    }
+    return edge;
+}
+
 // Lays the widget's children out now at their present geometry, and theirs in turn: a hidden
 // window's layouts wait for it to be shown.
 void layOutNow(QWidget *w)
@@ -231,49 +250,20 @@ int ConvergenceWindow::wholeLinesHeight(int panelWidth, int most) const
     const QRect was = m_panel->geometry();
     m_panel->setGeometry(QRect(QPoint(0, 0), QSize(panelWidth, height)));
     layOutNow(m_panel);
-    int bottom = most;
-    // Up to the top of each line the edge would cut, until it cuts none.
-    for (bool moved = true; moved;) {
-        moved = false;
-        for (const QWidget *w : m_panel->findChildren<QWidget *>()) {
-            if (w->isHidden() || !w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty())
-                continue;
-            const int top = w->mapTo(m_panel, QPoint(0, 0)).y();
-            if (top < bottom && top + w->height() > bottom) {
-                bottom = top;
-                moved = true;
-            }
-        }
-    }
+    const int bottom = uncutEdge(m_panel, most, false);
     m_panel->setGeometry(was);
     layOutNow(m_panel);
     return bottom > 0 ? bottom : most;
-}
-
-// The lower edge of the readouts, moved down past every line it would cut: the first of them
-// that ends after bottom, and so on.
-static int pastCutLines(const QWidget *panel, int bottom)
-{
-    for (bool moved = true; moved;) {
-        moved = false;
-        for (const QWidget *w : panel->findChildren<QWidget *>()) {
-            if (w->isHidden() || !w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty())
-                continue;
-            const int top = w->mapTo(panel, QPoint(0, 0)).y();
-            if (top < bottom && top + w->height() > bottom) {
-                bottom = top + w->height();
-                moved = true;
-            }
-        }
-    }
-    return bottom;
 }
 
 void ConvergenceWindow::keepLinesWhole(int value)
 {
     QScrollBar *bar = m_side->verticalScrollBar();
     const int height = m_side->viewport()->height();
-    const int wanted = std::min(pastCutLines(m_panel, value + height) - height, bar->maximum());
+    // On in the way it was scrolled: back up it would come down again by the line it left.
+    const bool down = value >= m_scrolledTo;
+    const int wanted = std::clamp(uncutEdge(m_panel, value + height, down) - height, bar->minimum(), bar->maximum());
+    m_scrolledTo = wanted;
     if (wanted != value)
         bar->setValue(wanted);
 }

@@ -123,7 +123,8 @@ private:
     // The greatest height up to most at which the readouts, laid out that wide, end between two
     // lines rather than across one.
     int wholeLinesHeight(int panelWidth, int most) const;
-    // Scrolled to there, the readouts go on to the end of a line the lower edge would cut.
+    // Scrolled to there, the readouts go on to the end of a line their lower edge would cut,
+    // or back to its start when scrolled up.
     void keepLinesWhole(int value);
     void updateSampling();
     void followDisplay();
@@ -162,6 +163,7 @@ private:
     QPushButton *m_exportButton = nullptr;
     QWidget *m_panel = nullptr;
     QScrollArea *m_side = nullptr;
+    int m_scrolledTo = 0; // where the readouts were last scrolled to
     QBoxLayout *m_row = nullptr;
     QAction *m_export = nullptr;
     QAction *m_helpAction = nullptr;

@@ -244,12 +244,24 @@ void TestConvergenceLayout::rowsWholeAndApart()
     QScrollBar *bar = side->verticalScrollBar();
     const auto inViewport = [viewport](const QWidget *w) { return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()); };
     // At every place it scrolls to, the area's lower edge runs between two lines, never across
-    // one: from the top, step by step, to the end.
-    QList<int> values;
-    for (int v = bar->minimum(); v < bar->maximum(); v += bar->singleStep())
-        values << v;
-    values << bar->maximum();
-    for (int v : values) {
+    // one: step by step down to the end, and back up; each step gets somewhere.
+    QList<int> reached;
+    bool stuck = false;
+    const auto step = [&](QAbstractSlider::SliderAction action) {
+        const int before = bar->value();
+        bar->triggerAction(action);
+        QCoreApplication::processEvents();
+        stuck = stuck || bar->value() == before;
+        reached << bar->value();
+    };
+    bar->setValue(bar->minimum());
+    reached << bar->value();
+    while (bar->value() < bar->maximum() && !stuck)
+        step(QAbstractSlider::SliderSingleStepAdd);
+    while (bar->value() > bar->minimum() && !stuck)
+        step(QAbstractSlider::SliderSingleStepSub);
+    QVERIFY2(!stuck, qPrintable(QStringLiteral("the scroll bar stuck at %1").arg(bar->value()) + place));
+    for (int v : std::as_const(reached)) {
         bar->setValue(v);
         QCoreApplication::processEvents();
         for (const QWidget *w : lines(side->widget())) {
