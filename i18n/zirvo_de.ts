@@ -211,20 +211,8 @@ für alle, die Pi mögen</translation>
         <translation>Wie weit dieser Wert von π entfernt sein wird.</translation>
     </message>
     <message>
-        <source>Decimals</source>
-        <translation>Stellen</translation>
-    </message>
-    <message>
         <source>How many decimals of that value will agree with π&apos;s.</source>
-        <translation>Wie viele Nachkommastellen dieses Werts mit denen von π übereinstimmen werden.</translation>
-    </message>
-    <message>
-        <source>Reached</source>
-        <translation>Erreicht</translation>
-    </message>
-    <message>
-        <source>When the run gets there at the speed of its last second; a dash while it is paused.</source>
-        <translation>Wann der Lauf dort ankommt, bei der Geschwindigkeit seiner letzten Sekunde; ein Strich, solange er pausiert.</translation>
+        <translation>Richtige Stellen: wie viele Ziffern dieses Werts nach dem Komma mit denen von π übereinstimmen werden.</translation>
     </message>
     <message>
         <source>Each term brings the exact sum closer to π, while the double arithmetic adds a little rounding with each. Where that rounding drift has grown as large as the series error, further terms stop helping.</source>
@@ -276,58 +264,102 @@ von 2⁵³ unter dem Reihenfehler.</translation>
         <source>Least error of this run: %1, at about
 %2 terms (matching decimals: %3).</source>
         <translation>Kleinster Fehler dieses Laufs: %1, bei etwa
-%2 Gliedern (übereinstimmende Stellen: %3).</translation>
+%2 Gliedern (richtige Stellen: %3).</translation>
     </message>
     <message>
-        <source>in a second</source>
-        <translation>in einer Sekunde</translation>
-    </message>
-    <message numerus="yes">
-        <source>in %n seconds</source>
-        <translation>
-            <numerusform>in %n Sekunden</numerusform>
-            <numerusform>in %n Sekunden</numerusform>
-        </translation>
+        <source>Roughly when the run gets there, at the speed it has kept over the last half minute; a dash while it is paused or its speed is not known yet.</source>
+        <translation>Ungefähr wann der Lauf dort ankommt, bei der Geschwindigkeit, die er über die letzte halbe Minute gehalten hat; ein Strich, solange er pausiert oder seine Geschwindigkeit noch nicht bekannt ist.</translation>
     </message>
     <message>
-        <source>in a minute</source>
-        <translation>in einer Minute</translation>
+        <source>Reached in</source>
+        <translation>Erreicht in</translation>
+    </message>
+    <message>
+        <source>a few seconds</source>
+        <translation>wenigen Sekunden</translation>
     </message>
     <message numerus="yes">
-        <source>in %n minutes</source>
+        <source>about %n seconds</source>
         <translation>
-            <numerusform>in %n Minuten</numerusform>
-            <numerusform>in %n Minuten</numerusform>
+            <numerusform>etwa %n Sekunden</numerusform>
+            <numerusform>etwa %n Sekunden</numerusform>
         </translation>
     </message>
     <message>
-        <source>in an hour</source>
-        <translation>in einer Stunde</translation>
+        <source>about a minute</source>
+        <translation>etwa einer Minute</translation>
     </message>
     <message numerus="yes">
-        <source>in %n hours</source>
+        <source>about %n minutes</source>
         <translation>
-            <numerusform>in %n Stunden</numerusform>
-            <numerusform>in %n Stunden</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>in %n days</source>
-        <translation>
-            <numerusform>in %n Tagen</numerusform>
-            <numerusform>in %n Tagen</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>in %n years</source>
-        <translation>
-            <numerusform>in %n Jahren</numerusform>
-            <numerusform>in %n Jahren</numerusform>
+            <numerusform>etwa %n Minuten</numerusform>
+            <numerusform>etwa %n Minuten</numerusform>
         </translation>
     </message>
     <message>
-        <source>in over 10⁶ years</source>
-        <translation>in über 10⁶ Jahren</translation>
+        <source>about an hour</source>
+        <translation>etwa einer Stunde</translation>
+    </message>
+    <message numerus="yes">
+        <source>about %n hours</source>
+        <translation>
+            <numerusform>etwa %n Stunden</numerusform>
+            <numerusform>etwa %n Stunden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>about a day</source>
+        <translation>etwa einem Tag</translation>
+    </message>
+    <message numerus="yes">
+        <source>about %n days</source>
+        <translation>
+            <numerusform>etwa %n Tagen</numerusform>
+            <numerusform>etwa %n Tagen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>about a week</source>
+        <translation>etwa einer Woche</translation>
+    </message>
+    <message numerus="yes">
+        <source>about %n weeks</source>
+        <translation>
+            <numerusform>etwa %n Wochen</numerusform>
+            <numerusform>etwa %n Wochen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>about a month</source>
+        <translation>etwa einem Monat</translation>
+    </message>
+    <message numerus="yes">
+        <source>about %n months</source>
+        <translation>
+            <numerusform>etwa %n Monaten</numerusform>
+            <numerusform>etwa %n Monaten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>about a year</source>
+        <translation>etwa einem Jahr</translation>
+    </message>
+    <message numerus="yes">
+        <source>about %n years</source>
+        <translation>
+            <numerusform>etwa %n Jahren</numerusform>
+            <numerusform>etwa %n Jahren</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>over 1000 years</source>
+        <translation>über 1000 Jahren</translation>
+    </message>
+    <message>
+        <source>Matching
+decimals</source>
+        <translation>Richtige
+Stellen</translation>
     </message>
 </context>
 <context>
@@ -358,7 +390,7 @@ von 2⁵³ unter dem Reihenfehler.</translation>
     </message>
     <message>
         <source>• The rounding drift: the size of approximation − Sₙ, what the computer&apos;s arithmetic added. It keeps about 16 significant digits, and every step rounds a little. The drift starts far below the other lines and grows with n.</source>
-        <translation>• Die Rundungsdrift: der Betrag von Näherung − Sₙ, das, was die Arithmetik des Computers hinzugefügt hat. Sie behält etwa 16 gültige Stellen, und jeder Schritt rundet ein wenig. Die Drift beginnt weit unter den anderen Linien und wächst mit n.</translation>
+        <translation>• Die Rundungsdrift: der Betrag von Näherung − Sₙ, das, was die Arithmetik des Computers hinzugefügt hat. Sie behält etwa 16 gültige Ziffern, und jeder Schritt rundet ein wenig. Die Drift beginnt weit unter den anderen Linien und wächst mit n.</translation>
     </message>
     <message>
         <source>• 1/n, for reference: the series error follows it.</source>
@@ -370,7 +402,7 @@ von 2⁵³ unter dem Reihenfehler.</translation>
     </message>
     <message>
         <source>The readouts beside the chart give the same numbers for the state now. The corrected approximation adds the first four terms of the Euler–Boole expansion of what the series still lacks after n terms; it is much closer to π than the approximation, until the drift limits it too. The corrected estimate of Sₙ is the same correction of the exact sum, with no drift in it. Matching decimals count the digits after the point that agree with π&apos;s.</source>
-        <translation>Die Anzeigen neben dem Diagramm geben dieselben Zahlen für den jetzigen Stand. Die korrigierte Näherung addiert die ersten vier Glieder der Euler–Boole-Entwicklung dessen, was der Reihe nach n Gliedern noch fehlt; sie liegt viel näher an π als die Näherung, bis die Drift auch sie begrenzt. Die korrigierte Schätzung aus Sₙ ist dieselbe Korrektur der exakten Summe, ohne Drift. Richtige Nachkommastellen zählen die Ziffern nach dem Komma, die mit denen von π übereinstimmen.</translation>
+        <translation>Die Anzeigen neben dem Diagramm geben dieselben Zahlen für den jetzigen Stand. Die korrigierte Näherung addiert die ersten vier Glieder der Euler–Boole-Entwicklung dessen, was der Reihe nach n Gliedern noch fehlt; sie liegt viel näher an π als die Näherung, bis die Drift auch sie begrenzt. Die korrigierte Schätzung aus Sₙ ist dieselbe Korrektur der exakten Summe, ohne Drift. Richtige Stellen zählen die Ziffern nach dem Komma, die mit denen von π übereinstimmen.</translation>
     </message>
     <message>
         <source>Rest the pointer on a readout to read what it is. Export (Ctrl+E) writes the run as CSV for a spreadsheet, or the chart as a PNG or SVG picture with the run&apos;s details over it.</source>
@@ -393,11 +425,7 @@ von 2⁵³ unter dem Reihenfehler.</translation>
     </message>
     <message>
         <source>Matching decimals:</source>
-        <translation>Richtige Nachkommastellen:</translation>
-    </message>
-    <message>
-        <source>Steps per second:</source>
-        <translation>Schritte pro Sekunde:</translation>
+        <translation>Richtige Stellen:</translation>
     </message>
     <message>
         <source>Export…</source>
@@ -483,7 +511,7 @@ von 2⁵³ unter dem Reihenfehler.</translation>
     </message>
     <message>
         <source>How many digits of the approximation after the point agree with π&apos;s.</source>
-        <translation>Wie viele Nachkommastellen der Näherung mit denen von π übereinstimmen.</translation>
+        <translation>Richtige Stellen: wie viele Ziffern der Näherung nach dem Komma mit denen von π übereinstimmen.</translation>
     </message>
     <message>
         <source>Corrected approximation:</source>
@@ -499,7 +527,7 @@ von 2⁵³ unter dem Reihenfehler.</translation>
     </message>
     <message>
         <source>How many digits of the corrected approximation after the point agree with π&apos;s.</source>
-        <translation>Wie viele Nachkommastellen der korrigierten Näherung mit denen von π übereinstimmen.</translation>
+        <translation>Richtige Stellen der korrigierten Näherung: wie viele ihrer Ziffern nach dem Komma mit denen von π übereinstimmen.</translation>
     </message>
     <message>
         <source>Exact partial sum Sₙ:</source>
@@ -507,7 +535,7 @@ von 2⁵³ unter dem Reihenfehler.</translation>
     </message>
     <message>
         <source>Sₙ, the exact sum of the first n terms, worked out without rounding, to 30 digits.</source>
-        <translation>Sₙ, die exakte Summe der ersten n Glieder, ohne Rundung berechnet, auf 30 Stellen.</translation>
+        <translation>Sₙ, die exakte Summe der ersten n Glieder, ohne Rundung berechnet, auf 30 Ziffern.</translation>
     </message>
     <message>
         <source>How far Sₙ is from π: |Sₙ − π|, the error of the series itself after n terms, with no rounding in it.</source>
@@ -531,7 +559,7 @@ von 2⁵³ unter dem Reihenfehler.</translation>
     </message>
     <message>
         <source>How many digits of the corrected estimate of Sₙ after the point agree with π&apos;s.</source>
-        <translation>Wie viele Nachkommastellen der korrigierten Schätzung aus Sₙ mit denen von π übereinstimmen.</translation>
+        <translation>Richtige Stellen der korrigierten Schätzung aus Sₙ: wie viele ihrer Ziffern nach dem Komma mit denen von π übereinstimmen.</translation>
     </message>
     <message>
         <source>Writes the run to a file: CSV, PNG or SVG (Ctrl+E).</source>
@@ -556,14 +584,18 @@ Näherung %3, ihr Fehler %4</translation>
         <translation>Noch gibt es nichts zu exportieren: Der Lauf hat keine Messpunkte. Drücken Sie „Berechnen“, um einen zu beginnen.</translation>
     </message>
     <message>
-        <source>How many steps of two terms each the calculation makes in a second, over the last second. Paused, the rate its last run had; a dash where this window saw no run.</source>
-        <translation>Wie viele Schritte zu je zwei Gliedern die Rechnung in einer Sekunde macht, über die letzte Sekunde. Angehalten: die Rate ihres letzten Laufs; ein Strich, wo dieses Fenster keinen Lauf gesehen hat.</translation>
-    </message>
-    <message>
         <source>The corrected values add the first four terms of the
 Euler–Boole expansion of what the series still lacks.</source>
         <translation>Die korrigierten Werte addieren die ersten vier Glieder der
 Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
+    </message>
+    <message>
+        <source>Terms per second:</source>
+        <translation>Glieder pro Sekunde:</translation>
+    </message>
+    <message>
+        <source>How many terms the calculation adds in a second, over the last second (a step of the main window adds two). Paused, the rate its last run had; a dash where this window saw no run.</source>
+        <translation>Wie viele Glieder die Rechnung in einer Sekunde addiert, über die letzte Sekunde (ein Schritt des Hauptfensters addiert zwei). Angehalten: die Rate ihres letzten Laufs; ein Strich, wo dieses Fenster keinen Lauf gesehen hat.</translation>
     </message>
 </context>
 <context>
@@ -672,6 +704,14 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
     <message>
         <source>Hide Options</source>
         <translation>Optionen ausblenden</translation>
+    </message>
+</context>
+<context>
+    <name>zirvo::Numbers</name>
+    <message>
+        <source>en</source>
+        <comment>The language code of this translation, whose decimal separator the Convergence window&apos;s numbers take: de for German</comment>
+        <translation>de</translation>
     </message>
 </context>
 <context>

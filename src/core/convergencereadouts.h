@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -16,7 +17,8 @@ struct ReadoutInput {
     // The value is a running sum from "4" at the first term (see Controller::fromStart).
     bool fromStart = false;
     bool running = false;
-    // Steps per second while it runs, or of the last run while it is stopped; none until known.
+    // Steps per second (two terms each) while it runs, or of the last run while it is stopped;
+    // none until known.
     std::optional<double> rate;
 };
 
@@ -27,8 +29,9 @@ struct ConvergenceReadouts {
     double value = 0.0;
     std::optional<double> error; // |value - pi|
     std::optional<int> decimals; // of the value that agree with pi's
-    // Of the run going on, or stopped of the last run; none while neither is known.
-    std::optional<qint64> stepsPerSecond;
+    // Terms a second, beside the terms summed: of the run going on, or stopped of the last run;
+    // none while neither is known.
+    std::optional<qint64> termsPerSecond;
     bool rateOfLastRun = false; // stopped: the rate is the last run's
 
     std::optional<double> corrected; // the value with the Euler-Boole correction
@@ -44,5 +47,50 @@ struct ConvergenceReadouts {
 };
 
 ConvergenceReadouts convergenceReadouts(const ReadoutInput &state);
+
+// Terms a second over the last stretch of a run, kStretch seconds or as much of it as was seen:
+// what says when a count is reached. The last second alone moves by a third either way with a
+// fastest run's batches and the machine's other work; so would every time said from it.
+class StretchRate {
+public:
+    static constexpr double kStretch = 30; // seconds
+    static constexpr double kShortest = 2; // seconds seen before it says anything
+    // The tier at that time; a tier or a time below the last one's starts it over.
+    void add(double seconds, qint64 tier);
+    void clear() { m_samples.clear(); }
+    std::optional<double> termsPerSecond() const;
+
+private:
+    struct Sample {
+        double seconds;
+        qint64 tier;
+    };
+    std::deque<Sample> m_samples;
+};
+
+// A time to come, said roughly: a round count of a unit ("about 5 hours"), from a short ladder
+// of such times each a third or so beyond the one before. FewSeconds and Beyond (a thousand years
+// or more: as far out of reach as any longer time) have no count.
+struct RoughTime {
+    enum class Unit { FewSeconds, Seconds, Minutes, Hours, Days, Weeks, Months, Years, Beyond };
+    Unit unit = Unit::FewSeconds;
+    int count = 0;
+    bool operator==(const RoughTime &o) const { return unit == o.unit && count == o.count; }
+};
+
+// The rough time nearest that many seconds (of zero or more), by ratio.
+RoughTime roughTime(double seconds);
+
+// Keeps a rough time steady while the estimate under it wobbles: what is said changes only once
+// the estimate is kMargin beyond the edges of the time said.
+class SteadyRoughTime {
+public:
+    static constexpr double kMargin = 1.2;
+    RoughTime update(double seconds);
+    void clear() { m_step.reset(); }
+
+private:
+    std::optional<int> m_step; // on the ladder
+};
 
 } // namespace zirvo

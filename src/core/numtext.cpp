@@ -1,5 +1,7 @@
 #include "core/numtext.h"
 
+#include <QCoreApplication>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -198,6 +200,22 @@ QString groupedText(std::int64_t value)
     for (qsizetype i = digits.size() - 3; i > start; i -= 3)
         digits.insert(i, QChar(0x202F));
     return digits;
+}
+
+QLocale translationLocale()
+{
+    // Qt's own way to a translation's direction (QT_LAYOUT_DIRECTION), for its numbers.
+    return QLocale(QCoreApplication::translate("zirvo::Numbers", "en",
+                                               "The language code of this translation, whose decimal "
+                                               "separator the Convergence window's numbers take: de for German"));
+}
+
+QString withDecimalSeparator(QString text, const QLocale &locale)
+{
+    const QString point = locale.decimalPoint();
+    if (point != QLatin1String("."))
+        text.replace(u'.', point);
+    return text;
 }
 
 QString piText(double value)

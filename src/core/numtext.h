@@ -1,6 +1,7 @@
 #pragma once
 // Conversions between the numbers the window shows and their texts.
 
+#include <QLocale>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -28,6 +29,14 @@ QString scientificText(double value, int decimals);
 
 // Whole numbers in groups of three digits split by narrow no-break spaces: "-1 234 567".
 QString groupedText(std::int64_t value);
+
+// The locale of the translation loaded, whose decimal separator the numbers of a window written in
+// its words take ("3,25" in German); English where none is loaded. Files and the main window's
+// value keep the point whatever the language.
+QLocale translationLocale();
+// A number's text as the functions above write it ("3.25", "8.58e-01", "3.1415…"), with that
+// locale's decimal separator in place of the point.
+QString withDecimalSeparator(QString text, const QLocale &locale);
 
 // The approximation as text: integer digits, a point, at most 77 fractional digits, no trailing
 // zeros, the shortest decimal that reads back as the same double. A digit position shows nothing

@@ -29,6 +29,18 @@ QString superscript(std::int64_t n)
     return text;
 }
 
+// The numbers read down a column, and the counts of decimals under their heading's end, well
+// apart from the error before them: side by side the two would read as one number.
+Qt::Alignment columnAlignment(int column)
+{
+    return column == 0 || column == 3 ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+QString scientificIn(double v, const QLocale &locale)
+{
+    return withDecimalSeparator(scientificText(v, 2), locale);
+}
+
 QLabel *cell(QWidget *parent, const QString &text = QString())
 {
     auto *l = new QLabel(text, parent);
@@ -134,9 +146,10 @@ void ConvergenceForecast::createControls()
                          "\u201c+ 1\u201d where it is one past.")},
         {tr("Value"), tr("The approximation the main window will show at that count.")},
         {tr("Error"), tr("How far that value will be from \u03c0.")},
-        {tr("Decimals"), tr("How many decimals of that value will agree with \u03c0's.")},
-        {tr("Reached"), tr("When the run gets there at the speed of its last second; a dash while it is "
-                           "paused.")},
+        // The readouts' name for them, on two lines: the column is no wider than its numbers.
+        {tr("Matching\ndecimals"), tr("How many decimals of that value will agree with \u03c0's.")},
+        {tr("Reached in"), tr("Roughly when the run gets there, at the speed it has kept over the last half "
+                              "minute; a dash while it is paused or its speed is not known yet.")},
     };
     int c = 0;
     for (const auto &h : headers) {
@@ -146,7 +159,8 @@ void ConvergenceForecast::createControls()
         QFont f = l->font();
         f.setItalic(true);
         l->setFont(f);
-        m_grid->addWidget(l, 0, c, c == 0 ? Qt::AlignRight : Qt::AlignLeft);
+        // On the line of their last words, the lower of two.
+        m_grid->addWidget(l, 0, c, columnAlignment(c) | Qt::AlignBottom);
         ++c;
     }
     column->addLayout(m_grid);
@@ -157,13 +171,17 @@ void ConvergenceForecast::createControls()
     const int lineHeight = std::max(QFontMetrics(font()).height(), probe.sizeHint().height());
     for (int r = 1; r <= kShownRows; ++r)
         m_grid->setRowMinimumHeight(r, lineHeight);
+    const QLocale locale = translationLocale();
+    QStringList whens{whenText(std::nullopt)};
+    for (double s = 1; s < 1e12; s *= 1.05) // every rough time, up to beyond a thousand years
+        whens << whenText(s);
+    whens.removeDuplicates();
     const QStringList longest[] = {
         {decadeText(1000000000000001)},
-        {QStringLiteral("3.1415926535897931")},
-        {scientificText(8.88e-16, 2)},
+        {withDecimalSeparator(QStringLiteral("3.1415926535897931"), locale)},
+        {scientificIn(8.88e-16, locale)},
         {QStringLiteral("16")},
-        {whenText(59), whenText(59 * 60), whenText(47 * 3600), whenText(700 * 86400), whenText(999999 * 365.25 * 86400),
-         whenText(1e300), whenText(std::nullopt)},
+        whens,
     };
     // Measured as a label measures itself: its text's bounding box can pass the advance.
     for (int c = 0; c < 5; ++c) {
@@ -241,6 +259,7 @@ void ConvergenceForecast::replaced()
     ++m_generation;
     m_forecast.reset();
     m_rate.clear();
+    m_steady.clear();
     if (m_running) {
         m_clock.restart();
         if (m_controller)
@@ -257,6 +276,7 @@ void ConvergenceForecast::runningChanged()
         return;
     m_running = running;
     m_rate.clear();
+    m_steady.clear();
     if (running) {
         m_clock.restart();
         m_rate.add(0, m_controller->tier());
@@ -290,7 +310,7 @@ void ConvergenceForecast::setRows(int count)
         for (int c = 0; c < 5; ++c) {
             row.cells[c] = cell(this);
             row.cells[c]->setObjectName(QStringLiteral("ForecastCell%1_%2").arg(r).arg(c));
-            m_grid->addWidget(row.cells[c], r + 1, c, c == 0 ? Qt::AlignRight : Qt::AlignLeft);
+            m_grid->addWidget(row.cells[c], r + 1, c, columnAlignment(c));
         }
         m_rowLabels.push_back(row);
     }
@@ -301,7 +321,7 @@ void ConvergenceForecast::showForecast()
     if (!m_controller)
         return;
     const std::int64_t tier = m_controller->tier();
-    const double rate = m_running ? m_rate.perSecond().value_or(0.0) : 0.0; // passes a second
+    const QLocale locale = translationLocale();
 
     std::vector<FuturePoint> ahead;
     m_rows.clear();
@@ -321,11 +341,13 @@ void ConvergenceForecast::showForecast()
         m_chart->setFuture(ahead);
     }
 
+    updateReach(tier);
+
     const int shown = int(std::min<std::size_t>(m_rows.size(), kShownRows));
     setRows(shown);
     for (int i = 0; i < shown; ++i) {
         const FuturePoint &p = m_rows[std::size_t(i)];
-        const QStringList texts = rowTexts(p, tier, rate);
+        const QStringList texts = rowTexts(p);
         for (int c = 0; c < 5; ++c)
             setSpokenText(m_rowLabels[std::size_t(i)].cells[c], texts[c]);
         m_rowLabels[std::size_t(i)].cells[0]->setToolTip(tr("%1 terms").arg(groupedText(p.terms)));
@@ -356,7 +378,7 @@ void ConvergenceForecast::showForecast()
             overtakes = tr("The rounding drift stays below the series\nerror up to denominators of 2\u2075\u00b3.");
         if (const std::optional<FuturePoint> &b = m_forecast->best)
             best = tr("Least error of this run: %1, at about\n%2 terms (matching decimals: %3).")
-                       .arg(scientificText(b->error, 2), aboutTermsText(b->terms),
+                       .arg(scientificIn(b->error, locale), aboutTermsText(b->terms),
                             b->matchingDecimals ? QString::number(*b->matchingDecimals) : QStringLiteral("\u2013"));
     }
     place(m_overtakes, overtakes, [this](QLabel *l) {
@@ -374,13 +396,28 @@ void ConvergenceForecast::showForecast()
     });
 }
 
-QStringList ConvergenceForecast::rowTexts(const FuturePoint &p, std::int64_t tier, double rate)
+void ConvergenceForecast::updateReach(std::int64_t tier)
 {
-    std::optional<double> seconds;
-    if (rate > 0)
-        seconds = double((p.tier - tier) / 4) / rate;
-    return {decadeText(p.terms), piText(p.value), scientificText(p.error, 2),
-            p.matchingDecimals ? QString::number(*p.matchingDecimals) : QStringLiteral("\u2013"), whenText(seconds)};
+    m_reach.clear();
+    // The points passed are gone, and with them what was said of them.
+    m_steady.erase(m_steady.begin(), m_steady.upper_bound(tier));
+    const std::optional<double> rate = m_running ? m_rate.termsPerSecond() : std::nullopt;
+    if (!rate || !(*rate > 0))
+        return;
+    for (const FuturePoint &p : m_rows) {
+        const double seconds = double(p.tier - tier) / 2.0 / *rate; // a tier grows by two a term
+        if (std::isfinite(seconds))
+            m_reach[p.tier] = m_steady[p.tier].update(seconds);
+    }
+}
+
+QStringList ConvergenceForecast::rowTexts(const FuturePoint &p) const
+{
+    const QLocale locale = translationLocale();
+    const auto reach = m_reach.find(p.tier);
+    return {decadeText(p.terms), withDecimalSeparator(piText(p.value), locale), scientificIn(p.error, locale),
+            p.matchingDecimals ? QString::number(*p.matchingDecimals) : QStringLiteral("\u2013"),
+            reach == m_reach.end() ? whenText(std::nullopt) : whenText(reach->second)};
 }
 
 QString ConvergenceForecast::text() const
@@ -389,14 +426,12 @@ QString ConvergenceForecast::text() const
     QStringList header;
     for (int c = 0; c < 5; ++c) {
         if (auto *item = m_grid->itemAtPosition(0, c); item && item->widget())
-            header << static_cast<QLabel *>(item->widget())->text();
+            header << static_cast<QLabel *>(item->widget())->text().replace(u'\n', u' ');
     }
     lines << header.join(u'\t');
     // Every point ahead, also those past the rows shown; the terms in plain digits.
-    const std::int64_t tier = m_controller ? m_controller->tier() : 0;
-    const double rate = m_running ? m_rate.perSecond().value_or(0.0) : 0.0;
     for (const FuturePoint &p : m_rows) {
-        QStringList texts = rowTexts(p, tier, rate);
+        QStringList texts = rowTexts(p);
         texts[0] = QString::number(p.terms);
         lines << texts.join(u'\t');
     }
@@ -416,21 +451,37 @@ QString ConvergenceForecast::whenText(std::optional<double> seconds)
 {
     if (!seconds || !std::isfinite(*seconds) || *seconds < 0)
         return QStringLiteral("\u2014");
-    const double s = *seconds;
-    constexpr double minute = 60, hour = 3600, day = 86400, year = 365.25 * day;
+    return whenText(roughTime(*seconds));
+}
+
+QString ConvergenceForecast::whenText(const RoughTime &time)
+{
     // One of a unit in words: an English numerus form needs a translation file of its own.
-    const auto in = [](int n, const char *one, const char *many) { return n == 1 ? tr(one) : tr(many, nullptr, n); };
-    if (s < minute)
-        return in(std::max(1, int(std::ceil(s))), QT_TR_NOOP("in a second"), QT_TR_N_NOOP("in %n seconds"));
-    if (s < hour)
-        return in(int(std::lround(s / minute)), QT_TR_NOOP("in a minute"), QT_TR_N_NOOP("in %n minutes"));
-    if (s < 2 * day)
-        return in(int(std::lround(s / hour)), QT_TR_NOOP("in an hour"), QT_TR_N_NOOP("in %n hours"));
-    if (s < 2 * year)
-        return tr("in %n days", nullptr, int(std::lround(s / day)));
-    if (s < 1e6 * year)
-        return tr("in %n years", nullptr, int(std::lround(s / year)));
-    return tr("in over 10\u2076 years");
+    const auto about = [&time](const char *one, const char *many) {
+        return time.count == 1 ? tr(one) : tr(many, nullptr, time.count);
+    };
+    using U = RoughTime::Unit;
+    switch (time.unit) {
+    case U::FewSeconds:
+        return tr("a few seconds");
+    case U::Seconds:
+        return tr("about %n seconds", nullptr, time.count);
+    case U::Minutes:
+        return about(QT_TR_NOOP("about a minute"), QT_TR_N_NOOP("about %n minutes"));
+    case U::Hours:
+        return about(QT_TR_NOOP("about an hour"), QT_TR_N_NOOP("about %n hours"));
+    case U::Days:
+        return about(QT_TR_NOOP("about a day"), QT_TR_N_NOOP("about %n days"));
+    case U::Weeks:
+        return about(QT_TR_NOOP("about a week"), QT_TR_N_NOOP("about %n weeks"));
+    case U::Months:
+        return about(QT_TR_NOOP("about a month"), QT_TR_N_NOOP("about %n months"));
+    case U::Years:
+        return about(QT_TR_NOOP("about a year"), QT_TR_N_NOOP("about %n years"));
+    case U::Beyond:
+        break;
+    }
+    return tr("over 1000 years");
 }
 
 QString ConvergenceForecast::aboutTermsText(std::int64_t terms)
@@ -448,7 +499,8 @@ QString ConvergenceForecast::aboutTermsText(std::int64_t terms)
         mantissa /= 10;
         ++power;
     }
-    return QStringLiteral("%1 \u00d7 10%2").arg(QString::number(mantissa, 'f', 1), superscript(power));
+    return QStringLiteral("%1 \u00d7 10%2")
+        .arg(withDecimalSeparator(QString::number(mantissa, 'f', 1), translationLocale()), superscript(power));
 }
 
 QString ConvergenceForecast::decadeText(std::int64_t terms)

@@ -8,6 +8,7 @@
 // once a second. It hands its points to the chart, which draws them on from the run's samples.
 
 #include "core/convergence.h"
+#include "core/convergencereadouts.h"
 #include "core/forecast.h"
 
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -60,19 +62,20 @@ public:
     // The decade points ahead, in order: those the run has not reached yet; the first
     // kShownRows of them are shown as rows.
     const std::vector<FuturePoint> &rows() const { return m_rows; }
-    // A row's texts: terms, value, error, decimals, when, against the tier in place and the
-    // passes a second (0 for none known).
-    static QStringList rowTexts(const FuturePoint &p, std::int64_t tier, double rate);
+    // A row's texts: terms, value, error, decimals, and when it is reached as last said.
+    QStringList rowTexts(const FuturePoint &p) const;
     // A forecast is being worked out.
     bool isWorking() const { return m_working; }
     // The forecast as tab-separated text, a header line first, then the notes below it.
     QString text() const;
     QAction *copyAction() const { return m_copy; }
 
-    // "in 3 minutes", "in 2 days" for that many seconds; a dash for none (paused, or the speed
-    // not known yet).
+    // "about 3 minutes", "about 2 days" for that many seconds, rounded to the nearest rough
+    // time; a dash for none (paused, or the speed not known yet).
     static QString whenText(std::optional<double> seconds);
-    // Terms about as many as that: "12 345" below a million, "1.6 × 10⁹" above.
+    static QString whenText(const RoughTime &time);
+    // Terms about as many as that: "12 345" below a million, "1.6 × 10⁹" above (a decimal comma
+    // in German).
     static QString aboutTermsText(std::int64_t terms);
     // A power of ten of terms as "10⁶", "+ 1" after it where the point lies one past.
     static QString decadeText(std::int64_t terms);
@@ -101,6 +104,8 @@ private:
     void tick();
     // Shows the forecast against the state in place and the speed.
     void showForecast();
+    // Says anew when each row is reached, from the speed over the stretch of the run seen.
+    void updateReach(std::int64_t tier);
     void setRows(int count);
     void place(QLabel *&label, const QString &text, const std::function<void(QLabel *)> &add);
 
@@ -117,7 +122,9 @@ private:
     std::size_t m_handedOn = ~std::size_t(0); // the points the chart was last given, counted from the end
     QTimer m_ticker;
     QElapsedTimer m_clock;
-    StepRate m_rate;
+    StretchRate m_rate;
+    std::map<qint64, SteadyRoughTime> m_steady; // of each point ahead, by its tier
+    std::map<qint64, RoughTime> m_reach;        // as said now: none while paused or not yet known
 
     struct Row {
         QLabel *cells[5]; // terms, value, error, decimals, when

@@ -6,15 +6,20 @@
 #include "ui/icon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QFormLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTextLayout>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,6 +32,35 @@ namespace {
 bool isHelpKey(const QKeyEvent *key)
 {
     return key->key() == Qt::Key_F1 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// An edge across the readouts at that height, moved down (or up) past the lines it would cut,
+// until it cuts none.
+int uncutEdge(const QWidget *panel, int edge, bool down)
+{
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QWidget *w : panel->findChildren<QWidget *>()) {
+            if (w->isHidden() || !w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty())
+                continue;
+            const int top = w->mapTo(panel, QPoint(0, 0)).y();
+            if (top < edge && top + w->height() > edge) {
+                edge = down ? top + w->height() : top;
+                moved = true;
+            }
+        }
+    }
+    return edge;
+}
+
+// Lays the widget's children out now at their present geometry, and theirs in turn: a hidden
+// window's layouts wait for it to be shown.
+void layOutNow(QWidget *w)
+{
+    if (QLayout *layout = w->layout())
+        layout->setGeometry(w->contentsRect());
+    for (QWidget *child : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        layOutNow(child);
 }
 
 } // namespace
@@ -68,6 +102,8 @@ ConvergenceWindow::ConvergenceWindow(Controller &controller, Dialogs &dialogs)
     connect(&controller, &Controller::displayDue, this, &ConvergenceWindow::followDisplay);
     // The run's samples come whether or not this window is open; it draws them as they come.
     connect(&controller, &Controller::samplesChanged, this, &ConvergenceWindow::samplesCame);
+    // A tooltip goes to the widget under the pointer, before any filter of this window's own.
+    qApp->installEventFilter(this);
 }
 
 void ConvergenceWindow::CreateControls()
@@ -86,6 +122,7 @@ void ConvergenceWindow::CreateControls()
     m_side->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_side->setWidget(panel);
     m_side->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    connect(m_side->verticalScrollBar(), &QScrollBar::valueChanged, this, &ConvergenceWindow::keepLinesWhole);
     panel->setAutoFillBackground(false);
     m_side->viewport()->setAutoFillBackground(false);
 
@@ -181,27 +218,119 @@ void ConvergenceWindow::arrange(QSize size)
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_side);
     const int innerHeight = size.height() - m.top() - m.bottom();
     const QSize panel = m_panel->sizeHint();
-    if (size.width() >= besideWidth()) {
+    // Beside the chart with a scroll bar's more where it has to scroll.
+    const bool scrolls = panel.height() > innerHeight;
+    if (size.width() >= besideWidth() + (scrolls ? scrollBar : 0)) {
         m_row->setDirection(QBoxLayout::LeftToRight);
-        // Its whole width, and a scroll bar's more where it has to scroll.
-        const int width = panel.width() + (panel.height() > innerHeight ? scrollBar : 0);
-        m_side->setMinimumHeight(0);
-        m_side->setMaximumHeight(QWIDGETSIZE_MAX);
-        m_side->setFixedWidth(
-            std::min(width, size.width() - m.left() - m.right() - m_chart->smallestSize().width() - m_row->spacing()));
+        const int width =
+            std::min(panel.width() + (scrolls ? scrollBar : 0),
+                     size.width() - m.left() - m.right() - m_chart->smallestSize().width() - m_row->spacing());
+        // Scrolled, it ends under a whole line, what is left under it blank; else it takes the
+        // whole height.
+        if (scrolls) {
+            m_side->setFixedHeight(wholeLinesHeight(width - scrollBar, innerHeight));
+        } else {
+            m_side->setMinimumHeight(0);
+            m_side->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+        m_row->setAlignment(m_side, scrolls ? Qt::AlignTop : Qt::Alignment());
+        m_side->setFixedWidth(width);
     } else {
         m_row->setDirection(QBoxLayout::TopToBottom);
         const int width = size.width() - m.left() - m.right();
         m_side->setMinimumWidth(0);
         m_side->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_row->setAlignment(m_side, Qt::Alignment());
         // As high as the readouts at that width, as far as the chart's smallest leaves room.
         int wanted = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(width) : panel.height();
         // Narrower than the readouts, a scroll bar under them.
         if (width < m_panel->minimumSizeHint().width())
             wanted += scrollBar;
         const int room = innerHeight - m_chart->smallestSize().height() - m_row->spacing();
-        m_side->setFixedHeight(wanted <= room ? wanted : std::max(room, kSmallestReadoutsHeight));
+        // Scrolled, it ends under a whole line, and the chart takes what is left.
+        m_side->setFixedHeight(
+            wanted <= room ? wanted : wholeLinesHeight(width - scrollBar, std::max(room, kSmallestReadoutsHeight)));
     }
+}
+
+int ConvergenceWindow::wholeLinesHeight(int panelWidth, int most) const
+{
+    const int height =
+        m_panel->hasHeightForWidth() ? m_panel->heightForWidth(panelWidth) : m_panel->sizeHint().height();
+    if (height <= most)
+        return most;
+    // Laid out as the scroll area will lay it, at the top; then as it was, for the scroll area
+    // sizes it only as its own size changes.
+    const QRect was = m_panel->geometry();
+    m_panel->setGeometry(QRect(QPoint(0, 0), QSize(panelWidth, height)));
+    layOutNow(m_panel);
+    const int bottom = uncutEdge(m_panel, most, false);
+    m_panel->setGeometry(was);
+    layOutNow(m_panel);
+    return bottom > 0 ? bottom : most;
+}
+
+void ConvergenceWindow::keepLinesWhole(int value)
+{
+    QScrollBar *bar = m_side->verticalScrollBar();
+    const int height = m_side->viewport()->height();
+    // On in the way it was scrolled: back up it would come down again by the line it left.
+    const bool down = value >= m_scrolledTo;
+    const int wanted = std::clamp(uncutEdge(m_panel, value + height, down) - height, bar->minimum(), bar->maximum());
+    m_scrolledTo = wanted;
+    if (wanted != value)
+        bar->setValue(wanted);
+}
+
+int ConvergenceWindow::toolTipWidth()
+{
+    return 50 * QFontMetrics(QToolTip::font()).averageCharWidth();
+}
+
+QString ConvergenceWindow::wrappedToolTip(const QString &text, const QFont &font, int width)
+{
+    QStringList lines;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    for (const QString &paragraph : text.split(u'\n')) {
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const qsizetype before = lines.size();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            QString part = paragraph.mid(line.textStart(), line.textLength());
+            while (!part.isEmpty() && part.back().isSpace())
+                part.chop(1);
+            lines << part;
+        }
+        layout.endLayout();
+        if (lines.size() == before)
+            lines << QString();
+    }
+    const QString wrapped = lines.join(u'\n');
+    if (!Qt::mightBeRichText(wrapped))
+        return wrapped;
+    QStringList escaped;
+    for (const QString &line : lines)
+        escaped << line.toHtmlEscaped();
+    return QStringLiteral("<p style=\"white-space:pre\">") + escaped.join(QStringLiteral("<br>")) +
+           QStringLiteral("</p>");
+}
+
+bool ConvergenceWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // As QWidget shows its tooltip, wrapped: unwrapped, a long one is a line across the screen.
+    if (event->type() == QEvent::ToolTip && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        if (w->window() == this && !w->toolTip().isEmpty()) {
+            const auto *help = static_cast<QHelpEvent *>(event);
+            QToolTip::showText(help->globalPos(), wrappedToolTip(w->toolTip(), QToolTip::font(), toolTipWidth()), w,
+                               QRect(), w->toolTipDuration());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ConvergenceWindow::placeBeside(QWidget *main)

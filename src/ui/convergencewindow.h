@@ -90,6 +90,12 @@ public:
     QAction *helpAction() const { return m_helpAction; }
     QWidget *helpWindow() const { return m_help; }
     const QTimer &sampler() const { return m_sampler; }
+    // The widest a tooltip of this window is shown, in pixels: fifty characters of the tooltips'
+    // font, a line that reads at a glance.
+    static int toolTipWidth();
+    // A tooltip's text as this window shows it: its lines wrapped at spaces to at most width
+    // pixels of that font. Plain text still: one that Qt would take for markup is escaped.
+    static QString wrappedToolTip(const QString &text, const QFont &font, int width);
 
 public slots:
     // Takes one sample of the state and shows it.
@@ -103,6 +109,8 @@ public slots:
 
 protected:
     bool event(QEvent *event) override;
+    // Shows the tooltips of this window's widgets wrapped.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -115,6 +123,12 @@ private:
     void arrange(QSize size);
     int besideWidth() const;
     int stackedHeight(int width) const;
+    // The greatest height up to most at which the readouts, laid out that wide, end between two
+    // lines rather than across one.
+    int wholeLinesHeight(int panelWidth, int most) const;
+    // Scrolled to there, the readouts go on to the end of a line their lower edge would cut,
+    // or back to its start when scrolled up.
+    void keepLinesWhole(int value);
     void updateSampling();
     void followDisplay();
     // New samples: drawn at the chart's own pace, unless the sampler is about to draw them.
@@ -152,6 +166,7 @@ private:
     QPushButton *m_exportButton = nullptr;
     QWidget *m_panel = nullptr;
     QScrollArea *m_side = nullptr;
+    int m_scrolledTo = 0; // where the readouts were last scrolled to
     QBoxLayout *m_row = nullptr;
     QAction *m_export = nullptr;
     QAction *m_helpAction = nullptr;

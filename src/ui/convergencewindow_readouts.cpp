@@ -31,9 +31,20 @@ template <typename T, typename F> QString orNotAvailable(const std::optional<T> 
     return v ? format(*v) : ConvergenceWindow::notAvailable();
 }
 
-QString exactText(const std::optional<std::string> &text)
+// The numbers in the words of the window: with the decimal separator of its language.
+QString shortestIn(double v, const QLocale &locale)
 {
-    return text ? QString::fromStdString(*text) : ConvergenceWindow::notAvailable();
+    return withDecimalSeparator(shortestText(v), locale);
+}
+
+QString scientificIn(double v, const QLocale &locale)
+{
+    return withDecimalSeparator(scientificText(v, 2), locale);
+}
+
+QString exactText(const std::optional<std::string> &text, const QLocale &locale)
+{
+    return text ? withDecimalSeparator(QString::fromStdString(*text), locale) : ConvergenceWindow::notAvailable();
 }
 
 // Stopped, the rate is the one the last run had.
@@ -43,12 +54,12 @@ QString lastRunRateText(qint64 perSecond)
 }
 
 // Signed, and said which way: the chart draws only its size.
-QString driftText(double drift)
+QString driftText(double drift, const QLocale &locale)
 {
     if (drift == 0)
         return QStringLiteral("0");
     return (drift > 0 ? ConvergenceWindow::tr("%1 (above S\u2099)") : ConvergenceWindow::tr("%1 (below S\u2099)"))
-        .arg(scientificText(drift, 2));
+        .arg(scientificIn(drift, locale));
 }
 
 QLabel *readout(QWidget *parent, const char *name)
@@ -95,9 +106,10 @@ void ConvergenceWindow::createReadouts(QWidget *panel)
          tr("How far the approximation is from \u03c0: |approximation \u2212 \u03c0|.")},
         {m_decimals, "MatchingDecimals", tr("Matching decimals:"),
          tr("How many digits of the approximation after the point agree with \u03c0's.")},
-        {m_rateLabel, "StepsPerSecond", tr("Steps per second:"),
-         tr("How many steps of two terms each the calculation makes in a second, over the last "
-            "second. Paused, the rate its last run had; a dash where this window saw no run.")},
+        {m_rateLabel, "TermsPerSecond", tr("Terms per second:"),
+         tr("How many terms the calculation adds in a second, over the last second (a step of the "
+            "main window adds two). Paused, the rate its last run had; a dash where this window "
+            "saw no run.")},
         {m_corrected, "CorrectedEstimate", tr("Corrected approximation:"),
          tr("The approximation plus the first four terms of the Euler\u2013"
             "Boole expansion of what the series still lacks after n terms: an estimate of \u03c0 "
@@ -148,14 +160,15 @@ void ConvergenceWindow::createReadouts(QWidget *panel)
     // Room for the longest text each can show, so that none is cut and the chart does not shift
     // as the numbers grow.
     const qint64 most = std::numeric_limits<qint64>::max();
+    const QLocale locale = translationLocale();
     const QStringList longest = {
         groupedText(most),
-        shortestText(-std::numeric_limits<double>::max()),
-        shortestText(-std::numeric_limits<double>::denorm_min()),
-        shortestText(-std::numeric_limits<double>::min()),
-        scientificText(std::numeric_limits<double>::max(), 2),
-        lastRunRateText(std::int64_t(1) << 40),
-        driftText(-std::numeric_limits<double>::max()),
+        shortestIn(-std::numeric_limits<double>::max(), locale),
+        shortestIn(-std::numeric_limits<double>::denorm_min(), locale),
+        shortestIn(-std::numeric_limits<double>::min(), locale),
+        scientificIn(std::numeric_limits<double>::max(), locale),
+        lastRunRateText(std::int64_t(1) << 41),
+        driftText(-std::numeric_limits<double>::max(), locale),
         notAvailable(),
     };
     for (QLabel *l : m_readouts) {
@@ -164,7 +177,8 @@ void ConvergenceWindow::createReadouts(QWidget *panel)
         for (const QString &t : longest)
             width = std::max(width, fm.horizontalAdvance(t));
         if (l == m_exactSum || l == m_exactCorrected)
-            width = std::max(width, fm.horizontalAdvance(QStringLiteral("3.14159265358979323846264338328")));
+            width = std::max(width, fm.horizontalAdvance(withDecimalSeparator(
+                                        QStringLiteral("3.14159265358979323846264338328"), locale)));
         l->setMinimumWidth(width);
     }
     auto *note = new QLabel(tr("The corrected values add the first four terms of the\n"
@@ -228,20 +242,23 @@ void ConvergenceWindow::refresh()
         input.rate = m_lastRate;
     }
     const ConvergenceReadouts r = convergenceReadouts(input);
+    const QLocale locale = translationLocale();
+    const auto shortest = [&locale](double v) { return shortestIn(v, locale); };
+    const auto scientific = [&locale](double v) { return scientificIn(v, locale); };
 
     m_terms->setText(orNotAvailable(r.terms, groupedText));
-    m_value->setText(shortestText(r.value));
-    m_error->setText(orNotAvailable(r.error, [](double e) { return scientificText(e, 2); }));
+    m_value->setText(shortest(r.value));
+    m_error->setText(orNotAvailable(r.error, scientific));
     m_decimals->setText(orNotAvailable(r.decimals, decimalsText));
-    if (!r.stepsPerSecond)
+    if (!r.termsPerSecond)
         m_rateLabel->setText(QStringLiteral("\u2013"));
     else
-        m_rateLabel->setText(r.rateOfLastRun ? lastRunRateText(*r.stepsPerSecond) : groupedText(*r.stepsPerSecond));
-    m_corrected->setText(orNotAvailable(r.corrected, shortestText));
+        m_rateLabel->setText(r.rateOfLastRun ? lastRunRateText(*r.termsPerSecond) : groupedText(*r.termsPerSecond));
+    m_corrected->setText(orNotAvailable(r.corrected, shortest));
     m_correctedDecimals->setText(orNotAvailable(r.correctedDecimals, decimalsText));
-    m_exactSum->setText(exactText(r.exactSum));
-    m_seriesError->setText(orNotAvailable(r.seriesError, [](double e) { return scientificText(e, 2); }));
-    m_drift->setText(orNotAvailable(r.drift, driftText));
+    m_exactSum->setText(exactText(r.exactSum, locale));
+    m_seriesError->setText(orNotAvailable(r.seriesError, scientific));
+    m_drift->setText(orNotAvailable(r.drift, [&locale](double d) { return driftText(d, locale); }));
     // Of a loaded value, why there is no drift to read.
     const QString driftTip = r.driftOfALoadedValue
                                  ? tr("The calculation was loaded from a file at a state that a run from the "
@@ -250,7 +267,7 @@ void ConvergenceWindow::refresh()
                                  : m_driftAbout;
     if (m_drift->toolTip() != driftTip)
         m_drift->setToolTip(driftTip);
-    m_exactCorrected->setText(exactText(r.exactCorrected));
+    m_exactCorrected->setText(exactText(r.exactCorrected, locale));
     m_exactCorrectedDecimals->setText(orNotAvailable(r.exactCorrectedDecimals, decimalsText));
 
     // A label's text is its spoken name and each change is announced: sixty a second is noise.

@@ -7,6 +7,7 @@
 #include "support/fakedialogs.h"
 #include "support/zirvotest.h"
 #include "ui/aboutwindow.h"
+#include "ui/convergenceforecast.h"
 #include "ui/convergencewindow.h"
 #include "ui/menubar1.h"
 #include "ui/window1.h"
@@ -226,6 +227,8 @@ private slots:
     void helpTextKeepsItsShapeAndFits();
     void tsFileIsCompleteAndSound();
     void tsFileHasEveryTextOfTheSources();
+    void convergenceNumbersHaveTheDecimalComma();
+    void matchingDecimalsHaveOneName();
 
 private:
     QStringList m_english;               // every line of text of every window, untranslated
@@ -430,6 +433,93 @@ void TestTranslations::tsFileHasEveryTextOfTheSources()
     QVERIFY2(
         updated.size() == original.size(),
         qPrintable(QStringLiteral("%1 texts in the sources, %2 in the .ts").arg(updated.size()).arg(original.size())));
+}
+
+void TestTranslations::convergenceNumbersHaveTheDecimalComma()
+{
+    m_windows = openEveryWindow(m_dialogs);
+    Window1 *main = m_windows.main;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // The correctly rounded sum of 1001 terms, as a saved file holds it.
+    test::loadThroughFile(main, dir.filePath(QStringLiteral("saved.pi")), 2001, QStringLiteral("3.142591654339543"));
+    ConvergenceWindow *c = main->convergenceWindow();
+    const auto readout = [c](const char *name) { return c->findChild<QLabel *>(QLatin1String(name))->text(); };
+    QCOMPARE(readout("Approximation"), QStringLiteral("3,142591654339543"));
+    QCOMPARE(readout("Error"), QStringLiteral("9,99e-04"));
+    QVERIFY2(readout("CorrectedEstimate").startsWith(QStringLiteral("3,1415926535")),
+             qPrintable(readout("CorrectedEstimate")));
+    for (const char *name : {"ExactPartialSum", "ExactCorrectedEstimate"})
+        QVERIFY2(readout(name).startsWith(QStringLiteral("3,14")) && !readout(name).contains(u'.'), name);
+    QVERIFY2(readout("SeriesError").contains(QRegularExpression(QStringLiteral("^\\d,\\d\\de-\\d\\d$"))),
+             qPrintable(readout("SeriesError")));
+    // The forecast's rows, its note and its copy.
+    auto *forecast = c->findChild<ConvergenceForecast *>();
+    QVERIFY(forecast);
+    QTRY_VERIFY_WITH_TIMEOUT(forecast->forecast() && !forecast->isWorking(), 10000);
+    const auto cell = [c](int column) {
+        return c->findChild<QLabel *>(QStringLiteral("ForecastCell0_%1").arg(column))->text();
+    };
+    QVERIFY2(cell(1).startsWith(QStringLiteral("3,14")) && !cell(1).contains(u'.'), qPrintable(cell(1)));
+    QVERIFY2(cell(2).contains(u',') && !cell(2).contains(u'.'), qPrintable(cell(2)));
+    const QString best = c->findChild<QLabel *>(QStringLiteral("BestError"))->text();
+    QVERIFY2(best.contains(QRegularExpression(QStringLiteral("\\d,\\d\\de-\\d\\d"))), qPrintable(best));
+    const QStringList copied = forecast->text().split(u'\n');
+    QVERIFY(copied.size() > 2);
+    QCOMPARE(copied[1].split(u'\t').value(1), cell(1));
+
+    // The main window's value and the exported CSV keep the point, whatever the language.
+    QCOMPARE(main->findChild<QLineEdit *>(QStringLiteral("EditField1"))->text(), QStringLiteral("3.142591654339543"));
+    const QString csv = dir.filePath(QStringLiteral("run.csv"));
+    m_dialogs.answers << csv;
+    QVERIFY(c->exportRun());
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = file.readAll().trimmed().split('\n');
+    QCOMPARE(rows.size(), 2); // the header and the loaded state's sample
+    const QList<QByteArray> fields = rows[1].split(',');
+    QVERIFY2(fields.contains("3.142591654339543"), rows[1].constData());
+    QCOMPARE(fields.size(), 6); // a decimal comma would split a number in two
+    for (const QByteArray &f : fields) {
+        bool number = false;
+        f.toDouble(&number);                            // as C reads it: with a point
+        QVERIFY2(number || f.isEmpty(), f.constData()); // a loaded value has no drift
+    }
+}
+
+void TestTranslations::matchingDecimalsHaveOneName()
+{
+    m_windows = openEveryWindow(App::instance()->dialogs());
+    ConvergenceWindow *c = m_windows.main->convergenceWindow();
+    auto *forecast = c->findChild<ConvergenceForecast *>();
+    QTRY_VERIFY_WITH_TIMEOUT(forecast->forecast() && !forecast->isWorking(), 10000);
+    // The readouts, the forecast's heading and notes, the tooltips and the help: "richtige
+    // Stellen" wherever the decimals that agree with pi's are named, and no other name.
+    // Whole texts, their lines joined: a name may run over two.
+    QStringList texts;
+    for (QWidget *window : {static_cast<QWidget *>(c), c->helpWindow()}) {
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            texts << w->toolTip() << w->accessibleName() << w->accessibleDescription();
+            if (auto *l = qobject_cast<QLabel *>(w))
+                texts << l->text();
+        }
+    }
+    for (QString &t : texts)
+        t.replace(u'\n', u' ');
+    int named = 0;
+    QStringList others;
+    for (const QString &t : texts) {
+        if (t.contains(QStringLiteral("richtige Stellen"), Qt::CaseInsensitive))
+            ++named;
+        if (t.contains(QStringLiteral("Nachkommastellen")) ||
+            t.contains(QStringLiteral("\u00fcbereinstimmende Stellen")) ||
+            t.contains(QRegularExpression(QStringLiteral("(?<!richtige |Richtige )Stellen\\b"))))
+            others << t;
+    }
+    others.removeDuplicates();
+    QVERIFY2(others.isEmpty(), qPrintable(others.join(QStringLiteral(" | "))));
+    // The readouts (three), their tooltips, the forecast's column, its tooltip, the note, the help.
+    QVERIFY2(named >= 10, qPrintable(QString::number(named)));
 }
 
 ZIRVO_BARE_TEST_MAIN(TestTranslations)

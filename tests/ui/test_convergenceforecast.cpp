@@ -165,10 +165,14 @@ void TestConvergenceForecast::saysWhenOnlyWhileRunning()
     QVERIFY(shown());
     test::control<QSlider>(m_w, QStringLiteral("Slider1"))->setValue(1);
     m_w->PushButton1_Action();
-    // A second of the run gives its speed; the rows then say when they are reached.
-    QTRY_VERIFY_WITH_TIMEOUT(cellText(0, 4).startsWith(QLatin1String("in ")), 5000);
+    // Two seconds of the run give its speed; the rows then say when they are reached.
+    // Every time that can be said, and none but those.
+    QSet<QString> times;
+    for (double s = 0; s < 1e12; s = s * 1.05 + 0.5)
+        times << ConvergenceForecast::whenText(s);
+    QTRY_VERIFY_WITH_TIMEOUT(times.contains(cellText(0, 4)), 5000);
     for (int i = 0; i < ConvergenceForecast::kShownRows; ++i)
-        QVERIFY2(cellText(i, 4).startsWith(QLatin1String("in ")), qPrintable(cellText(i, 4)));
+        QVERIFY2(times.contains(cellText(i, 4)), qPrintable(cellText(i, 4)));
     // Passed points go: the first row is always ahead of the state in place.
     QVERIFY(forecast()->rows().front().tier > m_w->controller().tier());
     m_w->PushButton2_Action();
@@ -186,7 +190,7 @@ void TestConvergenceForecast::copiesEveryPointAhead()
     const auto &rows = forecast()->rows();
     QVERIFY(rows.size() > std::size_t(ConvergenceForecast::kShownRows)); // more than the rows shown
     QCOMPARE(lines.size(), qsizetype(1 + rows.size() + 2));
-    QCOMPARE(lines[0], QStringLiteral("Terms\tValue\tError\tDecimals\tReached"));
+    QCOMPARE(lines[0], QStringLiteral("Terms\tValue\tError\tMatching decimals\tReached in"));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const QStringList f = lines[qsizetype(i) + 1].split(u'\t');
         QCOMPARE(f.size(), 5);
@@ -198,19 +202,36 @@ void TestConvergenceForecast::copiesEveryPointAhead()
 
 void TestConvergenceForecast::whenText_data()
 {
+    // Rounded to a time from a short ladder, about a third apart, said as "about": the texts the
+    // run gave at 2, 10, 45 and 61 s for a count reached at 70 s, and those of 18, 15, 17, 29
+    // hours and 5 days, among them.
     QTest::addColumn<double>("seconds"); // negative: none known
     QTest::addColumn<QString>("text");
+    constexpr double hour = 3600, day = 86400, year = 365.25 * day;
     QTest::newRow("not known") << -1.0 << QStringLiteral("\u2014");
-    QTest::newRow("at once") << 0.0 << QStringLiteral("in a second");
-    QTest::newRow("within a second") << 0.4 << QStringLiteral("in a second");
-    QTest::newRow("some seconds") << 41.2 << QStringLiteral("in 42 seconds");
-    QTest::newRow("a minute") << 75.0 << QStringLiteral("in a minute");
-    QTest::newRow("minutes") << 179.0 << QStringLiteral("in 3 minutes");
-    QTest::newRow("an hour") << 3700.0 << QStringLiteral("in an hour");
-    QTest::newRow("a day and more in hours") << 30 * 3600.0 << QStringLiteral("in 30 hours");
-    QTest::newRow("days") << 2.2 * 86400 << QStringLiteral("in 2 days");
-    QTest::newRow("years") << 3 * 365.25 * 86400 << QStringLiteral("in 3 years");
-    QTest::newRow("beyond a million years") << 2e6 * 365.25 * 86400 << QStringLiteral("in over 10\u2076 years");
+    QTest::newRow("at once") << 0.0 << QStringLiteral("a few seconds");
+    QTest::newRow("6 s") << 6.0 << QStringLiteral("a few seconds");
+    QTest::newRow("9 s") << 9.0 << QStringLiteral("about 10 seconds");
+    QTest::newRow("12 s") << 12.0 << QStringLiteral("about 10 seconds");
+    QTest::newRow("21 s") << 21.0 << QStringLiteral("about 20 seconds");
+    QTest::newRow("46 s") << 46.0 << QStringLiteral("about 50 seconds");
+    QTest::newRow("68 s") << 68.0 << QStringLiteral("about a minute");
+    QTest::newRow("179 s") << 179.0 << QStringLiteral("about 3 minutes");
+    QTest::newRow("13 min") << 13 * 60.0 << QStringLiteral("about 15 minutes");
+    QTest::newRow("an hour") << 3700.0 << QStringLiteral("about an hour");
+    QTest::newRow("15 h") << 15 * hour << QStringLiteral("about 15 hours");
+    QTest::newRow("17 h") << 17 * hour << QStringLiteral("about 18 hours");
+    QTest::newRow("18 h") << 18 * hour << QStringLiteral("about 18 hours");
+    QTest::newRow("29 h") << 29 * hour << QStringLiteral("about a day");
+    QTest::newRow("5 days") << 5 * day << QStringLiteral("about 5 days");
+    QTest::newRow("16 days") << 16 * day << QStringLiteral("about 2 weeks");
+    QTest::newRow("50 days") << 50 * day << QStringLiteral("about 2 months");
+    QTest::newRow("a year") << 1.1 * year << QStringLiteral("about a year");
+    QTest::newRow("years") << 3 * year << QStringLiteral("about 3 years");
+    QTest::newRow("centuries") << 140 * year << QStringLiteral("about 150 years");
+    QTest::newRow("beyond a thousand years") << 2e3 * year << QStringLiteral("over 1000 years");
+    QTest::newRow("far beyond") << 1e300 << QStringLiteral("over 1000 years");
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << QStringLiteral("\u2014");
 }
 
 void TestConvergenceForecast::whenText()

@@ -30,7 +30,7 @@ void TestConvergenceReadouts::readoutsOfAFreshCalculation()
     QCOMPARE(readout("Approximation"), QStringLiteral("4"));
     QCOMPARE(readout("Error"), QStringLiteral("8.58e-01"));
     QCOMPARE(readout("MatchingDecimals"), QStringLiteral("0"));
-    QCOMPARE(readout("StepsPerSecond"), QStringLiteral("\u2013")); // no run yet
+    QCOMPARE(readout("TermsPerSecond"), QStringLiteral("\u2013")); // no run yet
     QCOMPARE(readout("CorrectedEstimate"), QStringLiteral("3.890625"));
     QCOMPARE(readout("CorrectedDecimals"), QStringLiteral("0"));
     QCOMPARE(m_c->samples().size(), std::size_t(1));
@@ -193,7 +193,7 @@ void TestConvergenceReadouts::readoutsSayWhatTheyAre()
     runAMoment();
     // Each readout has a name of its own and says what it is, on its name and on its value.
     const char *names[] = {"TermsSummed",       "Approximation",          "Error",
-                           "MatchingDecimals",  "StepsPerSecond",         "CorrectedEstimate",
+                           "MatchingDecimals",  "TermsPerSecond",         "CorrectedEstimate",
                            "CorrectedDecimals", "ExactPartialSum",        "SeriesError",
                            "RoundingDrift",     "ExactCorrectedEstimate", "ExactCorrectedDecimals"};
     QSet<QString> captions;

@@ -36,7 +36,7 @@ void TestConvergenceSampling::samplesOnlyWhileShownAndRunning()
     settle();
     QVERIFY(!m_c->sampler().isActive());
     // Paused, never a rate as if it still ran: the last run's, said so, or none if too short.
-    const QString rate = readout("StepsPerSecond");
+    const QString rate = readout("TermsPerSecond");
     QVERIFY2(rate == QStringLiteral("\u2013") || rate.endsWith(QStringLiteral(" (last run)")), qPrintable(rate));
 }
 
@@ -47,15 +47,15 @@ void TestConvergenceSampling::followsAFastestRunAndFreezesOnPause()
     settle();
     QTRY_VERIFY_WITH_TIMEOUT(m_c->samples().size() >= 5, 5000);
     QVERIFY(double(m_c->samples().back().terms) > 1000);
-    QTRY_VERIFY(readout("StepsPerSecond").remove(QChar(0x202F)).toLongLong() > 0);
-    QVERIFY(!readout("StepsPerSecond").contains(QStringLiteral("last run")));
+    QTRY_VERIFY(readout("TermsPerSecond").remove(QChar(0x202F)).toLongLong() > 0);
+    QVERIFY(!readout("TermsPerSecond").contains(QStringLiteral("last run")));
 
     m_w->PushButton2_Action();
     settle();
     QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
     settle();
     // Paused, the rate the run had, as the last run's.
-    const QString rate = readout("StepsPerSecond");
+    const QString rate = readout("TermsPerSecond");
     QVERIFY2(rate.endsWith(QStringLiteral(" (last run)")), qPrintable(rate));
     QVERIFY2(rate.section(u' ', 0, 0).remove(QChar(0x202F)).toLongLong() > 0, qPrintable(rate));
     // The last sample is the state the pause left, and nothing moves after it.
@@ -68,7 +68,7 @@ void TestConvergenceSampling::followsAFastestRunAndFreezesOnPause()
     errorLineDrawsTheSamples();
     // A new calculation has had no run.
     test::control<QPushButton>(m_w, QStringLiteral("PushButton3"))->click();
-    QCOMPARE(readout("StepsPerSecond"), QStringLiteral("\u2013"));
+    QCOMPARE(readout("TermsPerSecond"), QStringLiteral("\u2013"));
 }
 
 void TestConvergenceSampling::followsAPacedRun()
