@@ -219,10 +219,6 @@ für alle, die Pi mögen</translation>
         <translation>Jedes Glied bringt die exakte Summe näher an π, während die Double-Arithmetik mit jedem ein wenig Rundung hinzufügt. Wo diese Rundungsdrift so groß geworden ist wie der Reihenfehler, helfen weitere Glieder nicht mehr.</translation>
     </message>
     <message>
-        <source>The least distance from π that this run&apos;s value reaches, from the state in place up to denominators of 2⁵³, and where.</source>
-        <translation>Der kleinste Abstand von π, den der Wert dieses Laufs erreicht, vom jetzigen Stand bis zu Nennern von 2⁵³, und wo.</translation>
-    </message>
-    <message>
         <source>%1 terms</source>
         <translation>%1 Glieder</translation>
     </message>
@@ -237,12 +233,6 @@ one the series&apos; passes continue exactly.</source>
 die Durchläufe der Reihe nicht exakt fort.</translation>
     </message>
     <message>
-        <source>No power of ten of terms is left before
-the denominators reach 2⁵³.</source>
-        <translation>Bis die Nenner 2⁵³ erreichen, bleibt
-keine Zehnerpotenz von Gliedern mehr.</translation>
-    </message>
-    <message>
         <source>This value was not reached from the start: its
 distance from the exact sum says nothing about rounding.</source>
         <translation>Dieser Wert wurde nicht vom Anfang aus erreicht: sein
@@ -253,12 +243,6 @@ Abstand von der exakten Summe sagt nichts über Rundung.</translation>
 bringing the value closer to π.</source>
         <translation>Ab etwa %1 Gliedern bringen weitere
 Glieder den Wert nicht mehr näher an π.</translation>
-    </message>
-    <message>
-        <source>The rounding drift stays below the series
-error up to denominators of 2⁵³.</source>
-        <translation>Die Rundungsdrift bleibt bis zu Nennern
-von 2⁵³ unter dem Reihenfehler.</translation>
     </message>
     <message>
         <source>Least error of this run: %1, at about
@@ -360,6 +344,34 @@ von 2⁵³ unter dem Reihenfehler.</translation>
 decimals</source>
         <translation>Richtige
 Stellen</translation>
+    </message>
+    <message>
+        <source>The run is over: no further term can
+change the value.</source>
+        <translation>Der Lauf ist zu Ende: Kein weiteres Glied
+kann den Wert noch ändern.</translation>
+    </message>
+    <message>
+        <source>The run is over: the count of terms is at
+the largest number Zirvo can hold.</source>
+        <translation>Der Lauf ist zu Ende: Die Zahl der Glieder ist
+bei der größten Zahl, die Zirvo fassen kann.</translation>
+    </message>
+    <message>
+        <source>No power of ten of terms is left before
+the run ends.</source>
+        <translation>Bis zum Ende des Laufs ist keine
+Zehnerpotenz von Gliedern mehr übrig.</translation>
+    </message>
+    <message>
+        <source>The rounding drift stays below the series
+error up to where the run ends.</source>
+        <translation>Die Rundungsdrift bleibt bis zum Ende
+des Laufs unter dem Reihenfehler.</translation>
+    </message>
+    <message>
+        <source>The least distance from π that this run&apos;s value reaches in its whole life, and where: among the states it was seen at and those it will pass, and for a run from the start every count it goes through, worked out ahead.</source>
+        <translation>Der kleinste Abstand von π, den der Wert dieses Laufs in seinem ganzen Verlauf erreicht, und wo: unter den Zuständen, bei denen er gesehen wurde, und denen, die er noch durchläuft, und bei einem Lauf vom Anfang an bei jeder Zahl von Gliedern, die er durchläuft, im Voraus berechnet.</translation>
     </message>
 </context>
 <context>

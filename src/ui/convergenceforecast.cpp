@@ -3,6 +3,8 @@
 #include "control/controller.h"
 #include "core/integersums.h"
 #include "core/numtext.h"
+#include "core/runend.h"
+#include "core/runsummary.h"
 #include "ui/convergencechart.h"
 
 #include <QAction>
@@ -59,9 +61,9 @@ void setSpokenText(QLabel *l, const QString &text)
 
 } // namespace
 
-void ForecastWorker::work(quint64 generation, qint64 tier, double value, int pointsPerDecade)
+void ForecastWorker::work(quint64 generation, qint64 tier, double value, int pointsPerDecade, bool wholeRun)
 {
-    emit done(generation, tier, forecastRun(tier, value, pointsPerDecade));
+    emit done(generation, tier, forecastRun(tier, value, pointsPerDecade), wholeRun ? wholeRunForecast() : Forecast{});
 }
 
 ConvergenceForecast::ConvergenceForecast(Controller &controller, ConvergenceChart *chart, QWidget *parent)
@@ -234,13 +236,16 @@ void ConvergenceForecast::request()
     }
     const Controller::Snapshot state = m_controller->snapshot();
     m_working = true;
-    emit requested(m_generation, state.tier, state.pi.value, kPointsPerDecade);
+    emit requested(m_generation, state.tier, state.pi.value, kPointsPerDecade,
+                   m_controller->fromStart() && !m_wholeRun);
 }
 
-void ConvergenceForecast::received(quint64 generation, qint64 tier, const Forecast &forecast)
+void ConvergenceForecast::received(quint64 generation, qint64 tier, const Forecast &forecast, const Forecast &wholeRun)
 {
     Q_UNUSED(tier);
     m_working = false;
+    if (!wholeRun.points.empty())
+        m_wholeRun = wholeRun; // whatever calculation it came for: it is every such run's
     if (m_again) {
         m_again = false;
         request();
@@ -353,30 +358,44 @@ void ConvergenceForecast::showForecast()
         m_rowLabels[std::size_t(i)].cells[0]->setToolTip(tr("%1 terms").arg(groupedText(p.terms)));
     }
 
+    const Controller::Snapshot state = m_controller->snapshot();
+    // A loaded text that is its number's own is that state; another the next pass replaces.
+    const bool ownText = state.pi.verbatim.isNull() || state.pi.verbatim == piText(state.pi.value);
+    const RunEnd end = ownText ? runEnd(state.tier, state.pi.value) : RunEnd::Open;
     QString status;
-    if (!m_forecast)
+    if (end == RunEnd::ValueFinal)
+        status = tr("The run is over: no further term can\nchange the value.");
+    else if (end == RunEnd::CountAtLimit)
+        status = tr("The run is over: the count of terms is at\nthe largest number Zirvo can hold.");
+    else if (!m_forecast)
         status = tr("Working out what the run will show\u2026");
     else if (m_forecast->points.empty())
         status = tr("Nothing to work out ahead: this state is not\none the series' passes continue exactly.");
     else if (m_rows.empty())
-        status = tr("No power of ten of terms is left before\nthe denominators reach 2\u2075\u00b3.");
+        status = tr("No power of ten of terms is left before\nthe run ends.");
     place(m_status, status, [this](QLabel *l) {
         l->setObjectName(QStringLiteral("ForecastStatus"));
         m_grid->addWidget(l, 1, 0, 2, 5, Qt::AlignLeft | Qt::AlignTop);
     });
 
+    // The whole run's: what was seen of it, and for a run from the start its whole life, which
+    // every such run goes through, whether it runs on, is paused, was loaded or is over.
+    const bool fromStart = m_controller->fromStart();
+    const Forecast *life = fromStart && m_wholeRun ? &*m_wholeRun : nullptr;
+    const RunSummary summary =
+        summarizeRun(m_controller->samples().samples(), life, m_forecast ? &*m_forecast : nullptr, fromStart);
     QString overtakes;
     QString best;
-    if (m_forecast && !m_forecast->points.empty()) {
-        if (!m_controller->fromStart())
+    if (m_forecast || life) {
+        if (!fromStart)
             overtakes = tr("This value was not reached from the start: its\ndistance from the exact sum says "
                            "nothing about rounding.");
-        else if (m_forecast->driftOvertakes)
+        else if (summary.driftOvertakes)
             overtakes = tr("From about %1 terms, more terms stop\nbringing the value closer to \u03c0.")
-                            .arg(aboutTermsText(m_forecast->driftOvertakes->terms));
-        else
-            overtakes = tr("The rounding drift stays below the series\nerror up to denominators of 2\u2075\u00b3.");
-        if (const std::optional<FuturePoint> &b = m_forecast->best)
+                            .arg(aboutTermsText(*summary.driftOvertakes));
+        else if (life || !m_forecast->points.empty())
+            overtakes = tr("The rounding drift stays below the series\nerror up to where the run ends.");
+        if (const std::optional<RunSummary::Best> &b = summary.best)
             best = tr("Least error of this run: %1, at about\n%2 terms (matching decimals: %3).")
                        .arg(scientificIn(b->error, locale), aboutTermsText(b->terms),
                             b->matchingDecimals ? QString::number(*b->matchingDecimals) : QStringLiteral("\u2013"));
@@ -390,8 +409,9 @@ void ConvergenceForecast::showForecast()
     });
     place(m_best, best, [this](QLabel *l) {
         l->setObjectName(QStringLiteral("BestError"));
-        l->setToolTip(tr("The least distance from \u03c0 that this run's value reaches, from the state in place "
-                         "up to denominators of 2\u2075\u00b3, and where."));
+        l->setToolTip(tr("The least distance from \u03c0 that this run's value reaches in its whole life, and "
+                         "where: among the states it was seen at and those it will pass, and for a run from "
+                         "the start every count it goes through, worked out ahead."));
         m_notes->addWidget(l);
     });
 }

@@ -37,9 +37,11 @@ class ConvergenceChart;
 class ForecastWorker : public QObject {
     Q_OBJECT
 public slots:
-    void work(quint64 generation, qint64 tier, double value, int pointsPerDecade);
+    // The forecast from the state; with wholeRun, the whole run's from the start beside it (the
+    // same for every run from the start, worked out once).
+    void work(quint64 generation, qint64 tier, double value, int pointsPerDecade, bool wholeRun);
 signals:
-    void done(quint64 generation, qint64 tier, zirvo::Forecast forecast);
+    void done(quint64 generation, qint64 tier, zirvo::Forecast forecast, zirvo::Forecast wholeRun);
 };
 
 class ConvergenceForecast : public QWidget {
@@ -88,7 +90,7 @@ signals:
     // A forecast for the calculation in place was shown (tests wait for it).
     void shown();
     // Asks the worker for a forecast.
-    void requested(quint64 generation, qint64 tier, double value, int pointsPerDecade);
+    void requested(quint64 generation, qint64 tier, double value, int pointsPerDecade, bool wholeRun);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -97,7 +99,7 @@ private:
     void createControls();
     // Asks for a forecast from the state in place; one at a time, the last asked for next.
     void request();
-    void received(quint64 generation, qint64 tier, const Forecast &forecast);
+    void received(quint64 generation, qint64 tier, const Forecast &forecast, const Forecast &wholeRun);
     // The calculation was replaced: what was worked out for the old one is dropped.
     void replaced();
     void runningChanged();
@@ -118,6 +120,7 @@ private:
     bool m_again = false; // asked for again while one was being worked out
     bool m_running = false;
     std::optional<Forecast> m_forecast;
+    std::optional<Forecast> m_wholeRun; // from the start, once a run from the start asked for it
     std::vector<FuturePoint> m_rows;
     std::size_t m_handedOn = ~std::size_t(0); // the points the chart was last given, counted from the end
     QTimer m_ticker;

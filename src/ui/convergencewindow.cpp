@@ -228,7 +228,7 @@ void ConvergenceWindow::arrange(QSize size)
         // Scrolled, it ends under a whole line, what is left under it blank; else it takes the
         // whole height.
         if (scrolls) {
-            m_side->setFixedHeight(wholeLinesHeight(width - scrollBar, innerHeight));
+            m_side->setFixedHeight(scrolledHeight(width - scrollBar, innerHeight));
         } else {
             m_side->setMinimumHeight(0);
             m_side->setMaximumHeight(QWIDGETSIZE_MAX);
@@ -249,8 +249,18 @@ void ConvergenceWindow::arrange(QSize size)
         const int room = innerHeight - m_chart->smallestSize().height() - m_row->spacing();
         // Scrolled, it ends under a whole line, and the chart takes what is left.
         m_side->setFixedHeight(
-            wanted <= room ? wanted : wholeLinesHeight(width - scrollBar, std::max(room, kSmallestReadoutsHeight)));
+            wanted <= room ? wanted : scrolledHeight(width - scrollBar, std::max(room, kSmallestReadoutsHeight)));
     }
+}
+
+int ConvergenceWindow::scrolledHeight(int viewportWidth, int most) const
+{
+    // Narrower than the readouts, the scroll bar under them takes its height from what they show.
+    const int least = m_panel->minimumSizeHint().width();
+    if (viewportWidth >= least)
+        return wholeLinesHeight(viewportWidth, most);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_side);
+    return wholeLinesHeight(least, most - bar) + bar;
 }
 
 int ConvergenceWindow::wholeLinesHeight(int panelWidth, int most) const

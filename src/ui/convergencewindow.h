@@ -126,6 +126,9 @@ private:
     // The greatest height up to most at which the readouts, laid out that wide, end between two
     // lines rather than across one.
     int wholeLinesHeight(int panelWidth, int most) const;
+    // The scroll area's height up to most for a viewport that wide: whole lines above the
+    // sideways scroll bar where the readouts are wider than it.
+    int scrolledHeight(int viewportWidth, int most) const;
     // Scrolled to there, the readouts go on to the end of a line their lower edge would cut,
     // or back to its start when scrolled up.
     void keepLinesWhole(int value);

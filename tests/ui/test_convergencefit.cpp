@@ -341,7 +341,8 @@ void TestConvergenceFit::fitsTheScreen()
     // Shown once the scroll area has laid itself out again (on Wayland, when the event loop turns).
     if (sideways->maximum() > 0)
         QTRY_VERIFY2(sideways->isVisible(), qPrintable(QStringLiteral("no scroll bar under the readouts") + where_));
-    const bool roomForAll = r.height() >= sizes.heightForWidth(r.width());
+    // Narrower than its minimum it scrolls sideways, and only reach is asked for.
+    const bool roomForAll = r.width() >= sizes.minimum.width() && r.height() >= sizes.heightForWidth(r.width());
     QList<QWidget *> shown;
     for (QLabel *l : side->widget()->findChildren<QLabel *>()) {
         QVERIFY2(!l->text().isEmpty(), qPrintable(l->objectName()));

@@ -5,6 +5,8 @@
 
 #include "core/forecast.h"
 #include "core/numtext.h"
+#include "core/runsummary.h"
+#include "support/seriesreference.h"
 #include "ui/convergenceforecast.h"
 
 #include <QClipboard>
@@ -28,6 +30,7 @@ private slots:
     void keepsItsRoomAsTheRowsCome();
     void saysWhenOnlyWhileRunning();
     void copiesEveryPointAhead();
+    void summaryIsTheWholeRuns();
     void whenText_data();
     void whenText();
     void termsTexts_data();
@@ -198,6 +201,32 @@ void TestConvergenceForecast::copiesEveryPointAhead()
         QVERIFY(sameBits(f[1].toDouble(), rows[i].value));
     }
     QCOMPARE(lines.last(), labelText("BestError").replace(u'\n', u' '));
+}
+
+void TestConvergenceForecast::summaryIsTheWholeRuns()
+{
+    // A run from the start loaded before its best point, past it, and at its end: the notes give
+    // the whole run's least error and where the drift overtakes, the same each time; at the end
+    // the window says the run is over.
+    const Forecast &life = wholeRunForecast();
+    const std::int64_t bestTerms = life.best->terms;
+    QStringList notes;
+    for (const std::int64_t terms : {std::int64_t(1000000001), 3 * bestTerms / 2, life.end->terms}) {
+        test::SeriesReference series;
+        series.advanceTo(2 * terms - 1 - (2 * terms - 2) % 4);
+        load(series.tier(), piText(series.value()));
+        QVERIFY(m_w->controller().fromStart());
+        QVERIFY(shown());
+        QTRY_VERIFY(labelText("BestError").contains(ConvergenceForecast::aboutTermsText(bestTerms)));
+        notes << labelText("BestError") + u'|' + labelText("DriftOvertakes");
+        QVERIFY2(labelText("DriftOvertakes").contains(ConvergenceForecast::aboutTermsText(life.driftOvertakes->terms)),
+                 qPrintable(labelText("DriftOvertakes")));
+        const bool over = terms == life.end->terms;
+        QCOMPARE(labelText("ForecastStatus").startsWith(QStringLiteral("The run is over")), over);
+    }
+    QCOMPARE(notes.size(), 3);
+    QCOMPARE(notes[1], notes[0]);
+    QCOMPARE(notes[2], notes[0]);
 }
 
 void TestConvergenceForecast::whenText_data()
