@@ -23,9 +23,30 @@ namespace zirvo {
 
 namespace {
 
+// In the translation's decimal separator, as the window's own readouts are.
 QString distanceText(double d)
 {
-    return scientificText(d, 2);
+    return withDecimalSeparator(scientificText(d, 2), translationLocale());
+}
+
+// Plain text broken at spaces into lines of at most about 60 characters: a tag as wide as a
+// sentence is hard to read and may not fit beside the pointer.
+QString wrappedAtWords(const QString &text)
+{
+    constexpr qsizetype kWidest = 60;
+    QStringList out;
+    for (const QString &paragraph : text.split(u'\n')) {
+        QString line;
+        for (const QString &word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            if (!line.isEmpty() && line.size() + 1 + word.size() > kWidest) {
+                out << line;
+                line.clear();
+            }
+            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+        out << line;
+    }
+    return out.join(u'\n');
 }
 
 // A help tag stays until the pointer moves or leaves: five lines of numbers take longer to read
@@ -71,7 +92,7 @@ void ConvergenceChart::showLineToolTip(bool hovering)
 void ConvergenceChart::showTip(QPointF at, QPoint global)
 {
     // The legend's entries say what their lines are; elsewhere the plot says what is there.
-    const QString text = m_hoveredLine ? lineToolTip(m_hoveredLine) : hoverText(at);
+    const QString text = m_hoveredLine ? wrappedAtWords(lineToolTip(m_hoveredLine)) : hoverText(at);
     if (text.isEmpty()) {
         hideTip();
         return;
