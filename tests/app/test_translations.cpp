@@ -7,7 +7,6 @@
 #include "support/fakedialogs.h"
 #include "support/zirvotest.h"
 #include "ui/aboutwindow.h"
-#include "ui/convergencechart.h"
 #include "ui/convergenceforecast.h"
 #include "ui/convergencewindow.h"
 #include "ui/menubar1.h"
@@ -468,6 +467,7 @@ void TestTranslations::convergenceNumbersHaveTheDecimalComma()
     const QStringList copied = forecast->text().split(u'\n');
     QVERIFY(copied.size() > 2);
     QCOMPARE(copied[1].split(u'\t').value(1), cell(1));
+
     // The main window's value and the exported CSV keep the point, whatever the language.
     QCOMPARE(main->findChild<QLineEdit *>(QStringLiteral("EditField1"))->text(), QStringLiteral("3.142591654339543"));
     const QString csv = dir.filePath(QStringLiteral("run.csv"));
