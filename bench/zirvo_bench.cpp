@@ -215,8 +215,11 @@ int main(int argc, char **argv)
         due = Clock::now() + std::chrono::milliseconds(kTickMs);
         tick.start(kTickMs);
     };
+    // Kept while a run goes on: what the run costs the main thread, not what the bench's own
+    // Start Over and Calculate between the runs do.
     QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
-        lateMs.push_back(std::max(0.0, seconds(Clock::now() - due) * 1e3));
+        if (w->isRunning())
+            lateMs.push_back(std::max(0.0, seconds(Clock::now() - due) * 1e3));
         (void)tierOf(w);
         arm();
     });
@@ -225,32 +228,42 @@ int main(int argc, char **argv)
         double toEnd = -1;      // seconds to the run's end
         double cpu = 0;         // the process's CPU seconds meanwhile
     };
-    // The tier is looked at every millisecond; the main thread sleeps in between.
-    auto freshRun = [&] {
+    // The run's end comes as the controller's news that it stopped running, at once. With
+    // `poll` the tier is also looked at every millisecond, for when it passes 10^12 terms; the
+    // main thread sleeps in between. Without, nothing but the run and the 60 Hz timer is on it.
+    auto freshRun = [&](bool poll) {
         w->PushButton3_Action(); // Start Over
         spin(30);
         FreshRun r;
-        const double cpu0 = processCpuSeconds();
-        const auto t0 = Clock::now();
-        w->PushButton1_Action();
         QEventLoop loop;
-        QTimer poll;
-        poll.setTimerType(Qt::PreciseTimer);
-        poll.setInterval(1);
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            const double now = seconds(Clock::now() - t0);
+        Clock::time_point t0;
+        const QMetaObject::Connection ended =
+            QObject::connect(&w->controller(), &zirvo::Controller::runningChanged, &loop, [&](bool running) {
+                if (!running) {
+                    r.toEnd = seconds(Clock::now() - t0);
+                    // The end came first: it is past 10^12 terms, and the last stretch is quick.
+                    if (r.toTrillion < 0 && tierOf(w) >= 2 * std::int64_t(1000000000000) - 1)
+                        r.toTrillion = r.toEnd;
+                    loop.quit();
+                }
+            });
+        QTimer look;
+        look.setTimerType(Qt::PreciseTimer);
+        look.setInterval(1);
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
             if (r.toTrillion < 0 && tierOf(w) >= 2 * std::int64_t(1000000000000) - 1)
-                r.toTrillion = now;
-            if (!w->isRunning()) {
-                r.toEnd = now;
-                loop.quit();
-            } else if (now > 60) {
-                loop.quit();
-            }
+                r.toTrillion = seconds(Clock::now() - t0);
         });
-        poll.start();
-        loop.exec();
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        const double cpu0 = processCpuSeconds();
+        t0 = Clock::now();
+        w->PushButton1_Action();
+        if (poll)
+            look.start();
+        if (w->isRunning())
+            loop.exec();
         r.cpu = processCpuSeconds() - cpu0;
+        QObject::disconnect(ended);
         return r;
     };
     auto medianOf = [](const std::vector<FreshRun> &runs, double FreshRun::*field) {
@@ -259,12 +272,18 @@ int main(int argc, char **argv)
             v.push_back(r.*field);
         return median(v);
     };
-    // At least eight runs and three seconds of them, for the timer's lateness.
+    // Eight runs looked at every millisecond, for 10^12 terms; then five seconds of runs back to
+    // back with nothing else on the main thread, for the timer's lateness, the runs' end and the
+    // cores they take.
+    std::vector<FreshRun> looked;
+    for (int i = 0; i < 8; ++i)
+        looked.push_back(freshRun(true));
+    const double toTrillion = medianOf(looked, &FreshRun::toTrillion);
     std::vector<FreshRun> runs;
     arm();
     const auto runsStart = Clock::now();
-    while (runs.size() < 8 || seconds(Clock::now() - runsStart) < 3)
-        runs.push_back(freshRun());
+    while (runs.size() < 8 || seconds(Clock::now() - runsStart) < 5)
+        runs.push_back(freshRun(false));
     tick.stop();
     const double rss = residentMb();
     double runCpu = 0, runWall = 0;
@@ -274,7 +293,6 @@ int main(int argc, char **argv)
         runWall += r.toEnd;
         allEnded = allEnded && r.toEnd > 0;
     }
-    const double toTrillion = medianOf(runs, &FreshRun::toTrillion);
     const double toEnd = allEnded ? medianOf(runs, &FreshRun::toEnd) : -1;
     const double cores = runWall > 0 ? runCpu / runWall : 0;
     const std::int64_t endTier = tierOf(w);
@@ -285,7 +303,7 @@ int main(int argc, char **argv)
     std::vector<FreshRun> openRuns;
     bool convergenceSampled = true;
     for (int i = 0; i < 8; ++i) {
-        openRuns.push_back(freshRun());
+        openRuns.push_back(freshRun(false));
         spin(100);
         // A window that did not follow the run proves nothing.
         convergenceSampled = convergenceSampled && w->convergenceWindow()->samples().size() > 10;

@@ -78,7 +78,9 @@ ConvergenceForecast::ConvergenceForecast(Controller &controller, ConvergenceChar
     m_worker->moveToThread(&m_thread);
     connect(this, &ConvergenceForecast::requested, m_worker, &ForecastWorker::work);
     connect(m_worker, &ForecastWorker::done, this, &ConvergenceForecast::received);
-    m_thread.start(QThread::LowPriority);
+    // Below every other thread (SCHED_IDLE on Linux): on a single core the run it looks ahead for
+    // goes first, and a fresh fastest run is over before its forecast is worked out.
+    m_thread.start(QThread::IdlePriority);
 
     m_ticker.setObjectName(QStringLiteral("ForecastTimer"));
     m_ticker.setInterval(kUpdateInterval);
