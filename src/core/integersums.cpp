@@ -102,27 +102,43 @@ std::int64_t scalarPassUnits(std::int64_t tier, std::int64_t n)
 // Four passes a turn: the subtracted denominators in one vector, the added ones in another.
 __attribute__((target("avx2"))) std::int64_t avx2PassUnits(std::int64_t tier, std::int64_t n)
 {
+    // The last ninth of the passes goes to the integer divider, a term each turn beside the
+    // vector's two divisions: the two dividers work at once, and the vector's pace is kept.
+    const std::int64_t byIntegers = n / 9;
+    const std::int64_t byVectors = n - byIntegers;
+    std::int64_t a = tier + 2 + 4 * byVectors; // the integer divider's next denominator
+    const std::int64_t last = tier + 4 * n;
+    std::int64_t integers = 0;
+    bool minus = true;
     const __m256d scale = _mm256_set1_pd(0x1p53);
     const __m256d shift = _mm256_set1_pd(0x1p52);
     const __m256d sixteen = _mm256_set1_pd(16);
     const double a0 = static_cast<double>(tier) + 2;
-    __m256d minus = _mm256_setr_pd(a0, a0 + 4, a0 + 8, a0 + 12);
-    __m256d plus = _mm256_add_pd(minus, _mm256_set1_pd(2));
+    __m256d minusDenominators = _mm256_setr_pd(a0, a0 + 4, a0 + 8, a0 + 12);
+    __m256d plusDenominators = _mm256_add_pd(minusDenominators, _mm256_set1_pd(2));
     __m256i sum = _mm256_setzero_si256();
     std::int64_t i = 0;
-    for (; i + 4 <= n; i += 4) {
+    for (; i + 4 <= byVectors; i += 4) {
         // As in the portable loop, the bits' difference is the integers'.
-        const __m256i dm = _mm256_castpd_si256(_mm256_add_pd(_mm256_div_pd(scale, minus), shift));
-        const __m256i dp = _mm256_castpd_si256(_mm256_add_pd(_mm256_div_pd(scale, plus), shift));
+        const __m256i dm = _mm256_castpd_si256(_mm256_add_pd(_mm256_div_pd(scale, minusDenominators), shift));
+        const __m256i dp = _mm256_castpd_si256(_mm256_add_pd(_mm256_div_pd(scale, plusDenominators), shift));
         sum = _mm256_add_epi64(sum, _mm256_sub_epi64(dm, dp));
-        minus = _mm256_add_pd(minus, sixteen);
-        plus = _mm256_add_pd(plus, sixteen);
+        minusDenominators = _mm256_add_pd(minusDenominators, sixteen);
+        plusDenominators = _mm256_add_pd(plusDenominators, sixteen);
+        if (a <= last) {
+            const std::int64_t d = termUnits(a);
+            integers += minus ? d : -d;
+            minus = !minus;
+            a += 2;
+        }
     }
     alignas(32) std::int64_t lanes[4];
     _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), sum);
-    std::int64_t total = lanes[0] + lanes[1] + lanes[2] + lanes[3];
-    if (i < n)
-        total += scalarPassUnits(tier + 4 * i, n - i);
+    std::int64_t total = lanes[0] + lanes[1] + lanes[2] + lanes[3] + integers;
+    if (i < byVectors)
+        total += scalarPassUnits(tier + 4 * i, byVectors - i);
+    for (; a <= last; a += 2, minus = !minus)
+        total += minus ? termUnits(a) : -termUnits(a);
     return total;
 }
 #endif
@@ -161,8 +177,9 @@ std::int64_t scalarOddUnits(std::int64_t first, std::int64_t count)
 }
 
 #if defined(__x86_64__)
-// The same four at a time.
-__attribute__((target("avx2"))) std::int64_t avx2OddUnits(std::int64_t first, std::int64_t count)
+// The same four at a time, and beside them, every other turn, one more by the integer divider
+// from the k after them: `exact` of them, counted by D(k) itself, halfway or not.
+__attribute__((target("avx2"))) std::int64_t avx2OddUnits(std::int64_t first, std::int64_t count, std::int64_t exact)
 {
     const __m256d scale = _mm256_set1_pd(0x1p53);
     const __m256d shift = _mm256_set1_pd(0x1p52);
@@ -171,17 +188,26 @@ __attribute__((target("avx2"))) std::int64_t avx2OddUnits(std::int64_t first, st
     const double k0 = static_cast<double>(first);
     __m256d k = _mm256_setr_pd(k0, k0 + 2, k0 + 4, k0 + 6);
     __m256i odd = _mm256_setzero_si256();
+    std::int64_t ik = first + 2 * count; // the integer divider's next k
+    const std::int64_t ikEnd = ik + 2 * exact;
+    std::int64_t integers = 0;
     std::int64_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m256i bits = _mm256_castpd_si256(_mm256_add_pd(_mm256_div_pd(scale, k), shift));
         odd = _mm256_add_epi64(odd, _mm256_and_si256(bits, one));
         k = _mm256_add_pd(k, eight);
+        if ((i & 4) == 0 && ik < ikEnd) {
+            integers += termUnits(ik) & 1;
+            ik += 2;
+        }
     }
     alignas(32) std::int64_t lanes[4];
     _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), odd);
-    std::int64_t total = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    std::int64_t total = lanes[0] + lanes[1] + lanes[2] + lanes[3] + integers;
     if (i < count)
         total += scalarOddUnits(first + 2 * i, count - i);
+    for (; ik < ikEnd; ik += 2)
+        total += termUnits(ik) & 1;
     return total;
 }
 #endif
@@ -199,15 +225,24 @@ std::int64_t runEndsAtOne(std::int64_t first, std::int64_t last, bool avx2)
         return count;
     const std::int64_t k0 = 2 * first - 1;
     const std::int64_t n = last - first + 1;
+    // With AVX2 the last ninth by the integer divider beside the vectors, exactly.
+    std::int64_t byQuotients = n;
 #if defined(__x86_64__)
-    count += avx2 ? avx2OddUnits(k0, n) : scalarOddUnits(k0, n);
+    if (avx2) {
+        const std::int64_t exact = n / 9;
+        byQuotients = n - exact;
+        count += avx2OddUnits(k0, byQuotients, exact);
+    } else {
+        count += scalarOddUnits(k0, n);
+    }
 #else
     (void)avx2;
     count += scalarOddUnits(k0, n);
 #endif
-    // At a halfway k the quotient trick took the even neighbour.
+    // At a halfway k the double quotient took the even neighbour.
+    const std::int64_t quotientsEnd = k0 + 2 * (byQuotients - 1);
     const auto &half = halfwayDenominators();
-    for (auto it = std::lower_bound(half.begin(), half.end(), k0); it != half.end() && *it <= 2 * last - 1; ++it)
+    for (auto it = std::lower_bound(half.begin(), half.end(), k0); it != half.end() && *it <= quotientsEnd; ++it)
         count += termUnits(*it) & 1;
     return count;
 }
