@@ -1,6 +1,7 @@
 #include "control/controller.h"
 
 #include "core/numtext.h"
+#include "core/runsummary.h"
 #include "format/pifile.h"
 
 #include <algorithm>
@@ -213,7 +214,10 @@ void Controller::load(const SavedCalculation &calc)
         startThread(s);
     m_elapsed = calc.caption;
     m_clock = ClockFields{calc.seconds, calc.minutes, calc.hours, calc.days};
-    restartSamples(reachedFromStart(d.tier, d.pi.value));
+    // A state a run from the start reaches: that run went through every state before it, and
+    // its samples begin with them, the whole run's forecast below this tier.
+    const bool reached = reachedFromStart(d.tier, d.pi.value);
+    restartSamples(reached, reached ? d.tier : 0);
     emit clockChanged();
     emit calculationReset();
     emit commandDone(snapshot(s));
@@ -304,13 +308,19 @@ void Controller::sampleIfDue()
     sample();
 }
 
-void Controller::restartSamples(bool fromStart)
+void Controller::restartSamples(bool fromStart, std::int64_t pastBelow)
 {
     m_fromStart = fromStart;
     m_samples.clear();
     {
         CalculationState::Section s(m_state);
         s.restartMarks(); // they belong to the calculation that was replaced
+    }
+    if (pastBelow > 1) {
+        m_samples.add(1, 4.0, true);
+        for (const FuturePoint &p : wholeRunForecast().points)
+            if (p.tier < pastBelow)
+                m_samples.add(p.tier, p.value, true);
     }
     sample();
 }

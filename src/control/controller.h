@@ -135,7 +135,9 @@ private:
     void setRunning(CalculationState::Section &section, bool running);
     // A sample unless kSamplesPerSecond were taken in the last second.
     void sampleIfDue();
-    void restartSamples(bool fromStart);
+    // The samples start again; for a loaded state from the start, with the run's states below
+    // pastBelow that the whole run's forecast holds.
+    void restartSamples(bool fromStart, std::int64_t pastBelow = 0);
 
     CalculationState m_state;
     ClockFields m_clock;

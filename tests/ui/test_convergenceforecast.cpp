@@ -223,6 +223,14 @@ void TestConvergenceForecast::summaryIsTheWholeRuns()
                  qPrintable(labelText("DriftOvertakes")));
         const bool over = terms == life.end->terms;
         QCOMPARE(labelText("ForecastStatus").startsWith(QStringLiteral("The run is over")), over);
+        // And the chart the run's whole life up to the state: from its first term, each of the
+        // whole run's counts below it.
+        std::size_t below = 0;
+        for (const FuturePoint &p : life.points)
+            below += p.tier < series.tier();
+        QCOMPARE(m_c->samples().front().terms, qint64(1));
+        QCOMPARE(m_c->samples().back().terms, *termsSummed(series.tier()));
+        QVERIFY2(m_c->samples().size() >= below, qPrintable(QString::number(m_c->samples().size())));
     }
     QCOMPARE(notes.size(), 3);
     QCOMPARE(notes[1], notes[0]);

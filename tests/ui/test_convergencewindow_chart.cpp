@@ -37,7 +37,9 @@ void TestConvergenceChartOfTheRun::extremeValuesStillPlot()
     QFETCH(QString, text);
     load(tier, text);
     settle();
-    QCOMPARE(m_c->chartPointCount(), 1);
+    // The state alone, or, from the start, with the run's states before it.
+    QCOMPARE(m_c->chartPointCount(), int(m_c->samples().size()));
+    QCOMPARE(m_c->samples().size() > 1, m_w->controller().fromStart() && tier > 1);
     m_c->grab(); // the chart paints with what it was given
 }
 
@@ -167,7 +169,9 @@ void TestConvergenceChartOfTheRun::axesAreLabelledOverAnySpan()
     QFETCH(QString, text);
     load(tier, text);
     settle();
-    QCOMPARE(m_c->chartPointCount(), 1);
+    // The state alone, or, from the start, with the run's states before it.
+    QCOMPARE(m_c->chartPointCount(), int(m_c->samples().size()));
+    QCOMPARE(m_c->samples().size() > 1, m_w->controller().fromStart() && tier > 1);
     for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
         const LogAxis &axis = o == Qt::Horizontal ? m_c->xAxis() : m_c->yAxis();
         const QStringList labels = m_c->axisLabels(o);

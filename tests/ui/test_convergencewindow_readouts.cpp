@@ -127,10 +127,13 @@ void TestConvergenceReadouts::exactReadouts()
         QVERIFY(!drift->toolTip().isEmpty());
         QVERIFY(drift->toolTip() != about);
     }
-    // The sample the load began with says the same.
-    QCOMPARE(m_c->samples().size(), std::size_t(1));
-    QCOMPARE(m_c->samples().front().fromStart, fromStart);
-    QCOMPARE(m_c->samples().front().drift.has_value(), fromStart);
+    // The sample the load began with says the same. A state from the start comes with the run's
+    // states before it, from its first term; another with itself alone.
+    QCOMPARE(m_c->samples().back().terms, terms);
+    QCOMPARE(m_c->samples().back().fromStart, fromStart);
+    QCOMPARE(m_c->samples().back().drift.has_value(), fromStart);
+    QCOMPARE(m_c->samples().size() > 1, fromStart);
+    QCOMPARE(m_c->samples().front().terms, fromStart ? qint64(1) : terms);
 }
 
 void TestConvergenceReadouts::driftOfAPacedRunFromTheStart()
