@@ -317,10 +317,10 @@ void Controller::restartSamples(bool fromStart, std::int64_t pastBelow)
         s.restartMarks(); // they belong to the calculation that was replaced
     }
     if (pastBelow > 1) {
-        m_samples.add(1, 4.0, true);
-        for (const FuturePoint &p : wholeRunForecast().points)
-            if (p.tier < pastBelow)
-                m_samples.add(p.tier, p.value, true);
+        const std::optional<qint64> terms = termsSummed(pastBelow);
+        for (const RunSample &past : wholeRunSamples())
+            if (terms && past.terms < *terms)
+                m_samples.add(past);
     }
     sample();
 }

@@ -161,6 +161,8 @@ public:
     // A sample of the state; none for a tier that is not a partial sum's or a value that is not
     // finite. Fewer terms than the last sample start the samples over (the state was replaced).
     void add(qint64 tier, double value, bool fromStart);
+    // A sample whose exact figures were worked out before, as it is.
+    void add(const RunSample &sample) { m_samples.add(sample); }
     // Start Over, a load: the run the samples were of is gone.
     void clear() { m_samples.clear(); }
 

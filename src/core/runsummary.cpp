@@ -55,4 +55,16 @@ const Forecast &wholeRunForecast()
     return life;
 }
 
+const std::vector<RunSample> &wholeRunSamples()
+{
+    static const std::vector<RunSample> samples = [] {
+        RunSamples all(100000); // more than the forecast has points: none thinned out
+        all.add(1, 4.0, true);
+        for (const FuturePoint &p : wholeRunForecast().points)
+            all.add(p.tier, p.value, true);
+        return all.samples();
+    }();
+    return samples;
+}
+
 } // namespace zirvo

@@ -34,5 +34,8 @@ RunSummary summarizeRun(const std::vector<RunSample> &samples, const Forecast *l
 // The forecast from "4" at tier 1, worked out once and kept: every run from the start goes
 // through its states. A few tenths of a second the first time; not for the main thread then.
 const Forecast &wholeRunForecast();
+// The same as the samples of a run from the start, its first term's first, their exact figures
+// worked out once.
+const std::vector<RunSample> &wholeRunSamples();
 
 } // namespace zirvo
