@@ -80,8 +80,9 @@ void TestPausedWindow::pausedWindowWakesNoTimer()
 
     // And none wakes up, including those no object of the window owns. The last frame drawn may
     // still be followed once by the platform's own check of it (Qt's Wayland client looks a tenth
-    // of a second on whether the compositor took it): that passes first.
-    QTest::qWait(300);
+    // of a second on whether the compositor took it, later where the compositor is slow to take
+    // it on a busy machine): that passes first.
+    QTest::qWait(1000);
     TimerEventCounter counter;
     QTest::qWait(300);
     QVERIFY2(counter.receivers.isEmpty(), qPrintable(counter.receivers.join(QStringLiteral(", "))));
