@@ -10,6 +10,9 @@
 #include <QRect>
 #include <QString>
 #include <QTest>
+#include <QTranslator>
+
+#include <memory>
 
 class QLabel;
 
@@ -63,6 +66,37 @@ QRect wrappedTextNeeds(const QLabel *label);
 
 // A test main that runs the test object with the program's own application object, given
 // ProgramDialogs, after `prepare`.
+namespace zirvo::test {
+// The program's translation into a language, installed while this holds it.
+class ProgramTranslation {
+public:
+    ProgramTranslation() = default;
+    ProgramTranslation(const ProgramTranslation &) = delete;
+    ProgramTranslation &operator=(const ProgramTranslation &) = delete;
+    ~ProgramTranslation() { reset(); }
+    // zirvo_<language>.qm from that folder; false when it does not load.
+    bool install(const QString &language, const QString &folder)
+    {
+        reset();
+        auto translator = std::make_unique<QTranslator>();
+        if (!translator->load(QStringLiteral("zirvo_") + language, folder))
+            return false;
+        QCoreApplication::installTranslator(translator.get());
+        m_translator = std::move(translator);
+        return true;
+    }
+    void reset()
+    {
+        if (m_translator)
+            QCoreApplication::removeTranslator(m_translator.get());
+        m_translator.reset();
+    }
+
+private:
+    std::unique_ptr<QTranslator> m_translator;
+};
+} // namespace zirvo::test
+
 namespace zirvo::test {
 // The window tests watch fastest runs that go on while they act: fastest mode goes term by term
 // in them, as on a state the jump does not take, since the jump ends a fresh run within a tenth

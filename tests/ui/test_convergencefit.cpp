@@ -114,7 +114,7 @@ private:
     test::FakeDialogs m_dialogs;
     Window1 *m_w = nullptr;
     QPointer<ConvergenceWindow> m_c;
-    QTranslator *m_translator = nullptr;
+    test::ProgramTranslation m_translation;
     QFont m_font = QApplication::font(); // the desktop's, as the test started
 };
 
@@ -130,11 +130,7 @@ void TestConvergenceFit::cleanup()
     if (m_c)
         m_c->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (m_translator) {
-        QCoreApplication::removeTranslator(m_translator);
-        delete m_translator;
-        m_translator = nullptr;
-    }
+    m_translation.reset();
     test::programDialogs().install(nullptr);
     if (QApplication::font() != m_font)
         QApplication::setFont(m_font);
@@ -143,12 +139,8 @@ void TestConvergenceFit::cleanup()
 // Opens the Convergence window in that language ("en" the texts as written).
 void TestConvergenceFit::open(const QString &language)
 {
-    if (language != QLatin1String("en")) {
-        m_translator = new QTranslator;
-        QVERIFY2(m_translator->load(QStringLiteral("zirvo_") + language, QStringLiteral(ZIRVO_TRANSLATIONS_DIR)),
-                 qPrintable(language));
-        QCoreApplication::installTranslator(m_translator);
-    }
+    if (language != QLatin1String("en"))
+        QVERIFY2(m_translation.install(language, QStringLiteral(ZIRVO_TRANSLATIONS_DIR)), qPrintable(language));
     m_w->menuItems().CalculateConvergence->trigger();
     m_c = m_w->convergenceWindow();
     QVERIFY(m_c && m_c->isVisible());

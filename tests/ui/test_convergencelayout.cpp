@@ -79,7 +79,7 @@ private:
     test::FakeDialogs m_dialogs;
     Window1 *m_w = nullptr;
     QPointer<ConvergenceWindow> m_c;
-    QTranslator *m_translator = nullptr;
+    test::ProgramTranslation m_translation;
 };
 
 void TestConvergenceLayout::initTestCase()
@@ -102,11 +102,7 @@ void TestConvergenceLayout::cleanup()
     if (m_c)
         m_c->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (m_translator) {
-        QCoreApplication::removeTranslator(m_translator);
-        delete m_translator;
-        m_translator = nullptr;
-    }
+    m_translation.reset();
     test::programDialogs().install(nullptr);
 }
 
@@ -114,12 +110,8 @@ void TestConvergenceLayout::cleanup()
 // its forecast in.
 void TestConvergenceLayout::open(const QString &language)
 {
-    if (language != QLatin1String("en")) {
-        m_translator = new QTranslator;
-        QVERIFY2(m_translator->load(QStringLiteral("zirvo_") + language, QStringLiteral(ZIRVO_TRANSLATIONS_DIR)),
-                 qPrintable(language));
-        QCoreApplication::installTranslator(m_translator);
-    }
+    if (language != QLatin1String("en"))
+        QVERIFY2(m_translation.install(language, QStringLiteral(ZIRVO_TRANSLATIONS_DIR)), qPrintable(language));
     m_w->menuItems().CalculateConvergence->trigger();
     m_c = m_w->convergenceWindow();
     QVERIFY(m_c && m_c->isVisible());
