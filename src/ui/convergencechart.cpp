@@ -219,6 +219,9 @@ ConvergenceChart::ConvergenceChart(Source source, QWidget *parent)
     m_settleTimer.setSingleShot(true); // started with three redraw intervals as the lines move
     connect(&m_settleTimer, &QTimer::timeout, this, &ConvergenceChart::settle);
     m_redrawTimer.setSingleShot(true);
+    // Never early: a coarse timer may fire 5 % before its time, and drawings would then come a
+    // little more often than the interval allows.
+    m_redrawTimer.setTimerType(Qt::PreciseTimer);
     m_redrawTimer.setObjectName(QStringLiteral("ChartRedrawTimer"));
     connect(&m_redrawTimer, &QTimer::timeout, this, &ConvergenceChart::redraw);
     connect(m_chart, &QChart::plotAreaChanged, this, &ConvergenceChart::plotAreaChanged);
