@@ -5,7 +5,6 @@
 #include "core/runend.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace zirvo {
 
@@ -199,8 +198,8 @@ void Calculate::run()
         // longer than the room between two marks, so the run's early part keeps its marks.
         const bool sums = l.pi.verbatim.isNull() && fastLoopSums(l.tier, l.pi.value);
         const std::int64_t most =
-            sums ? std::clamp<std::int64_t>(std::min(passesForWork(l.tier, kBatchWork), l.tier / (4 * kMarkSpacing)),
-                                            kBatch, std::numeric_limits<std::int64_t>::max())
+            sums ? std::max<std::int64_t>(std::min(passesForWork(l.tier, kBatchWork), l.tier / (4 * kMarkSpacing)),
+                                          kBatch)
                  : kBatch;
         std::int64_t n = std::min<std::int64_t>(most, warmUp);
         warmUp = std::min<std::int64_t>(warmUp * 2, most);

@@ -304,9 +304,7 @@ bool cpuHasAvx2()
 #if defined(__x86_64__)
     static const bool has = [] {
         __builtin_cpu_init();
-        // The runs' quotients are put right with fused multiply-adds, which every AVX2 CPU but
-        // a few early ones has.
-        return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
+        return __builtin_cpu_supports("avx2") != 0;
     }();
     return has;
 #else

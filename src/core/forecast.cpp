@@ -95,18 +95,11 @@ Forecast forecastRun(std::int64_t tier, double value, int pointsPerDecade)
         if (!f.best || p.error < f.best->error)
             f.best = p;
     }
-    // Where the run ends: the jump to the sums' last denominator, then the plain pass over the
-    // half units at 2^54 - 1 and 2^54 + 1, to the first state no later pass changes.
-    const std::int64_t rest = (kIntegerSumsLast - t) / 4;
-    if (rest > 0 && !jumpPasses(t, v, rest))
+    // Where the run ends.
+    const std::int64_t before = t;
+    if (!passToTheEnd(t, v))
         return f;
-    passes += rest;
-    for (int more = 0; runEnd(t, v) == RunEnd::Open && more < 8; ++more) {
-        seriesStep(t, v);
-        ++passes;
-    }
-    if (runEnd(t, v) != RunEnd::ValueFinal)
-        return f;
+    passes += (t - before) / 4;
     FuturePoint p;
     p.tier = t;
     p.value = v;

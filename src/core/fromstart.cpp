@@ -69,8 +69,7 @@ const Far &farCheckpoints()
             if (!jumpPasses(tier, value, n))
                 break; // not reached: the run from the start stays within the sums
         }
-        while (runEnd(tier, value) == RunEnd::Open)
-            seriesStep(tier, value);
+        passToTheEnd(tier, value); // the run from the start ends there, past the sums' reach
         f.endTier = tier;
         f.endValue = value;
         return f;

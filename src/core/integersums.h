@@ -87,7 +87,7 @@ std::int64_t passUnits(std::int64_t tier, std::int64_t n, bool avx2);
 // integerSumsHold and n passes whose denominators stay at most kIntegerSumsLast; otherwise false,
 // and nothing changes. On one core, in about jumpWork(tier, n) divisions.
 bool jumpPasses(std::int64_t &tier, double &value, std::int64_t n);
-// The same with the divisions four at a time (AVX2 and FMA) or in portable code.
+// The same with the divisions four at a time (AVX2) or in portable code.
 bool jumpPasses(std::int64_t &tier, double &value, std::int64_t n, bool avx2);
 
 // About how many divisions jumpPasses makes for n passes from tier: the head's terms and one for

@@ -1,5 +1,7 @@
 #include "core/runend.h"
 
+#include "core/calculation.h"
+#include "core/integersums.h"
 #include "core/numtext.h"
 
 #include <limits>
@@ -22,6 +24,16 @@ RunEnd runEnd(std::int64_t tier, double value)
     else
         return RunEnd::Open;
     return largest < halfGapTowardZero(value / 4) ? RunEnd::ValueFinal : RunEnd::Open;
+}
+
+bool passToTheEnd(std::int64_t &tier, double &value)
+{
+    const std::int64_t rest = (kIntegerSumsLast - tier) / 4;
+    if (rest > 0 && !jumpPasses(tier, value, rest))
+        return false;
+    for (int more = 0; runEnd(tier, value) == RunEnd::Open && more < 8; ++more)
+        seriesStep(tier, value);
+    return runEnd(tier, value) == RunEnd::ValueFinal;
 }
 
 } // namespace zirvo

@@ -42,4 +42,10 @@ inline double halfGapTowardZero(double x)
 // Whether the state (tier, value), the value being the one its text reads as, is where a run ends.
 RunEnd runEnd(std::int64_t tier, double value);
 
+// From a state the integer sums take (core/integersums.h), the state where its run ends: the
+// jump to their last denominator, then the plain pass over the half units at 2^54 - 1 and
+// 2^54 + 1. False, with the state as far as it got, where that is not a state whose value is
+// final.
+bool passToTheEnd(std::int64_t &tier, double &value);
+
 } // namespace zirvo

@@ -357,7 +357,7 @@ void TestIntegerSums::vectorAndPortableRunsAgree()
     // The runs four at a time in doubles and one at a time in integers, from random states to
     // random counts, up to the sums' last denominator.
     if (!cpuHasAvx2())
-        QFAIL("this CPU has no AVX2 and FMA: the vector runs cannot be tested here");
+        QFAIL("this CPU has no AVX2: the vector runs cannot be tested here");
     std::mt19937_64 random(4);
     for (int i = 0; i < 40; ++i) {
         const std::int64_t tier = std::int64_t(std::pow(10.0, 8 + double(random() % 8000) / 1000)) | 1;
