@@ -1,10 +1,11 @@
 #include "referenceloops.h"
 
-#include "core/calculate.h"
-#include "core/calculation.h"
-#include "core/fastloop.h"
-#include "core/forecast.h"
-#include "core/integersums.h"
+#include "analysis/forecast.h"
+#include "engine/calculate.h"
+#include "engine/calculation.h"
+#include "engine/fastloop.h"
+#include "engine/integersums.h"
+#include "engine/intmath.h"
 
 #include <benchmark/benchmark.h>
 

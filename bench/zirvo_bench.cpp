@@ -11,14 +11,14 @@
 // fastest thread take turns. It measures the fresh runs' figures only, named with _one_core.
 #include "app/app.h"
 #include "control/controller.h"
-#include "core/calculation.h"
-#include "core/state.h"
+#include "engine/calculation.h"
+#include "engine/state.h"
 #include "format/doctype.h"
 #include "format/pifile.h"
 #include "support/controllerprobe.h"
 #include "support/lookup.h"
-#include "ui/convergencewindow.h"
-#include "ui/window1.h"
+#include "ui/convergence/convergencewindow.h"
+#include "ui/mainwindow/window1.h"
 
 #include "referenceloops.h"
 

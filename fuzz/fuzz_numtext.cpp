@@ -2,8 +2,8 @@
 // without a crash or a sanitizer report, and the results must keep the properties below; a
 // violated property aborts, so libFuzzer reports it with the input.
 
-#include "core/calculation.h"
-#include "core/numtext.h"
+#include "engine/calculation.h"
+#include "engine/numtext.h"
 #include "support/bits.h"
 
 #include <QString>

@@ -1,14 +1,14 @@
 #include "app/app.h"
 
-#include "core/version.h"
-#include "files/dialogs.h"
+#include "engine/version.h"
+#include "filedialogs/dialogs.h"
 #include "ui/aboutwindow.h"
 #include "ui/accessibility.h"
 #include "ui/icon.h"
-#include "ui/menubar1.h"
+#include "ui/mainwindow/menubar1.h"
+#include "ui/mainwindow/window1.h"
 #include "ui/openwindow.h"
 #include "ui/shortcutfilter.h"
-#include "ui/window1.h"
 #include "ui/window2.h"
 
 #include <QAction>

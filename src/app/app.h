@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "ui/aboutwindow.h"
-#include "ui/window1.h"
+#include "ui/mainwindow/window1.h"
 
 namespace zirvo {
 

@@ -1,8 +1,8 @@
 #include "app/commandline.h"
 
 #include "app/translations.h"
-#include "core/plaintext.h"
-#include "core/version.h"
+#include "engine/plaintext.h"
+#include "engine/version.h"
 
 #include <QByteArrayView>
 #include <QCommandLineOption>

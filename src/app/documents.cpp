@@ -3,9 +3,9 @@
 #include "app/app.h"
 
 #include "app/singleinstance.h"
-#include "files/dialogs.h"
-#include "files/openfailures.h"
-#include "ui/window1.h"
+#include "filedialogs/dialogs.h"
+#include "filedialogs/openfailures.h"
+#include "ui/mainwindow/window1.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #include "app/singleinstance.h"
 
 #include "app/handovermessage.h"
-#include "core/plaintext.h"
+#include "engine/plaintext.h"
 
 #include <QChildEvent>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "app/app.h"
-#include "ui/window1.h"
+#include "ui/mainwindow/window1.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,7 +1,8 @@
 #include "control/controller.h"
 
-#include "core/numtext.h"
-#include "core/runsummary.h"
+#include "analysis/runsummary.h"
+#include "engine/intmath.h"
+#include "engine/numtext.h"
 #include "format/pifile.h"
 
 #include <algorithm>

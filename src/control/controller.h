@@ -8,13 +8,13 @@
 // commandDone with a snapshot at its end, frequencyShown when fastest mode changes the frequency.
 // Everything here runs on the main thread except the thread itself.
 
-#include "core/calculate.h"
-#include "core/calculation.h"
-#include "core/clock.h"
-#include "core/convergence.h"
-#include "core/fromstart.h"
-#include "core/pacedtimer.h"
-#include "core/state.h"
+#include "analysis/convergence.h"
+#include "analysis/fromstart.h"
+#include "engine/calculate.h"
+#include "engine/calculation.h"
+#include "engine/clock.h"
+#include "engine/pacedtimer.h"
+#include "engine/state.h"
 
 #include <QElapsedTimer>
 #include <QObject>

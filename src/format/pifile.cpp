@@ -1,6 +1,6 @@
 #include "format/pifile.h"
 
-#include "core/numtext.h"
+#include "engine/numtext.h"
 
 #include <QByteArrayView>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "ui/aboutwindow.h"
 
-#include "core/version.h"
+#include "engine/version.h"
 #include "ui/designfont.h"
 #include "ui/icon.h"
 #include "ui/resources.h"

@@ -1,6 +1,6 @@
 #include "ui/shortcutfilter.h"
 
-#include "ui/window1.h"
+#include "ui/mainwindow/window1.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -7,7 +7,7 @@
 
 #include "app/handovermessage.h"
 #include "app/singleinstance.h"
-#include "files/openfailures.h"
+#include "filedialogs/openfailures.h"
 
 #include <QDir>
 #include <QFile>

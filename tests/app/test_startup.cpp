@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "app/startup.h"
 #include "support/zirvotest.h"
-#include "ui/window1.h"
+#include "ui/mainwindow/window1.h"
 
 #include <QFile>
 #include <QTemporaryFile>

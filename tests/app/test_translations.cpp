@@ -7,10 +7,10 @@
 #include "support/fakedialogs.h"
 #include "support/zirvotest.h"
 #include "ui/aboutwindow.h"
-#include "ui/convergenceforecast.h"
-#include "ui/convergencewindow.h"
-#include "ui/menubar1.h"
-#include "ui/window1.h"
+#include "ui/convergence/convergenceforecast.h"
+#include "ui/convergence/convergencewindow.h"
+#include "ui/mainwindow/menubar1.h"
+#include "ui/mainwindow/window1.h"
 #include "ui/window2.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 #include "support/zirvotest.h"
 
 #include "ui/aboutwindow.h"
-#include "ui/convergencewindow.h"
+#include "ui/convergence/convergencewindow.h"
 #include "ui/window2.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // What the controller's tests share: the series stepped as written, to check the run against bit
 // for bit, and the ways a test reaches the controller's timers and thread.
 #include "control/controller.h"
-#include "core/numtext.h"
+#include "engine/numtext.h"
 #include "support/bits.h"
 #include "support/controllerprobe.h"
 

@@ -1,7 +1,7 @@
 // The fastest-mode loop on its own: a state, the thread, and the flags a window would set.
-#include "core/calculate.h"
-#include "core/calculation.h"
-#include "core/state.h"
+#include "engine/calculate.h"
+#include "engine/calculation.h"
+#include "engine/state.h"
 #include "support/controllerprobe.h"
 
 #include "support/calculationloop.h"

@@ -1,5 +1,5 @@
 // The elapsed-time clock: how its four text fields count, roll over and pad.
-#include "core/clock.h"
+#include "engine/clock.h"
 
 #include <QTest>
 

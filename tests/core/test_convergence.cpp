@@ -1,8 +1,8 @@
 // The arithmetic of the Convergence window: decimals that agree with pi's, the corrected
 // estimate, the step rate and the bounded series of the chart.
-#include "core/calculation.h"
-#include "core/convergence.h"
-#include "core/exactsum.h"
+#include "analysis/convergence.h"
+#include "analysis/exactsum.h"
+#include "engine/calculation.h"
 
 #include <QTest>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The export of a run's samples: the header, a row a sample, and fields that read back as the
 // sample's doubles and the exact sum's figures.
-#include "core/calculation.h"
-#include "core/convergence.h"
-#include "core/convergencecsv.h"
-#include "core/exactsum.h"
+#include "analysis/convergence.h"
+#include "analysis/convergencecsv.h"
+#include "analysis/exactsum.h"
+#include "engine/calculation.h"
 
 #include <QTest>
 

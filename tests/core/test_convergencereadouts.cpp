@@ -2,10 +2,10 @@
 // what they say of a fresh, a loaded and a running calculation, the terms per second, the rate
 // over a stretch of a run and the rough, steady times said from it, and the decimal separator of a
 // translation.
-#include "core/calculation.h"
-#include "core/convergence.h"
-#include "core/convergencereadouts.h"
-#include "core/numtext.h"
+#include "analysis/convergence.h"
+#include "analysis/convergencereadouts.h"
+#include "engine/calculation.h"
+#include "engine/numtext.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,10 +1,12 @@
 // The fast pass loop against the plain pass, bit for bit: on its own from states of every kind,
 // inside the fastest-mode thread, and the choice of its path.
-#include "core/calculate.h"
-#include "core/calculation.h"
-#include "core/fastloop.h"
-#include "core/integersums.h"
-#include "core/state.h"
+#include "engine/calculate.h"
+#include "engine/calculation.h"
+#include "engine/cpu.h"
+#include "engine/fastloop.h"
+#include "engine/integersums.h"
+#include "engine/intmath.h"
+#include "engine/state.h"
 #include "support/controllerprobe.h"
 
 #include "support/bits.h"
@@ -140,13 +142,13 @@ QString differenceFromPlain(const CalculationState::Data &d, const Expected &e)
     return QString();
 }
 
-const FastLoopPath kPaths[] = {FastLoopPath::Plain, FastLoopPath::Chain, FastLoopPath::Scalar, FastLoopPath::Avx2};
+const FastLoopPath kPaths[] = {FastLoopPath::Plain, FastLoopPath::Chain, FastLoopPath::Sums, FastLoopPath::Avx2Sums};
 
 // A path a test is about runs here, or the test fails: the AVX2 rows must not pass on the
-// scalar loop unnoticed.
+// portable loops unnoticed.
 bool pathRuns(FastLoopPath path)
 {
-    return path != FastLoopPath::Avx2 || cpuHasAvx2();
+    return path != FastLoopPath::Avx2Sums || cpuHasAvx2();
 }
 
 } // namespace
@@ -223,7 +225,7 @@ void TestFastLoop::shortcutMatchesPlainPasses_data()
     QTest::addColumn<qint64>("firstCall");  // what the shortcut must make when first asked
     QTest::addColumn<qint64>("byShortcut"); // and in all, asked again after each plain pass
 
-    for (const FastLoopPath path : {FastLoopPath::Chain, FastLoopPath::Scalar, FastLoopPath::Avx2}) {
+    for (const FastLoopPath path : {FastLoopPath::Chain, FastLoopPath::Sums, FastLoopPath::Avx2Sums}) {
         auto row = [&](const char *name, qint64 tier, double value, qint64 count, qint64 passes, qint64 firstCall,
                        qint64 byShortcut, bool refreshed = false) {
             QTest::addRow("%s: %s", fastLoopPathName(path), name)
@@ -436,10 +438,10 @@ void TestFastLoop::pathFromEnvironment_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("warned");
     const QString fastest =
-        QString::fromLatin1(fastLoopPathName(cpuHasAvx2() ? FastLoopPath::Avx2 : FastLoopPath::Scalar));
+        QString::fromLatin1(fastLoopPathName(cpuHasAvx2() ? FastLoopPath::Avx2Sums : FastLoopPath::Sums));
     QTest::newRow("unset") << QByteArray() << fastest << false;
     QTest::newRow("plain") << QByteArray("plain") << QStringLiteral("plain") << false;
-    QTest::newRow("scalar") << QByteArray("scalar") << QStringLiteral("scalar") << false;
+    QTest::newRow("sums") << QByteArray("sums") << QStringLiteral("sums") << false;
     QTest::newRow("avx2") << QByteArray("avx2") << QStringLiteral("avx2") << false;
     QTest::newRow("unknown") << QByteArray("fast") << fastest << true;
     QTest::newRow("a terminal's escape sequence") << QByteArray("\x1b]0;owned\x07\x1b[31m") << fastest << true;

@@ -1,9 +1,9 @@
 // The forecast against stepping, bit for bit, and what it says about where the error comes from.
-#include "core/calculation.h"
-#include "core/convergence.h"
-#include "core/exactsum.h"
-#include "core/forecast.h"
-#include "core/runend.h"
+#include "analysis/convergence.h"
+#include "analysis/exactsum.h"
+#include "analysis/forecast.h"
+#include "engine/calculation.h"
+#include "engine/runend.h"
 #include "support/bits.h"
 #include "support/seriesreference.h"
 

@@ -1,6 +1,6 @@
 // The proof that a state is the start's, against one plain replay of the whole range.
-#include "core/calculation.h"
-#include "core/fromstart.h"
+#include "analysis/fromstart.h"
+#include "engine/calculation.h"
 #include "support/seriesreference.h"
 
 #include <QTest>

@@ -1,8 +1,9 @@
 // The passes as integer sums and the jump to any count, against the plain pass bit for bit.
-#include "core/calculation.h"
-#include "core/fastloop.h"
-#include "core/integersums.h"
-#include "core/runend.h"
+#include "engine/calculation.h"
+#include "engine/cpu.h"
+#include "engine/fastloop.h"
+#include "engine/integersums.h"
+#include "engine/runend.h"
 #include "support/seriesreference.h"
 
 #include <QTest>
@@ -229,9 +230,9 @@ void TestIntegerSums::threadPathsThroughEveryHalfwayBelow1e7_data()
 {
     QTest::addColumn<FastLoopPath>("path");
     QTest::newRow("jump") << FastLoopPath::Plain; // the jump itself
-    QTest::newRow("scalar") << FastLoopPath::Scalar;
+    QTest::newRow("scalar") << FastLoopPath::Sums;
     if (cpuHasAvx2())
-        QTest::newRow("avx2") << FastLoopPath::Avx2;
+        QTest::newRow("avx2") << FastLoopPath::Avx2Sums;
 }
 
 void TestIntegerSums::threadPathsThroughEveryHalfwayBelow1e7()

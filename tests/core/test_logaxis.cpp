@@ -1,6 +1,6 @@
 // Log axes that can always be read: at least three labelled ticks over any span, labels that say
 // exactly where their ticks are, and a range that holds the data without squeezing it.
-#include "core/logaxis.h"
+#include "analysis/logaxis.h"
 
 #include <QTest>
 

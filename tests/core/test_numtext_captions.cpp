@@ -1,7 +1,7 @@
 // The series' step and the captions of a tier: the last term, the count of terms and their
 // compact forms.
-#include "core/calculation.h"
-#include "core/numtext.h"
+#include "engine/calculation.h"
+#include "engine/numtext.h"
 #include "numtexttesting.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 // Text read as numbers: doubles to the last bit, at the edges of their range, and integers.
-#include "core/calculation.h"
-#include "core/numtext.h"
+#include "engine/calculation.h"
+#include "engine/numtext.h"
 #include "numtexttesting.h"
 
 #include <QTest>

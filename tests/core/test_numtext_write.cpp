@@ -1,6 +1,6 @@
 // Numbers written as text: shortest, scientific, grouped, and as the approximation is shown.
-#include "core/calculation.h"
-#include "core/numtext.h"
+#include "engine/calculation.h"
+#include "engine/numtext.h"
 #include "numtexttesting.h"
 
 #include <QTest>

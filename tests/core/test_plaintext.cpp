@@ -1,6 +1,6 @@
 // Text from outside as a window and a terminal show it: which characters are replaced, by what,
 // and how long texts and paths are cut.
-#include "core/plaintext.h"
+#include "engine/plaintext.h"
 
 #include <QDir>
 #include <QTest>

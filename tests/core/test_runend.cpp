@@ -1,6 +1,6 @@
 // Where a run is over: states from which no later pass changes the value, and the count's limit.
-#include "core/calculation.h"
-#include "core/runend.h"
+#include "engine/calculation.h"
+#include "engine/runend.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The summary of a whole run: the same wherever the run stands, and not only what lies ahead.
-#include "core/convergence.h"
-#include "core/forecast.h"
-#include "core/runsummary.h"
+#include "analysis/convergence.h"
+#include "analysis/forecast.h"
+#include "analysis/runsummary.h"
 #include "support/seriesreference.h"
 
 #include <QTest>

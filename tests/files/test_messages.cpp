@@ -1,7 +1,7 @@
 // The real message boxes: a message that comes while one is open never opens a box on top of it.
 #include "support/zirvotest.h"
 
-#include "files/dialogs.h"
+#include "filedialogs/dialogs.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -3,10 +3,11 @@
 // plain passes, one series step at a time, make of the same state: the two sides the thread's
 // tests compare. QtCore only, for the core tests.
 
-#include "core/calculate.h"
-#include "core/calculation.h"
-#include "core/fastloop.h"
-#include "core/state.h"
+#include "engine/calculate.h"
+#include "engine/calculation.h"
+#include "engine/fastloop.h"
+#include "engine/intmath.h"
+#include "engine/state.h"
 #include "support/controllerprobe.h"
 
 #include <QString>
@@ -60,7 +61,7 @@ private:
 // for the tests of a run's end.
 class TheJump {
 public:
-    TheJump() : m_before(fastLoopPath()) { setFastLoopPath(FastLoopPath::Avx2); } // portable without AVX2
+    TheJump() : m_before(fastLoopPath()) { setFastLoopPath(FastLoopPath::Avx2Sums); } // portable without AVX2
     ~TheJump() { setFastLoopPath(m_before); }
     TheJump(const TheJump &) = delete;
     TheJump &operator=(const TheJump &) = delete;

@@ -3,9 +3,9 @@
 // sections, the thread and the two timers. Header only and QtCore only, for the core tests too.
 
 #include "control/controller.h"
-#include "core/calculate.h"
-#include "core/pacedtimer.h"
-#include "core/state.h"
+#include "engine/calculate.h"
+#include "engine/pacedtimer.h"
+#include "engine/state.h"
 
 #include <QTimer>
 

@@ -2,7 +2,7 @@
 // Answers the file dialogs and message boxes of saving and opening in place of a person, records
 // what was asked, and fails the running test on a dialog it did not expect.
 
-#include "files/dialogs.h"
+#include "filedialogs/dialogs.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "support/zirvotest.h"
 
-#include "core/fastloop.h"
+#include "engine/fastloop.h"
 
 #include "format/pifile.h"
 

@@ -5,7 +5,7 @@
 #include "app/app.h"
 #include "support/fakedialogs.h"
 #include "support/lookup.h"
-#include "ui/window1.h"
+#include "ui/mainwindow/window1.h"
 
 #include <QRect>
 #include <QString>

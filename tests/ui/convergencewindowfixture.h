@@ -6,12 +6,12 @@
 #include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
-#include "core/convergencecsv.h"
-#include "core/exactsum.h"
+#include "analysis/convergencecsv.h"
+#include "analysis/exactsum.h"
 #include "format/pifile.h"
 #include "support/files.h"
-#include "ui/convergencechart.h"
-#include "ui/convergencewindow.h"
+#include "ui/convergence/convergencechart.h"
+#include "ui/convergence/convergencewindow.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -5,7 +5,7 @@
 #include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
-#include "core/numtext.h"
+#include "engine/numtext.h"
 #include "ui/widgets/chasingarrows.h"
 
 #include <QAction>

@@ -7,7 +7,7 @@
 #include "support/files.h"
 #include "support/zirvotest.h"
 
-#include "core/calculation.h"
+#include "engine/calculation.h"
 #include "format/pifile.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
-#include "core/calculation.h"
+#include "engine/calculation.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -3,11 +3,11 @@
 // how long, lines that can be told apart and a legend that names them.
 #include "support/zirvotest.h"
 
-#include "core/convergence.h"
-#include "core/forecast.h"
-#include "core/numtext.h"
-#include "core/terms.h"
-#include "ui/convergencechart.h"
+#include "analysis/convergence.h"
+#include "analysis/forecast.h"
+#include "engine/numtext.h"
+#include "engine/terms.h"
+#include "ui/convergence/convergencechart.h"
 
 #include <QAbstractAxis>
 #include <QApplication>

@@ -7,9 +7,9 @@
 #include "support/zirvotest.h"
 
 #include "format/pifile.h"
-#include "ui/convergencechart.h"
-#include "ui/convergenceforecast.h"
-#include "ui/convergencewindow.h"
+#include "ui/convergence/convergencechart.h"
+#include "ui/convergence/convergenceforecast.h"
+#include "ui/convergence/convergencewindow.h"
 #include "ui/placement.h"
 
 #include <QChart>

@@ -3,11 +3,11 @@
 // room as the rows come, and says when each point is reached only while the run goes on.
 #include "convergencewindowfixture.h"
 
-#include "core/forecast.h"
-#include "core/numtext.h"
-#include "core/runsummary.h"
+#include "analysis/forecast.h"
+#include "analysis/runsummary.h"
+#include "engine/numtext.h"
 #include "support/seriesreference.h"
-#include "ui/convergenceforecast.h"
+#include "ui/convergence/convergenceforecast.h"
 
 #include <QClipboard>
 

@@ -4,8 +4,8 @@
 // at qt6ct's larger one (12 points where Qt's default is 9), on the screens people have.
 #include "support/zirvotest.h"
 
-#include "ui/convergencehelp.h"
-#include "ui/convergencewindow.h"
+#include "ui/convergence/convergencehelp.h"
+#include "ui/convergence/convergencewindow.h"
 #include "ui/placement.h"
 
 #include <QAbstractButton>

@@ -4,8 +4,8 @@
 // every forecast row whole when scrolled down, and the forecast's columns keep an em apart.
 #include "support/zirvotest.h"
 
-#include "ui/convergenceforecast.h"
-#include "ui/convergencewindow.h"
+#include "ui/convergence/convergenceforecast.h"
+#include "ui/convergence/convergencewindow.h"
 #include "ui/placement.h"
 
 #include <QHelpEvent>

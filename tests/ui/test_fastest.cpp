@@ -4,8 +4,8 @@
 #include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
-#include "core/calculation.h"
-#include "core/numtext.h"
+#include "engine/calculation.h"
+#include "engine/numtext.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // place, and what screen readers are told.
 #include "support/zirvotest.h"
 
-#include "ui/convergencewindow.h"
+#include "ui/convergence/convergencewindow.h"
 #include "ui/window2.h"
 
 #include <QAccessible>

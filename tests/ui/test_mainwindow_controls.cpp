@@ -3,11 +3,11 @@
 #include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
-#include "ui/menubar1.h"
+#include "ui/mainwindow/menubar1.h"
+#include "ui/mainwindow/window1controls.h"
 #include "ui/widgets/chasingarrows.h"
 #include "ui/widgets/disclosuretriangle.h"
 #include "ui/widgets/littlearrows.h"
-#include "ui/window1controls.h"
 
 #include <QAccessible>
 #include <QAction>

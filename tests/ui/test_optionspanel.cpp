@@ -2,8 +2,8 @@
 #include "support/controllerprobe.h"
 #include "support/zirvotest.h"
 
+#include "ui/mainwindow/window1controls.h"
 #include "ui/widgets/disclosuretriangle.h"
-#include "ui/window1controls.h"
 
 #include <QAction>
 #include <QGroupBox>
