@@ -4,6 +4,7 @@
 #include "support/fakedialogs.h"
 #include "support/files.h"
 #include "support/launch.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "app/commandline.h"
@@ -131,8 +132,8 @@ void TestFileNames::opensTheFileOfThoseBytes()
         test::putFile(shownName, "3.2\n23\n0:00:00:09\n09\n00\n00\n0\n");
 
     openBy(how, name);
-    QTRY_COMPARE(m_w->tier(), qint64(21));
-    QCOMPARE(m_w->seconds(), QStringLiteral("05"));
+    QTRY_COMPARE(Window1Probe::tier(*m_w), qint64(21));
+    QCOMPARE(Window1Probe::seconds(*m_w), QStringLiteral("05"));
     QCoreApplication::processEvents();
     QCOMPARE(m_fake.messages().size(), 0);
 }
@@ -162,7 +163,7 @@ void TestFileNames::aMissingOneIsToldOfAsPlainText()
     // Only the file that the text names is there: it is not the one asked for.
     const FilePath file = FilePath::fromNative(folder() + '/' + name);
     test::putFile(FilePath::fromText(file.text()), "3.2\n23\n");
-    const qint64 before = m_w->tier();
+    const qint64 before = Window1Probe::tier(*m_w);
 
     m_fake.messagesAllowed = 1;
     openBy(how, name);
@@ -170,7 +171,7 @@ void TestFileNames::aMissingOneIsToldOfAsPlainText()
     QCOMPARE(
         m_fake.messages().first().text,
         QStringLiteral("Could not open \u201c%1/%2\u201d:\nNo such file or directory.").arg(m_runtime->path(), shown));
-    QCOMPARE(m_w->tier(), before);
+    QCOMPARE(Window1Probe::tier(*m_w), before);
 }
 
 void TestFileNames::theCommandLineKeepsEveryArgumentsBytes_data()

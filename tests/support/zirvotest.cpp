@@ -1,4 +1,5 @@
 #include "support/zirvotest.h"
+#include "support/appprobe.h"
 
 #include "engine/fastloop.h"
 
@@ -18,7 +19,7 @@ namespace zirvo::test {
 Window1 *freshMainWindow()
 {
     App *app = App::instance();
-    if (Window1 *old = app->existingMainWindow()) {
+    if (Window1 *old = AppProbe::existingMainWindow(*app)) {
         old->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

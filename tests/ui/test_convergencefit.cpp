@@ -4,6 +4,7 @@
 // W/s x H/s), so no real screen is needed. The desktop's font is the default one, and at scale 1
 // also the larger one of qt6ct's "darker" scheme (12 points where Qt's default is 9: the font
 // qt6ct hands to Qt when its configuration names none).
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "format/pifile.h"
@@ -141,7 +142,7 @@ void TestConvergenceFit::open(const QString &language)
 {
     if (language != QLatin1String("en"))
         QVERIFY2(m_translation.install(language, QStringLiteral(ZIRVO_TRANSLATIONS_DIR)), qPrintable(language));
-    m_w->menuItems().CalculateConvergence->trigger();
+    Window1Probe::menuItems(*m_w).CalculateConvergence->trigger();
     m_c = m_w->convergenceWindow();
     QVERIFY(m_c && m_c->isVisible());
 }

@@ -2,6 +2,7 @@
 // only brings it up; it opens where it covers neither the main window's value field, buttons,
 // time and count nor, where the screen has room, either window, at the default desktop font and
 // at qt6ct's larger one (12 points where Qt's default is 9), on the screens people have.
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "ui/convergence/convergencehelp.h"
@@ -65,7 +66,7 @@ void TestConvergenceHelp::cleanup()
 
 void TestConvergenceHelp::openConvergence()
 {
-    m_w->menuItems().CalculateConvergence->trigger();
+    Window1Probe::menuItems(*m_w).CalculateConvergence->trigger();
     m_c = m_w->convergenceWindow();
     QVERIFY(m_c && test::waitForActive(m_c));
     QTRY_COMPARE(QApplication::activeWindow(), m_c.data());

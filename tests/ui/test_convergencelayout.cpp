@@ -2,6 +2,7 @@
 // test for each scale; see tests/CMakeLists.txt), in English and German: its tooltips are shown
 // wrapped at a readable width, a readouts area that scrolls ends under a whole line and shows
 // every forecast row whole when scrolled down, and the forecast's columns keep an em apart.
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "ui/convergence/convergenceforecast.h"
@@ -112,7 +113,7 @@ void TestConvergenceLayout::open(const QString &language)
 {
     if (language != QLatin1String("en"))
         QVERIFY2(m_translation.install(language, QStringLiteral(ZIRVO_TRANSLATIONS_DIR)), qPrintable(language));
-    m_w->menuItems().CalculateConvergence->trigger();
+    Window1Probe::menuItems(*m_w).CalculateConvergence->trigger();
     m_c = m_w->convergenceWindow();
     QVERIFY(m_c && m_c->isVisible());
     test::loadThroughFile(m_w, m_dir.filePath(QStringLiteral("long.pi")), 2000000000001,
