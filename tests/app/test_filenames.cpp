@@ -1,9 +1,9 @@
 // Files whose names are not UTF-8 (on Linux a name is bytes): opened from the command line, by a
 // later launch's hand-over and by a drop, the file of those bytes and not the one that the name's
 // text would name; told of, when they cannot be opened, by a name shown as plain text.
-#include "support/fakedialogs.h"
 #include "support/files.h"
 #include "support/launch.h"
+#include "support/runtimefolderfixture.h"
 #include "support/window1probe.h"
 #include "support/zirvotest.h"
 
@@ -13,13 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QUrl>
 
-#include <memory>
-
 using namespace zirvo;
-using test::FakeDialogs;
 
 namespace {
 
@@ -29,13 +25,11 @@ enum class OpenBy { CommandLine, CommandLineUrl, CommandLineRawUrl, HandOver, Dr
 
 Q_DECLARE_METATYPE(OpenBy)
 
-class TestFileNames : public QObject {
+class TestFileNames : public QObject, public test::RuntimeFolderFixture {
     Q_OBJECT
 private slots:
-    void initTestCase() { test::programDialogs().install(&m_fake); }
-    void cleanupTestCase() { test::programDialogs().install(nullptr); }
-    void init();
-    void cleanup() { m_runtime.reset(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void opensTheFileOfThoseBytes_data();
     void opensTheFileOfThoseBytes();
@@ -48,20 +42,7 @@ private slots:
 private:
     QByteArray folder() const { return QFile::encodeName(m_runtime->path()); }
     void openBy(OpenBy how, const QByteArray &name);
-
-    FakeDialogs m_fake;
-    std::unique_ptr<test::PrivateRuntimeFolder> m_runtime; // the documents' folder too
-    Window1 *m_w = nullptr;
 };
-
-void TestFileNames::init()
-{
-    m_fake.calls.clear();
-    m_fake.messagesAllowed = 0;
-    m_runtime = std::make_unique<test::PrivateRuntimeFolder>();
-    QVERIFY(m_runtime->isValid());
-    m_w = test::freshMainWindow();
-}
 
 void TestFileNames::openBy(OpenBy how, const QByteArray &name)
 {

@@ -1,9 +1,9 @@
 // Documents that reach the running program at once, from its own command line or handed over by
 // a later launch: the good ones load, and one message tells of all the others.
 #include "support/appprobe.h"
-#include "support/fakedialogs.h"
 #include "support/files.h"
 #include "support/launch.h"
+#include "support/runtimefolderfixture.h"
 #include "support/window1probe.h"
 #include "support/zirvotest.h"
 
@@ -14,20 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-
-#include <memory>
 
 using namespace zirvo;
-using test::FakeDialogs;
 
-class TestHandover : public QObject {
+class TestHandover : public QObject, public test::RuntimeFolderFixture {
     Q_OBJECT
 private slots:
-    void initTestCase() { test::programDialogs().install(&m_fake); }
-    void cleanupTestCase() { test::programDialogs().install(nullptr); }
-    void init();
-    void cleanup() { m_runtime.reset(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void badFilesGiveOneMessage_data();
     void badFilesGiveOneMessage();
@@ -37,21 +31,7 @@ private slots:
 
 private:
     QString path(const QString &name) const { return m_runtime->filePath(name); }
-
-    FakeDialogs m_fake;
-    // A folder of its own per test: documents, and the runtime folder with the socket.
-    std::unique_ptr<test::PrivateRuntimeFolder> m_runtime;
-    Window1 *m_w = nullptr;
 };
-
-void TestHandover::init()
-{
-    m_fake.calls.clear();
-    m_fake.messagesAllowed = 0;
-    m_runtime = std::make_unique<test::PrivateRuntimeFolder>();
-    QVERIFY(m_runtime->isValid());
-    m_w = test::freshMainWindow();
-}
 
 void TestHandover::badFilesGiveOneMessage_data()
 {
