@@ -2,6 +2,7 @@
 // only brings it up; it opens where it covers neither the main window's value field, buttons,
 // time and count nor, where the screen has room, either window, at the default desktop font and
 // at qt6ct's larger one (12 points where Qt's default is 9), on the screens people have.
+#include "support/screenplaces.h"
 #include "support/window1probe.h"
 #include "support/zirvotest.h"
 
@@ -15,14 +16,12 @@
 #include <QRegularExpression>
 #include <QScreen>
 
-#include <cmath>
-
 using namespace zirvo;
+using test::kFrame;
+using test::kLargerFont;
+using test::Where;
 
 namespace {
-
-const QMargins kFrame(4, 30, 4, 4);
-constexpr int kLargerFont = 12;
 
 enum class Press { Button, Key, ShiftedKey, KeyInHelp, F1 };
 
@@ -42,10 +41,12 @@ private slots:
 
 private:
     void openConvergence();
+    // The help, opened from a Convergence window opened for it; null when either did not open.
+    ConvergenceHelp *openHelp();
 
     Window1 *m_w = nullptr;
     QPointer<ConvergenceWindow> m_c;
-    QFont m_font = QApplication::font();
+    test::DesktopFont m_font;
 };
 
 void TestConvergenceHelp::init()
@@ -60,8 +61,7 @@ void TestConvergenceHelp::cleanup()
     if (m_c)
         m_c->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (QApplication::font() != m_font)
-        QApplication::setFont(m_font);
+    m_font.reset();
 }
 
 void TestConvergenceHelp::openConvergence()
@@ -70,6 +70,15 @@ void TestConvergenceHelp::openConvergence()
     m_c = m_w->convergenceWindow();
     QVERIFY(m_c && test::waitForActive(m_c));
     QTRY_COMPARE(QApplication::activeWindow(), m_c.data());
+}
+
+ConvergenceHelp *TestConvergenceHelp::openHelp()
+{
+    openConvergence();
+    if (QTest::currentTestFailed())
+        return nullptr;
+    m_c->showHelp();
+    return qobject_cast<ConvergenceHelp *>(m_c->helpWindow());
 }
 
 void TestConvergenceHelp::questionMarkOpensAndCloses_data()
@@ -141,11 +150,7 @@ void TestConvergenceHelp::questionMarkOpensAndCloses()
 
 void TestConvergenceHelp::opensWherePlacementSays()
 {
-    openConvergence();
-    if (QTest::currentTestFailed())
-        return;
-    m_c->showHelp();
-    auto *help = qobject_cast<ConvergenceHelp *>(m_c->helpWindow());
+    ConvergenceHelp *help = openHelp();
     QVERIFY(help);
     const QRect available = m_c->screen()->availableGeometry();
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
@@ -165,10 +170,9 @@ void TestConvergenceHelp::clearOfTheMainWindow_data()
     QTest::addColumn<double>("scale");
     QTest::addColumn<int>("points"); // the desktop's font; 0: Qt's default
     QTest::addColumn<int>("where");  // the main window: centred, against the left or the right edge
-    const QSize screens[] = {{1366, 768}, {1280, 1024}, {1920, 1080}, {2560, 1440}};
-    for (QSize s : screens) {
+    for (QSize s : test::kCommonScreens) {
         for (double scale : {1.0, 1.5}) {
-            const QSize logical(int(std::floor(s.width() / scale)), int(std::floor(s.height() / scale)));
+            const QSize logical = test::logicalScreen(s, scale);
             for (int points : {0, kLargerFont}) {
                 for (int where : {0, 1, 2}) {
                     QTest::addRow("%dx%d at %g, %s, %s", s.width(), s.height(), scale,
@@ -190,28 +194,16 @@ void TestConvergenceHelp::clearOfTheMainWindow()
     QFETCH(int, points);
     QFETCH(int, where);
     if (points) {
-        QFont font = m_font;
-        font.setPointSize(points);
-        QApplication::setFont(font);
+        m_font.setPointSize(points);
         m_w = test::freshMainWindow();
     }
-    openConvergence();
-    if (QTest::currentTestFailed())
-        return;
-    m_c->showHelp();
-    auto *help = qobject_cast<ConvergenceHelp *>(m_c->helpWindow());
+    ConvergenceHelp *help = openHelp();
     QVERIFY(help);
 
     // The main window where a person left it, framed as a window manager frames it.
     const QRect available(QPoint(0, 0), screen);
-    QRect main(QPoint(0, 0), m_w->frameGeometry().size().grownBy(kFrame));
-    main.moveCenter(available.center());
-    if (where == 1)
-        main.moveLeft(0);
-    else if (where == 2)
-        main.moveRight(available.right());
-    const QRect keep =
-        keptInSight(m_w).translated(main.topLeft() + QPoint(kFrame.left(), kFrame.top()) - m_w->geometry().topLeft());
+    const QRect main = test::mainFrameAt(available, m_w, Where(where));
+    const QRect keep = test::keptInSightAt(m_w, main);
     const QRect convergence = placeBeside(available, main, kFrame, m_c->sizes(), keep).marginsAdded(kFrame);
     const QRect r = placeClear(available, {keep, main, convergence}, convergence, kFrame, help->sizes());
     const QRect framed = r.marginsAdded(kFrame);

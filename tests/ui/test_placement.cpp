@@ -2,6 +2,7 @@
 // rectangles alone: the free room around windows already open, a window that takes less than its
 // minimum rather than cover what must stay in sight, and a window placed clear of several; and a
 // new window placed clear of the windows it opens from.
+#include "support/screenplaces.h"
 #include "support/zirvotest.h"
 
 #include "ui/placement.h"
@@ -14,10 +15,9 @@
 #include <memory>
 
 using namespace zirvo;
+using test::kFrame;
 
 namespace {
-
-const QMargins kFrame(4, 30, 4, 4);
 
 // Rectangles in a fixed order, for comparing lists whatever order they came in.
 QList<QRect> sorted(QList<QRect> rects)
