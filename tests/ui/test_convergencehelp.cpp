@@ -2,6 +2,7 @@
 // only brings it up; it opens where it covers neither the main window's value field, buttons,
 // time and count nor, where the screen has room, either window, at the default desktop font and
 // at qt6ct's larger one (12 points where Qt's default is 9), on the screens people have.
+#include "support/convergencehelpprobe.h"
 #include "support/screenplaces.h"
 #include "support/window1probe.h"
 #include "support/zirvotest.h"
@@ -155,11 +156,11 @@ void TestConvergenceHelp::opensWherePlacementSays()
     const QRect available = m_c->screen()->availableGeometry();
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         // The compositor places it; it only has the size it wants, as far as the screen goes.
-        QCOMPARE(help->size(), help->sizes().preferred.boundedTo(available.size()));
+        QCOMPARE(help->size(), ConvergenceHelpProbe::sizes(*help).preferred.boundedTo(available.size()));
         return;
     }
     const QRect expected = placeClear(available, {keptInSight(m_w), m_w->frameGeometry(), m_c->frameGeometry()},
-                                      m_c->frameGeometry(), frameMargins(m_c), help->sizes());
+                                      m_c->frameGeometry(), frameMargins(m_c), ConvergenceHelpProbe::sizes(*help));
     QCOMPARE(help->geometry(), expected);
     QVERIFY(!help->frameGeometry().intersects(keptInSight(m_w)));
 }
@@ -205,7 +206,8 @@ void TestConvergenceHelp::clearOfTheMainWindow()
     const QRect main = test::mainFrameAt(available, m_w, Where(where));
     const QRect keep = test::keptInSightAt(m_w, main);
     const QRect convergence = placeBeside(available, main, kFrame, m_c->sizes(), keep).marginsAdded(kFrame);
-    const QRect r = placeClear(available, {keep, main, convergence}, convergence, kFrame, help->sizes());
+    const QRect r =
+        placeClear(available, {keep, main, convergence}, convergence, kFrame, ConvergenceHelpProbe::sizes(*help));
     const QRect framed = r.marginsAdded(kFrame);
     const QString what = QStringLiteral(" (main %1,%2 %3x%4, Convergence %5,%6 %7x%8, help %9,%10 %11x%12)")
                              .arg(main.x())
@@ -221,7 +223,8 @@ void TestConvergenceHelp::clearOfTheMainWindow()
                              .arg(framed.width())
                              .arg(framed.height());
     QVERIFY2(available.contains(framed), qPrintable(QStringLiteral("off the screen") + what));
-    QVERIFY2(r.width() >= help->sizes().minimum.width() && r.height() >= help->sizes().minimum.height(),
+    QVERIFY2(r.width() >= ConvergenceHelpProbe::sizes(*help).minimum.width() &&
+                 r.height() >= ConvergenceHelpProbe::sizes(*help).minimum.height(),
              qPrintable(what));
     QVERIFY2(!framed.intersects(keep), qPrintable(QStringLiteral("it covers the main window's controls") + what));
     // At scale 1 it covers none of the main window; with that centred, there is room for all
