@@ -1,7 +1,7 @@
 #include "support/fakedialogs.h"
-#include "support/appprobe.h"
 
 #include "app/app.h"
+#include "support/appprobe.h"
 
 #include <QTest>
 

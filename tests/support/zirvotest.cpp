@@ -1,7 +1,7 @@
 #include "support/zirvotest.h"
-#include "support/appprobe.h"
 
 #include "engine/fastloop.h"
+#include "support/appprobe.h"
 
 #include "format/pifile.h"
 
