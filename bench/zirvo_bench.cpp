@@ -17,6 +17,7 @@
 #include "format/pifile.h"
 #include "support/controllerprobe.h"
 #include "support/lookup.h"
+#include "support/window1probe.h"
 #include "ui/convergence/convergencewindow.h"
 #include "ui/mainwindow/window1.h"
 
@@ -91,7 +92,7 @@ void spin(int ms)
 
 std::int64_t tierOf(zirvo::Window1 *w)
 {
-    return w->tier();
+    return zirvo::Window1Probe::tier(*w);
 }
 
 double seconds(Clock::duration d)
@@ -218,7 +219,7 @@ int main(int argc, char **argv)
     // Kept while a run goes on: what the run costs the main thread, not what the bench's own
     // Start Over and Calculate between the runs do.
     QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
-        if (w->isRunning())
+        if (zirvo::Window1Probe::isRunning(*w))
             lateMs.push_back(std::max(0.0, seconds(Clock::now() - due) * 1e3));
         (void)tierOf(w);
         arm();
@@ -237,8 +238,8 @@ int main(int argc, char **argv)
         FreshRun r;
         QEventLoop loop;
         Clock::time_point t0;
-        const QMetaObject::Connection ended =
-            QObject::connect(&w->controller(), &zirvo::Controller::runningChanged, &loop, [&](bool running) {
+        const QMetaObject::Connection ended = QObject::connect(
+            &zirvo::Window1Probe::controller(*w), &zirvo::Controller::runningChanged, &loop, [&](bool running) {
                 if (!running) {
                     r.toEnd = seconds(Clock::now() - t0);
                     // The end came first: it is past 10^12 terms, and the last stretch is quick.
@@ -260,7 +261,7 @@ int main(int argc, char **argv)
         w->PushButton1_Action();
         if (poll)
             look.start();
-        if (w->isRunning())
+        if (zirvo::Window1Probe::isRunning(*w))
             loop.exec();
         r.cpu = processCpuSeconds() - cpu0;
         QObject::disconnect(ended);
@@ -329,11 +330,11 @@ int main(int argc, char **argv)
         spin(20);
         w->PushButton1_Action();
         spin(2 + (i * 37) % 60);
-        if (!w->isRunning())
+        if (!zirvo::Window1Probe::isRunning(*w))
             continue; // ended by itself before the pause
         const auto p = Clock::now();
         w->PushButton2_Action();
-        zirvo::ControllerProbe::thread(w->controller())->wait();
+        zirvo::ControllerProbe::thread(zirvo::Window1Probe::controller(*w))->wait();
         pauseToEnd = std::max(pauseToEnd, seconds(Clock::now() - p) * 1e3);
         spin(5);
     }

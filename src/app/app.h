@@ -16,6 +16,7 @@
 
 namespace zirvo {
 
+class AppProbe;
 class Dialogs;
 class MenuBar1;
 class ShortcutFilter;
@@ -40,18 +41,13 @@ public:
     // The menus of every main window, built on the first request in the language installed then.
     MenuBar1 &menuBar1();
 
-    Dialogs &dialogs() const { return *m_dialogs; }
-
     // The one main window: the open one, or a new one, opened, if none is open.
     Window1 *mainWindow();
-    Window1 *existingMainWindow() const { return m_mainWindow; }
 
     // The open About and Help windows, or a new one when none is open. Showing it is the
     // caller's step.
     AboutWindow *aboutWindow();
     Window2 *helpWindow();
-    // What every About window shows, read once.
-    AboutPicture &aboutPicture() { return m_aboutPicture; }
 
     // Saved calculations
     // One program per user: a launch while Zirvo runs hands its documents (the command line's,
@@ -77,6 +73,8 @@ public slots:
     bool FileClose_Action();
 
 private:
+    friend class AppProbe;
+
     void windowClosed();
     void copy();
     void quitProgram();

@@ -305,4 +305,28 @@ std::optional<QMargins> placeNewWindowBeside(QWidget *window, const QWidget *mai
     return frame;
 }
 
+void placeNewWindowClear(QWidget *window, const QWidget *near, const QWidget *main, const WindowSizes &sizes)
+{
+    const QScreen *screen = near->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // The compositor places it.
+        window->resize(sizes.preferred.boundedTo(available.size()));
+        return;
+    }
+    QList<QRect> keepClear;
+    if (main)
+        keepClear << keptInSight(main) << main->frameGeometry();
+    keepClear << near->frameGeometry();
+    keepClear.removeAll(QRect());
+    // Not framed yet: a frame like near's.
+    const QMargins frame = frameMargins(near);
+    const QRect r = placeClear(available, keepClear, near->frameGeometry(), frame, sizes);
+    window->resize(r.size());
+    // A top-level's position is that of its frame.
+    window->move(r.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
 } // namespace zirvo

@@ -67,4 +67,11 @@ void placeWindowBeside(QWidget *window, const QWidget *main, const QMargins &fra
 // there is no guess.
 std::optional<QMargins> placeNewWindowBeside(QWidget *window, const QWidget *main, const WindowSizes &sizes);
 
+// Places a window that is not shown yet beside `near`, by placeClear on near's screen: clear of
+// what must stay in sight of `main` (may be null), then of main, then of near, the last given up
+// first. Its own frame, unknown until the window manager has framed it, is taken to be like near's.
+// Where the platform places windows itself (Wayland) it is only made no larger than near's screen;
+// where near has no screen it keeps its size.
+void placeNewWindowClear(QWidget *window, const QWidget *near, const QWidget *main, const WindowSizes &sizes);
+
 } // namespace zirvo

@@ -1,9 +1,10 @@
 // Files whose names are not UTF-8 (on Linux a name is bytes): opened from the command line, by a
 // later launch's hand-over and by a drop, the file of those bytes and not the one that the name's
 // text would name; told of, when they cannot be opened, by a name shown as plain text.
-#include "support/fakedialogs.h"
 #include "support/files.h"
 #include "support/launch.h"
+#include "support/runtimefolderfixture.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "app/commandline.h"
@@ -12,13 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QUrl>
 
-#include <memory>
-
 using namespace zirvo;
-using test::FakeDialogs;
 
 namespace {
 
@@ -28,13 +25,11 @@ enum class OpenBy { CommandLine, CommandLineUrl, CommandLineRawUrl, HandOver, Dr
 
 Q_DECLARE_METATYPE(OpenBy)
 
-class TestFileNames : public QObject {
+class TestFileNames : public QObject, public test::RuntimeFolderFixture {
     Q_OBJECT
 private slots:
-    void initTestCase() { test::programDialogs().install(&m_fake); }
-    void cleanupTestCase() { test::programDialogs().install(nullptr); }
-    void init();
-    void cleanup() { m_runtime.reset(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void opensTheFileOfThoseBytes_data();
     void opensTheFileOfThoseBytes();
@@ -47,20 +42,7 @@ private slots:
 private:
     QByteArray folder() const { return QFile::encodeName(m_runtime->path()); }
     void openBy(OpenBy how, const QByteArray &name);
-
-    FakeDialogs m_fake;
-    std::unique_ptr<test::PrivateRuntimeFolder> m_runtime; // the documents' folder too
-    Window1 *m_w = nullptr;
 };
-
-void TestFileNames::init()
-{
-    m_fake.calls.clear();
-    m_fake.messagesAllowed = 0;
-    m_runtime = std::make_unique<test::PrivateRuntimeFolder>();
-    QVERIFY(m_runtime->isValid());
-    m_w = test::freshMainWindow();
-}
 
 void TestFileNames::openBy(OpenBy how, const QByteArray &name)
 {
@@ -131,8 +113,8 @@ void TestFileNames::opensTheFileOfThoseBytes()
         test::putFile(shownName, "3.2\n23\n0:00:00:09\n09\n00\n00\n0\n");
 
     openBy(how, name);
-    QTRY_COMPARE(m_w->tier(), qint64(21));
-    QCOMPARE(m_w->seconds(), QStringLiteral("05"));
+    QTRY_COMPARE(Window1Probe::tier(*m_w), qint64(21));
+    QCOMPARE(Window1Probe::seconds(*m_w), QStringLiteral("05"));
     QCoreApplication::processEvents();
     QCOMPARE(m_fake.messages().size(), 0);
 }
@@ -162,7 +144,7 @@ void TestFileNames::aMissingOneIsToldOfAsPlainText()
     // Only the file that the text names is there: it is not the one asked for.
     const FilePath file = FilePath::fromNative(folder() + '/' + name);
     test::putFile(FilePath::fromText(file.text()), "3.2\n23\n");
-    const qint64 before = m_w->tier();
+    const qint64 before = Window1Probe::tier(*m_w);
 
     m_fake.messagesAllowed = 1;
     openBy(how, name);
@@ -170,7 +152,7 @@ void TestFileNames::aMissingOneIsToldOfAsPlainText()
     QCOMPARE(
         m_fake.messages().first().text,
         QStringLiteral("Could not open \u201c%1/%2\u201d:\nNo such file or directory.").arg(m_runtime->path(), shown));
-    QCOMPARE(m_w->tier(), before);
+    QCOMPARE(Window1Probe::tier(*m_w), before);
 }
 
 void TestFileNames::theCommandLineKeepsEveryArgumentsBytes_data()

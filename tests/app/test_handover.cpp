@@ -1,8 +1,10 @@
 // Documents that reach the running program at once, from its own command line or handed over by
 // a later launch: the good ones load, and one message tells of all the others.
-#include "support/fakedialogs.h"
+#include "support/appprobe.h"
 #include "support/files.h"
 #include "support/launch.h"
+#include "support/runtimefolderfixture.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "app/handovermessage.h"
@@ -12,20 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-
-#include <memory>
 
 using namespace zirvo;
-using test::FakeDialogs;
 
-class TestHandover : public QObject {
+class TestHandover : public QObject, public test::RuntimeFolderFixture {
     Q_OBJECT
 private slots:
-    void initTestCase() { test::programDialogs().install(&m_fake); }
-    void cleanupTestCase() { test::programDialogs().install(nullptr); }
-    void init();
-    void cleanup() { m_runtime.reset(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void badFilesGiveOneMessage_data();
     void badFilesGiveOneMessage();
@@ -35,21 +31,7 @@ private slots:
 
 private:
     QString path(const QString &name) const { return m_runtime->filePath(name); }
-
-    FakeDialogs m_fake;
-    // A folder of its own per test: documents, and the runtime folder with the socket.
-    std::unique_ptr<test::PrivateRuntimeFolder> m_runtime;
-    Window1 *m_w = nullptr;
 };
-
-void TestHandover::init()
-{
-    m_fake.calls.clear();
-    m_fake.messagesAllowed = 0;
-    m_runtime = std::make_unique<test::PrivateRuntimeFolder>();
-    QVERIFY(m_runtime->isValid());
-    m_w = test::freshMainWindow();
-}
 
 void TestHandover::badFilesGiveOneMessage_data()
 {
@@ -98,7 +80,7 @@ void TestHandover::badFilesGiveOneMessage()
         App::instance()->openDocuments(test::filePaths(documents));
     }
     QTRY_COMPARE(m_fake.messages().size(), 1);
-    QCOMPARE(m_w->tier(), qint64(21));
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(21));
 
     auto shown = [](const QString &p) {
         QString s = p;
@@ -127,15 +109,15 @@ void TestHandover::withoutAPrivateFolderTheLaunchOpensItsOwnWindow()
     App *app = App::instance();
     m_w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!app->existingMainWindow());
+    QVERIFY(!AppProbe::existingMainWindow(*app));
     test::putFile(path(QStringLiteral("saved.pi")), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^zirvo: XDG_RUNTIME_DIR is not set; running alone"));
     QVERIFY(!app->startSingleInstance({FilePath::fromText(path(QStringLiteral("saved.pi")))}));
-    QTRY_VERIFY(app->existingMainWindow());
-    m_w = app->existingMainWindow();
+    QTRY_VERIFY(AppProbe::existingMainWindow(*app));
+    m_w = AppProbe::existingMainWindow(*app);
     QVERIFY(m_w->isVisible());
-    QCOMPARE(m_w->tier(), qint64(21));
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(21));
 }
 
 void TestHandover::aLaterLaunchBringsTheWindowForward_data()
@@ -176,7 +158,7 @@ void TestHandover::aLaterLaunchBringsTheWindowForward()
     QTRY_VERIFY(!m_w->isMinimized());
     QVERIFY(m_w->isVisible());
     // The document is read on a thread of its own and may come in after the window is up.
-    QTRY_COMPARE(m_w->tier(), withDocument ? qint64(21) : qint64(1));
+    QTRY_COMPARE(Window1Probe::tier(*m_w), withDocument ? qint64(21) : qint64(1));
     // Where the desktop leaves activation to the program; elsewhere the token is the desktop's.
     if (test::programActivatesWindows())
         QVERIFY(QTest::qWaitForWindowActive(m_w));

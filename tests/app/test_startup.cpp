@@ -2,6 +2,7 @@
 // reported and ends start-up with a failure status instead of crossing the event loop.
 #include "app/app.h"
 #include "app/startup.h"
+#include "support/appprobe.h"
 #include "support/zirvotest.h"
 #include "ui/mainwindow/window1.h"
 
@@ -55,8 +56,8 @@ void TestStartup::stepsRunInOrderAndTheLoopEndsWithTheWindow()
         steps << step;
         if (step == StartUpStep::RunEventLoop) {
             QCOMPARE(app->NumWindows, 1);
-            QVERIFY(app->existingMainWindow()->isVisible());
-            QTimer::singleShot(0, app, [app] { app->existingMainWindow()->close(); });
+            QVERIFY(AppProbe::existingMainWindow(*app)->isVisible());
+            QTimer::singleShot(0, app, [app] { AppProbe::existingMainWindow(*app)->close(); });
         }
     });
     QCOMPARE(steps, QList<StartUpStep>({StartUpStep::SetUp, StartUpStep::OpenMainWindow, StartUpStep::RunEventLoop}));
@@ -88,7 +89,7 @@ void TestStartup::exceptionInAStepIsReportedAndEndsStartUp()
     QCOMPARE(status, 1);
     QCOMPARE(steps.last(), failingStep); // nothing after the failing step ran
     QVERIFY2(err.contains("no control named EditField9"), err.constData());
-    if (Window1 *w = app->existingMainWindow()) {
+    if (Window1 *w = AppProbe::existingMainWindow(*app)) {
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -4,7 +4,9 @@
 // with the sources. Runs with LANG, LC_ALL and LANGUAGE set to German (see tests/CMakeLists.txt).
 #include "app/app.h"
 #include "app/translations.h"
+#include "support/appprobe.h"
 #include "support/fakedialogs.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 #include "ui/aboutwindow.h"
 #include "ui/convergence/convergenceforecast.h"
@@ -244,7 +246,7 @@ void TestTranslations::initTestCase()
     // Qt takes the language from the environment itself, with or without that locale installed.
     QCOMPARE(QLocale::system().language(), QLocale::German);
 
-    Windows english = openEveryWindow(App::instance()->dialogs());
+    Windows english = openEveryWindow(AppProbe::dialogs(*App::instance()));
     for (QWidget *w : english.all)
         m_english << textsOf(w);
     m_englishClipped << clippedCaptions(english.main) << clippedCaptions(App::instance()->aboutWindow());
@@ -280,8 +282,8 @@ void TestTranslations::germanCaptionsMenusAndMessages()
     QCOMPARE(App::instance()->helpWindow()->windowTitle(), QStringLiteral("Zirvo-Hilfe"));
     QCOMPARE(App::instance()->aboutWindow()->windowTitle(), QStringLiteral("\u00dcber Zirvo"));
 
-    QCOMPARE(w->menuItems().FileMenu->text(), QStringLiteral("&Datei"));
-    QCOMPARE(w->menuItems().FileSaveAs->text(), QStringLiteral("Speichern unter..."));
+    QCOMPARE(Window1Probe::menuItems(*w).FileMenu->text(), QStringLiteral("&Datei"));
+    QCOMPARE(Window1Probe::menuItems(*w).FileSaveAs->text(), QStringLiteral("Speichern unter..."));
     // Each menu of the bar has its own key letter, and the captions keep their words.
     QStringList bar, letters;
     for (QAction *menu : w->menuBar()->actions()) {
@@ -294,7 +296,7 @@ void TestTranslations::germanCaptionsMenusAndMessages()
                                QStringLiteral("&Hilfe")}));
     letters.removeDuplicates();
     QCOMPARE(letters.size(), 4);
-    QCOMPARE(w->menuItems().AppleHideOptions->text(), QStringLiteral("Optionen ausblenden"));
+    QCOMPARE(Window1Probe::menuItems(*w).AppleHideOptions->text(), QStringLiteral("Optionen ausblenden"));
 
     // Messages: the window's own, and the reason that the file format's code gives.
     QTemporaryDir dir;
@@ -323,7 +325,7 @@ void TestTranslations::qtsOwnTextsAreGerman()
 
 void TestTranslations::nothingIsLeftInEnglish()
 {
-    m_windows = openEveryWindow(App::instance()->dialogs());
+    m_windows = openEveryWindow(AppProbe::dialogs(*App::instance()));
     // The tooltips that follow the display-frequency field, after a change.
     m_windows.main->findChild<QLineEdit *>(QStringLiteral("EditField2"))->setText(QStringLiteral("10"));
     QStringList german;
@@ -345,7 +347,7 @@ void TestTranslations::nothingIsLeftInEnglish()
 void TestTranslations::captionsFitTheirPlaces()
 {
     QVERIFY2(m_englishClipped.isEmpty(), qPrintable(m_englishClipped.join(QStringLiteral(" | "))));
-    m_windows = openEveryWindow(App::instance()->dialogs());
+    m_windows = openEveryWindow(AppProbe::dialogs(*App::instance()));
     // The windows of fixed layout; the Convergence window's layout makes room for its texts.
     const QStringList clipped = clippedCaptions(m_windows.main) + clippedCaptions(App::instance()->aboutWindow());
     QVERIFY2(clipped.isEmpty(), qPrintable(QStringLiteral("clipped: ") + clipped.join(QStringLiteral(" | "))));
@@ -489,7 +491,7 @@ void TestTranslations::convergenceNumbersHaveTheDecimalComma()
 
 void TestTranslations::matchingDecimalsHaveOneName()
 {
-    m_windows = openEveryWindow(App::instance()->dialogs());
+    m_windows = openEveryWindow(AppProbe::dialogs(*App::instance()));
     ConvergenceWindow *c = m_windows.main->convergenceWindow();
     auto *forecast = c->findChild<ConvergenceForecast *>();
     QTRY_VERIFY_WITH_TIMEOUT(forecast->forecast() && !forecast->isWorking(), 10000);

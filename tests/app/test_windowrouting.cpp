@@ -2,6 +2,7 @@
 // again, and Close acting on whichever window is in front, the Convergence window's help too,
 // with no window's own key standing in its way (Qt warns of a key two shortcuts claim, and any
 // such warning fails the test).
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "ui/aboutwindow.h"
@@ -120,7 +121,7 @@ void TestWindowRouting::closeActsOnTheFrontWindow()
 
 void TestWindowRouting::closeActsOnTheConvergenceHelp()
 {
-    m_w->menuItems().CalculateConvergence->trigger();
+    Window1Probe::menuItems(*m_w).CalculateConvergence->trigger();
     ConvergenceWindow *c = m_w->convergenceWindow();
     QVERIFY(test::waitForActive(c));
     test::pressKey(Qt::Key_F1);
@@ -147,9 +148,9 @@ void TestWindowRouting::closeActsOnTheConvergenceHelp()
 void TestWindowRouting::noWindowTakesTheCloseKey()
 {
     // Every window open, the Convergence window's help too.
-    m_w->menuItems().AppleAboutZirvo->trigger();
-    m_w->menuItems().HelpZirvoHelp->trigger();
-    m_w->menuItems().CalculateConvergence->trigger();
+    Window1Probe::menuItems(*m_w).AppleAboutZirvo->trigger();
+    Window1Probe::menuItems(*m_w).HelpZirvoHelp->trigger();
+    Window1Probe::menuItems(*m_w).CalculateConvergence->trigger();
     m_w->convergenceWindow()->showHelp();
     QVERIFY(m_w->convergenceWindow()->helpWindow());
     // Ctrl+W, and the platform's Close key, which is Ctrl+W on Linux desktops (the offscreen
@@ -157,7 +158,7 @@ void TestWindowRouting::noWindowTakesTheCloseKey()
     // itself makes it ambiguous there, and then neither acts.
     QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
     closeKeys << QKeySequence(Qt::CTRL | Qt::Key_W);
-    const QAction *close = m_w->menuItems().FileClose;
+    const QAction *close = Window1Probe::menuItems(*m_w).FileClose;
     QVERIFY(close->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)));
     int windows = 0;
     for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -180,15 +181,15 @@ void TestWindowRouting::noWindowTakesTheCloseKey()
 void TestWindowRouting::bothStayOpenWhileRunning()
 {
     m_w->PushButton1_Action();
-    m_w->menuItems().AppleAboutZirvo->trigger();
-    m_w->menuItems().HelpZirvoHelp->trigger();
-    m_w->menuItems().CalculateConvergence->trigger();
+    Window1Probe::menuItems(*m_w).AppleAboutZirvo->trigger();
+    Window1Probe::menuItems(*m_w).HelpZirvoHelp->trigger();
+    Window1Probe::menuItems(*m_w).CalculateConvergence->trigger();
     QCOMPARE(windowsOf("zirvo::AboutWindow").size(), 1);
     QCOMPARE(windowsOf("zirvo::Window2").size(), 1);
     QCOMPARE(windowsOf("zirvo::ConvergenceWindow").size(), 1);
     m_w->Timer1_Action();
-    QCOMPARE(m_w->tier(), qint64(5));
-    QVERIFY(m_w->isRunning());
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(5));
+    QVERIFY(Window1Probe::isRunning(*m_w));
     m_w->PushButton2_Action();
 }
 

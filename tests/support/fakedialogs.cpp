@@ -1,6 +1,7 @@
 #include "support/fakedialogs.h"
 
 #include "app/app.h"
+#include "support/appprobe.h"
 
 #include <QTest>
 
@@ -63,7 +64,7 @@ void ProgramDialogs::message(QWidget *parent, const QString &text)
 ProgramDialogs &programDialogs()
 {
     // A test main that gave the application other dialogs has no use for this: bad_cast.
-    return dynamic_cast<ProgramDialogs &>(App::instance()->dialogs());
+    return dynamic_cast<ProgramDialogs &>(AppProbe::dialogs(*App::instance()));
 }
 
 } // namespace zirvo::test

@@ -1,6 +1,7 @@
 #include "support/zirvotest.h"
 
 #include "engine/fastloop.h"
+#include "support/appprobe.h"
 
 #include "format/pifile.h"
 
@@ -18,7 +19,7 @@ namespace zirvo::test {
 Window1 *freshMainWindow()
 {
     App *app = App::instance();
-    if (Window1 *old = app->existingMainWindow()) {
+    if (Window1 *old = AppProbe::existingMainWindow(*app)) {
         old->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

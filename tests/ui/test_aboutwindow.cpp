@@ -1,3 +1,4 @@
+#include "support/appprobe.h"
 #include "support/zirvotest.h"
 #include "ui/aboutwindow.h"
 
@@ -84,7 +85,7 @@ AboutWindow *aboutWindow()
 
 AboutPicture &shownPicture()
 {
-    return App::instance()->aboutPicture();
+    return AppProbe::aboutPicture(*App::instance());
 }
 
 } // namespace

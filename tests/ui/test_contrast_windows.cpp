@@ -3,6 +3,7 @@
 // it (3:1 for the little graphics that carry meaning), both when the palette is there from the
 // start and when it changes while the windows are open.
 #include "contrastcheck.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "ui/aboutwindow.h"
@@ -152,7 +153,8 @@ QStringList TestContrastWindows::check(QWidget *window, int *checked)
         failures = c.failures();
         // The window keeps its own white behind its controls, whatever the desktop's colours.
         const QImage image = c.grab();
-        const QPoint corner = main->content()->mapTo(main, QPoint(4, main->content()->height() - 4));
+        const QPoint corner =
+            Window1Probe::content(*main)->mapTo(main, QPoint(4, Window1Probe::content(*main)->height() - 4));
         if (image.pixel(corner) != qRgb(255, 255, 255))
             failures << QStringLiteral("content: not white but %1").arg(QColor(image.pixel(corner)).name());
     }

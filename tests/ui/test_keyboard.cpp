@@ -1,6 +1,7 @@
 // The program from the keyboard and for a screen reader: focus, Copy by the menu's keys, Cut and
 // Undo in other windows, F1, the shared menu at opening, the Convergence window's keys and
 // place, and what screen readers are told.
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "ui/convergence/convergencewindow.h"
@@ -58,10 +59,10 @@ void TestKeyboard::spaceThenSpacePauses()
     auto *pause = test::control<QPushButton>(m_w, QStringLiteral("PushButton2"));
     calculate->setFocus();
     test::pressKey(Qt::Key_Space);
-    QVERIFY(m_w->isRunning());
+    QVERIFY(Window1Probe::isRunning(*m_w));
     QCOMPARE(QApplication::focusWidget(), pause);
     test::pressKey(Qt::Key_Space);
-    QVERIFY(!m_w->isRunning());
+    QVERIFY(!Window1Probe::isRunning(*m_w));
     QCOMPARE(QApplication::focusWidget(), calculate);
     // The menu's key from a focused button hands the focus over the same way.
     test::pressKey(Qt::Key_X, Qt::ControlModifier);
@@ -70,7 +71,7 @@ void TestKeyboard::spaceThenSpacePauses()
     auto *field = test::control(m_w, QStringLiteral("EditField2"));
     field->setFocus();
     test::pressKey(Qt::Key_X, Qt::ControlModifier);
-    QVERIFY(!m_w->isRunning());
+    QVERIFY(!Window1Probe::isRunning(*m_w));
     QCOMPARE(QApplication::focusWidget(), field);
 }
 
@@ -112,7 +113,7 @@ void TestKeyboard::altOpensEachMenu()
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
     // Only the menu opened: nothing ran.
-    QVERIFY(!m_w->isRunning());
+    QVERIFY(!Window1Probe::isRunning(*m_w));
 }
 
 namespace {
@@ -196,8 +197,8 @@ void TestKeyboard::cutAndUndoWorkInOtherWindows()
     QCOMPARE(name->text(), QString());
     test::pressKey(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(name->text(), QStringLiteral("run.pi"));
-    QVERIFY(!m_w->isRunning());
-    QCOMPARE(m_w->tier(), qint64(1));
+    QVERIFY(!Window1Probe::isRunning(*m_w));
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(1));
     // Cut went to the clipboard, and undo left it there.
     const QString cut = QGuiApplication::clipboard()->text(); // before a probe of the clipboard
     ZIRVO_REQUIRE_CLIPBOARD();
@@ -208,11 +209,12 @@ void TestKeyboard::openResetsTheSharedMenu()
 {
     m_w->CalculateCalculate_Action();
     m_w->SpeedFastest_Action();
-    QVERIFY(!m_w->menuItems().CalculateCalculate->isVisible() && m_w->menuItems().SpeedFastest->isChecked());
+    QVERIFY(!Window1Probe::menuItems(*m_w).CalculateCalculate->isVisible() &&
+            Window1Probe::menuItems(*m_w).SpeedFastest->isChecked());
     m_w = test::freshMainWindow(); // the running window closes
-    QVERIFY(m_w->menuItems().CalculateCalculate->isVisible());
-    QVERIFY(!m_w->menuItems().CalculatePause->isVisible());
-    QVERIFY(!m_w->menuItems().SpeedFastest->isChecked());
+    QVERIFY(Window1Probe::menuItems(*m_w).CalculateCalculate->isVisible());
+    QVERIFY(!Window1Probe::menuItems(*m_w).CalculatePause->isVisible());
+    QVERIFY(!Window1Probe::menuItems(*m_w).SpeedFastest->isChecked());
     QVERIFY(!test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1"))->isChecked());
 }
 
@@ -224,7 +226,7 @@ void TestKeyboard::f1OpensHelp()
     QVERIFY(test::waitForActive(help));
     QCOMPARE(QApplication::activeWindow(), help);
     // The menu names the first key.
-    QCOMPARE(m_w->menuItems().HelpZirvoHelp->shortcut(), QKeySequence(QStringLiteral("Ctrl+?")));
+    QCOMPARE(Window1Probe::menuItems(*m_w).HelpZirvoHelp->shortcut(), QKeySequence(QStringLiteral("Ctrl+?")));
     help->close();
 }
 
@@ -235,14 +237,14 @@ void TestKeyboard::runKeysWorkFromTheConvergenceWindow()
     QVERIFY(test::waitForActive(c));
     QCOMPARE(QApplication::activeWindow(), c);
     test::pressKey(Qt::Key_X, Qt::ControlModifier);
-    QVERIFY(m_w->isRunning());
+    QVERIFY(Window1Probe::isRunning(*m_w));
     m_w->Timer1_Action();
     test::pressKey(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(m_w->tier(), qint64(1));
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(1));
     test::pressKey(Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(m_w->menuItems().SpeedFastest->isChecked());
+    QVERIFY(Window1Probe::menuItems(*m_w).SpeedFastest->isChecked());
     test::pressKey(Qt::Key_X, Qt::ControlModifier);
-    QVERIFY(!m_w->isRunning());
+    QVERIFY(!Window1Probe::isRunning(*m_w));
     c->close();
 }
 

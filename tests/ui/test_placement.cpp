@@ -1,17 +1,23 @@
 // Where a window opens beside the main window when the screen is short of room, worked out from
 // rectangles alone: the free room around windows already open, a window that takes less than its
-// minimum rather than cover what must stay in sight, and a window placed clear of several.
+// minimum rather than cover what must stay in sight, and a window placed clear of several; and a
+// new window placed clear of the windows it opens from.
+#include "support/screenplaces.h"
 #include "support/zirvotest.h"
 
 #include "ui/placement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
 #include <algorithm>
+#include <memory>
 
 using namespace zirvo;
+using test::kFrame;
 
 namespace {
-
-const QMargins kFrame(4, 30, 4, 4);
 
 // Rectangles in a fixed order, for comparing lists whatever order they came in.
 QList<QRect> sorted(QList<QRect> rects)
@@ -34,6 +40,8 @@ private slots:
     void shortOfRoom();
     void clearOfOthers_data();
     void clearOfOthers();
+    void newWindowClear_data();
+    void newWindowClear();
 };
 
 void TestPlacement::freeRooms_data()
@@ -166,6 +174,61 @@ void TestPlacement::clearOfOthers()
         QVERIFY2(!framed.intersects(keepClear[1]), "it covers the main window");
     if (!tag.startsWith("over"))
         QVERIFY2(!framed.intersects(beside), "it covers the window beside");
+}
+
+void TestPlacement::newWindowClear_data()
+{
+    // On the screen's free area from its top left; the windows are not shown, so they have no
+    // frames. The new window wants 150x150.
+    QTest::addColumn<QRect>("near");
+    QTest::addColumn<QRect>("main");       // empty: none
+    QTest::addColumn<bool>("mainOverAll"); // the main window as large as the free area, not `main`
+    QTest::addColumn<QRect>("kept");       // what must stay in sight of it, within it; empty: nothing
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("no main window: right of the one it opens from")
+        << QRect(100, 100, 200, 200) << QRect() << false << QRect() << QRect(312, 100, 150, 150);
+    QTest::newRow("the main window on that side: below, clear of both")
+        << QRect(100, 100, 200, 200) << QRect(320, 100, 200, 200) << false << QRect() << QRect(100, 312, 150, 150);
+    // Nowhere clear of the main window: over it, but beside what must stay in sight of it.
+    QTest::newRow("the main window over the screen: clear of its controls")
+        << QRect(330, 0, 200, 200) << QRect() << true << QRect(0, 0, 300, 300) << QRect(542, 0, 150, 150);
+}
+
+void TestPlacement::newWindowClear()
+{
+    QFETCH(QRect, near);
+    QFETCH(QRect, main);
+    QFETCH(bool, mainOverAll);
+    QFETCH(QRect, kept);
+    QFETCH(QRect, expected);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(available.width() >= 800 && available.height() >= 600, "the rows need a screen of 800x600 or more");
+    if (mainOverAll)
+        main = QRect(QPoint(0, 0), available.size());
+    const QPoint origin = available.topLeft();
+    QWidget nearWindow;
+    nearWindow.setGeometry(near.translated(origin));
+    std::unique_ptr<QWidget> mainWindow;
+    if (!main.isEmpty()) {
+        mainWindow = std::make_unique<QWidget>();
+        mainWindow->setGeometry(main.translated(origin));
+        if (!kept.isEmpty()) {
+            auto *field = new QWidget(mainWindow.get());
+            field->setObjectName(QStringLiteral("EditField1"));
+            field->setGeometry(kept.translated(-main.topLeft()));
+        }
+    }
+    QWidget window;
+    WindowSizes sizes;
+    sizes.minimum = QSize(100, 100);
+    sizes.preferred = QSize(150, 150);
+    placeNewWindowClear(&window, &nearWindow, mainWindow.get(), sizes);
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // The compositor places it; it only has the size it wants, as far as the screen goes.
+        QCOMPARE(window.size(), sizes.preferred.boundedTo(available.size()));
+        return;
+    }
+    QCOMPARE(window.geometry(), expected.translated(origin));
 }
 
 ZIRVO_BARE_TEST_MAIN(TestPlacement)

@@ -4,10 +4,8 @@
 
 #include <QAction>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -56,27 +54,9 @@ ConvergenceHelp::ConvergenceHelp(QWidget *convergenceWindow) : QWidget(convergen
 
 void ConvergenceHelp::placeBeside(const QWidget *convergenceWindow, const QWidget *main)
 {
-    const QScreen *screen = convergenceWindow->screen();
-    if (!screen)
-        return;
-    const QRect available = screen->availableGeometry();
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        // The compositor places it.
-        resize(m_sizes.preferred.boundedTo(available.size()));
-        return;
-    }
     // Beside the Convergence window, clear of the main window and of it; else over the
     // Convergence window, but never over what is watched and pressed in the main window.
-    QList<QRect> keepClear;
-    if (main)
-        keepClear << keptInSight(main) << main->frameGeometry();
-    keepClear << convergenceWindow->frameGeometry();
-    keepClear.removeAll(QRect());
-    // Not framed yet: a frame like the Convergence window's.
-    const QMargins frame = frameMargins(convergenceWindow);
-    const QRect r = placeClear(available, keepClear, convergenceWindow->frameGeometry(), frame, m_sizes);
-    resize(r.size());
-    move(r.topLeft() - QPoint(frame.left(), frame.top()));
+    placeNewWindowClear(this, convergenceWindow, main, m_sizes);
 }
 
 void ConvergenceHelp::keyPressEvent(QKeyEvent *event)

@@ -12,6 +12,8 @@ class QKeyEvent;
 
 namespace zirvo {
 
+class ConvergenceHelpProbe;
+
 class ConvergenceHelp : public QWidget {
     Q_OBJECT
 public:
@@ -21,8 +23,6 @@ public:
     // The explanation, one paragraph each, in the language the program speaks.
     static QStringList paragraphs();
 
-    // Its smallest (the text scrolls) and the size it opens at.
-    const WindowSizes &sizes() const { return m_sizes; }
     // Puts it beside the Convergence window before it is shown, where it covers neither that
     // one nor `main` (may be null), as far as the screen allows; never over the main window's
     // value field, buttons, time or count where the screen has any such room.
@@ -35,7 +35,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    WindowSizes m_sizes;
+    friend class ConvergenceHelpProbe;
+
+    WindowSizes m_sizes; // its smallest (the text scrolls) and the size it opens at
 };
 
 } // namespace zirvo

@@ -364,34 +364,9 @@ void Window1::keyPressEvent(QKeyEvent *event)
     QMainWindow::keyPressEvent(event);
 }
 
-int Window1::contentHeight() const
-{
-    return m_content->height();
-}
-
 void Window1::setContentHeight(int height)
 {
     m_content->setFixedSize(kWidth, height);
-}
-
-qint64 Window1::tier() const
-{
-    return m_controller->tier();
-}
-
-QString Window1::ActualPi() const
-{
-    return m_controller->pi().text();
-}
-
-qint64 Window1::CalculationNum() const
-{
-    return m_controller->calculationNum();
-}
-
-bool Window1::isRunning() const
-{
-    return m_controller->isRunning();
 }
 
 void Window1::syncDisplay()

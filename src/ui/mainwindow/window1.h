@@ -11,7 +11,6 @@
 //   window1_convergence.cpp       the Convergence command
 
 #include "control/controller.h"
-#include "engine/clock.h"
 #include "ui/mainwindow/menubar1.h"
 #include "ui/mainwindow/window1controls.h"
 
@@ -27,6 +26,7 @@ namespace zirvo {
 class ConvergenceWindow;
 class Dialogs;
 class FilePath;
+class Window1Probe;
 struct ReadOutcome;
 struct SavedCalculation;
 
@@ -47,33 +47,7 @@ public:
     // scripts, laying out a caption or the field takes a visible pause at every repaint.
     static constexpr int kLongestLine = 4096;
 
-    QWidget *content() const { return m_content; }
-    int contentHeight() const;
     void setContentHeight(int height);
-
-    // The run logic: the calculation state, the thread, Timer1, Timer2 and the clock.
-    Controller &controller() { return *m_controller; }
-    const Controller &controller() const { return *m_controller; }
-
-    // The calculation state, as the controller holds it.
-    qint64 tier() const;
-    QString ActualPi() const;
-    qint64 CalculationNum() const;
-    int oldnum() const { return m_controller->oldnum(); }
-    const ClockFields &clock() const { return m_controller->clock(); }
-    QString seconds() const { return clock().seconds; }
-    QString minutes() const { return clock().minutes; }
-    QString hours() const { return clock().hours; }
-    QString days() const { return clock().days; }
-    bool isRunning() const; // the run state: the Pause button is enabled
-
-    // Clock
-    // Puts clock fields and an elapsed-time caption in place as they are, unchecked: the next
-    // firing of Timer2 counts on from the fields and rebuilds the caption from them.
-    void setClock(const ClockFields &fields, const QString &caption);
-
-    // The menu items, as the application's menu bar holds them.
-    const MenuBar1::Items &menuItems() const { return m_menu; }
 
     // Opening: the initial calculation state and menu items. Run once, by App, after construction.
     void Open();
@@ -150,6 +124,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    friend class Window1Probe;
+
     void Layout(const MenuBar1 &menus);
     void CreateControls();
     void wireHandlers();

@@ -70,9 +70,4 @@ void Window1::Timer2_Action()
     m_controller->clockTick();
 }
 
-void Window1::setClock(const ClockFields &fields, const QString &caption)
-{
-    m_controller->setClock(fields, caption);
-}
-
 } // namespace zirvo

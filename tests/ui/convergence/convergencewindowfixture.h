@@ -4,6 +4,7 @@
 // tearDown() around each test.
 #include "support/bits.h"
 #include "support/controllerprobe.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "analysis/convergencecsv.h"
@@ -86,7 +87,7 @@ protected:
     }
     void setState(qint64 tier, double value)
     {
-        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
+        ControllerProbe::Section s(ControllerProbe::state(Window1Probe::controller(*m_w)));
         s.edit().tier = tier;
         s.edit().pi = PiValue::fromNumber(value);
     }
@@ -142,17 +143,17 @@ inline void ConvergenceWindowFixture::setUp()
     m_dialogs = test::FakeDialogs();
     test::programDialogs().install(&m_dialogs);
     m_w = test::freshMainWindow();
-    m_w->menuItems().CalculateConvergence->trigger();
+    Window1Probe::menuItems(*m_w).CalculateConvergence->trigger();
     m_c = m_w->convergenceWindow();
     QVERIFY(m_c->isVisible());
-    QCOMPARE(m_c->controller(), &m_w->controller());
+    QCOMPARE(m_c->controller(), &Window1Probe::controller(*m_w));
 }
 
 inline void ConvergenceWindowFixture::tearDown()
 {
-    if (m_w->isRunning())
+    if (Window1Probe::isRunning(*m_w))
         m_w->PushButton2_Action();
-    ControllerProbe::thread(m_w->controller())->stopAndWait();
+    ControllerProbe::thread(Window1Probe::controller(*m_w))->stopAndWait();
     if (m_c)
         m_c->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -4,6 +4,8 @@
 // W/s x H/s), so no real screen is needed. The desktop's font is the default one, and at scale 1
 // also the larger one of qt6ct's "darker" scheme (12 points where Qt's default is 9: the font
 // qt6ct hands to Qt when its configuration names none).
+#include "support/screenplaces.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "format/pifile.h"
@@ -27,43 +29,12 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
-#include <cmath>
-
 using namespace zirvo;
+using test::kFrame;
+using test::kLargerFont;
+using test::Where;
 
 namespace {
-
-// The point size of the desktop font that qt6ct gives Qt when its configuration names none.
-constexpr int kLargerFont = 12;
-
-// A window manager's frame: a title bar and thin borders.
-const QMargins kFrame(4, 30, 4, 4);
-
-// Where a person leaves the main window on the screen.
-enum class Where { Centred, Left, Right, Top, Bottom };
-
-QRect mainFrameAt(const QRect &screen, QSize frame, Where where)
-{
-    QRect r(QPoint(0, 0), frame);
-    r.moveCenter(screen.center());
-    switch (where) {
-    case Where::Centred:
-        break;
-    case Where::Left:
-        r.moveLeft(screen.left());
-        break;
-    case Where::Right:
-        r.moveRight(screen.right());
-        break;
-    case Where::Top:
-        r.moveTop(screen.top());
-        break;
-    case Where::Bottom:
-        r.moveBottom(screen.bottom());
-        break;
-    }
-    return r;
-}
 
 // Whether some side of the main window has room for the window's smallest framed size.
 bool roomBeside(const QRect &screen, const QRect &main, QSize smallest)
@@ -115,7 +86,7 @@ private:
     Window1 *m_w = nullptr;
     QPointer<ConvergenceWindow> m_c;
     test::ProgramTranslation m_translation;
-    QFont m_font = QApplication::font(); // the desktop's, as the test started
+    test::DesktopFont m_font;
 };
 
 void TestConvergenceFit::init()
@@ -132,8 +103,7 @@ void TestConvergenceFit::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_translation.reset();
     test::programDialogs().install(nullptr);
-    if (QApplication::font() != m_font)
-        QApplication::setFont(m_font);
+    m_font.reset();
 }
 
 // Opens the Convergence window in that language ("en" the texts as written).
@@ -141,7 +111,7 @@ void TestConvergenceFit::open(const QString &language)
 {
     if (language != QLatin1String("en"))
         QVERIFY2(m_translation.install(language, QStringLiteral(ZIRVO_TRANSLATIONS_DIR)), qPrintable(language));
-    m_w->menuItems().CalculateConvergence->trigger();
+    Window1Probe::menuItems(*m_w).CalculateConvergence->trigger();
     m_c = m_w->convergenceWindow();
     QVERIFY(m_c && m_c->isVisible());
 }
@@ -252,7 +222,6 @@ void TestConvergenceFit::fitsTheScreen_data()
     QTest::addColumn<QSize>("screen"); // in logical pixels
     QTest::addColumn<int>("where");
     QTest::addColumn<int>("points"); // the desktop's font; 0: Qt's default
-    const QSize screens[] = {{1366, 768}, {1280, 1024}, {1920, 1080}, {2560, 1440}};
     const double scales[] = {1, 1.25, 1.5, 2};
     const std::pair<Where, const char *> places[] = {{Where::Centred, "centred"},
                                                      {Where::Left, "left"},
@@ -260,9 +229,9 @@ void TestConvergenceFit::fitsTheScreen_data()
                                                      {Where::Top, "top"},
                                                      {Where::Bottom, "bottom"}};
     for (const char *language : {"en", "de"}) {
-        for (QSize s : screens) {
+        for (QSize s : test::kCommonScreens) {
             for (double scale : scales) {
-                const QSize logical(int(std::floor(s.width() / scale)), int(std::floor(s.height() / scale)));
+                const QSize logical = test::logicalScreen(s, scale);
                 for (const auto &[where, name] : places) {
                     QTest::addRow("%s %dx%d at %g, %s", language, s.width(), s.height(), scale, name)
                         << QString::fromLatin1(language) << logical << int(where) << 0;
@@ -283,18 +252,15 @@ void TestConvergenceFit::fitsTheScreen()
     QFETCH(int, points);
     if (points) {
         // The main window is made anew in that font, as it opens on such a desktop.
-        QFont font = m_font;
-        font.setPointSize(points);
-        QApplication::setFont(font);
+        m_font.setPointSize(points);
         m_w = test::freshMainWindow();
     }
     open(language);
     loadLongReadouts();
     const QRect available(QPoint(0, 0), screen);
-    const QRect main = mainFrameAt(available, m_w->frameGeometry().size().grownBy(kFrame), Where(where));
+    const QRect main = test::mainFrameAt(available, m_w, Where(where));
     // What must stay in sight of it, where that lies in the main window moved there.
-    const QRect keep =
-        keptInSight(m_w).translated(main.topLeft() + QPoint(kFrame.left(), kFrame.top()) - m_w->geometry().topLeft());
+    const QRect keep = test::keptInSightAt(m_w, main);
     QVERIFY(!keep.isEmpty() && main.contains(keep));
     const WindowSizes sizes = m_c->sizes();
     const QRect r = placeBeside(available, main, kFrame, sizes, keep);

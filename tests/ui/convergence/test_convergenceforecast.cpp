@@ -7,6 +7,7 @@
 #include "analysis/runsummary.h"
 #include "engine/numtext.h"
 #include "support/seriesreference.h"
+#include "support/window1probe.h"
 #include "ui/convergence/convergenceforecast.h"
 
 #include <QClipboard>
@@ -76,7 +77,7 @@ void TestConvergenceForecast::showsTheForecastOfALoadedState()
     }
     load(tier, text);
     QVERIFY(shown());
-    const double value = m_w->controller().pi().value;
+    const double value = Window1Probe::controller(*m_w).pi().value;
     const Forecast expected = forecastRun(tier, value, ConvergenceForecast::kPointsPerDecade);
     QVERIFY(!expected.points.empty());
 
@@ -102,7 +103,7 @@ void TestConvergenceForecast::showsTheForecastOfALoadedState()
     QVERIFY2(best.contains(scientificText(expected.best->error, 2)), qPrintable(best));
     QVERIFY2(best.contains(ConvergenceForecast::aboutTermsText(expected.best->terms)), qPrintable(best));
     const QString overtakes = labelText("DriftOvertakes");
-    if (!m_w->controller().fromStart())
+    if (!Window1Probe::controller(*m_w).fromStart())
         QVERIFY2(overtakes.contains(QLatin1String("not reached from the start")), qPrintable(overtakes));
     else if (expected.driftOvertakes)
         QVERIFY2(overtakes.contains(ConvergenceForecast::aboutTermsText(expected.driftOvertakes->terms)),
@@ -177,11 +178,11 @@ void TestConvergenceForecast::saysWhenOnlyWhileRunning()
     for (int i = 0; i < ConvergenceForecast::kShownRows; ++i)
         QVERIFY2(times.contains(cellText(i, 4)), qPrintable(cellText(i, 4)));
     // Passed points go: the first row is always ahead of the state in place.
-    QVERIFY(forecast()->rows().front().tier > m_w->controller().tier());
+    QVERIFY(forecast()->rows().front().tier > Window1Probe::controller(*m_w).tier());
     m_w->PushButton2_Action();
     QTRY_COMPARE_WITH_TIMEOUT(cellText(0, 4), QStringLiteral("\u2014"), 5000);
     QVERIFY(shown());
-    QVERIFY(forecast()->rows().front().tier > m_w->controller().tier());
+    QVERIFY(forecast()->rows().front().tier > Window1Probe::controller(*m_w).tier());
 }
 
 void TestConvergenceForecast::copiesEveryPointAhead()
@@ -215,7 +216,7 @@ void TestConvergenceForecast::summaryIsTheWholeRuns()
         test::SeriesReference series;
         series.advanceTo(2 * terms - 1 - (2 * terms - 2) % 4);
         load(series.tier(), piText(series.value()));
-        QVERIFY(m_w->controller().fromStart());
+        QVERIFY(Window1Probe::controller(*m_w).fromStart());
         QVERIFY(shown());
         QTRY_VERIFY(labelText("BestError").contains(ConvergenceForecast::aboutTermsText(bestTerms)));
         notes << labelText("BestError") + u'|' + labelText("DriftOvertakes");

@@ -2,6 +2,9 @@
 // only brings it up; it opens where it covers neither the main window's value field, buttons,
 // time and count nor, where the screen has room, either window, at the default desktop font and
 // at qt6ct's larger one (12 points where Qt's default is 9), on the screens people have.
+#include "support/convergencehelpprobe.h"
+#include "support/screenplaces.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "ui/convergence/convergencehelp.h"
@@ -14,14 +17,12 @@
 #include <QRegularExpression>
 #include <QScreen>
 
-#include <cmath>
-
 using namespace zirvo;
+using test::kFrame;
+using test::kLargerFont;
+using test::Where;
 
 namespace {
-
-const QMargins kFrame(4, 30, 4, 4);
-constexpr int kLargerFont = 12;
 
 enum class Press { Button, Key, ShiftedKey, KeyInHelp, F1 };
 
@@ -41,10 +42,12 @@ private slots:
 
 private:
     void openConvergence();
+    // The help, opened from a Convergence window opened for it; null when either did not open.
+    ConvergenceHelp *openHelp();
 
     Window1 *m_w = nullptr;
     QPointer<ConvergenceWindow> m_c;
-    QFont m_font = QApplication::font();
+    test::DesktopFont m_font;
 };
 
 void TestConvergenceHelp::init()
@@ -59,16 +62,24 @@ void TestConvergenceHelp::cleanup()
     if (m_c)
         m_c->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (QApplication::font() != m_font)
-        QApplication::setFont(m_font);
+    m_font.reset();
 }
 
 void TestConvergenceHelp::openConvergence()
 {
-    m_w->menuItems().CalculateConvergence->trigger();
+    Window1Probe::menuItems(*m_w).CalculateConvergence->trigger();
     m_c = m_w->convergenceWindow();
     QVERIFY(m_c && test::waitForActive(m_c));
     QTRY_COMPARE(QApplication::activeWindow(), m_c.data());
+}
+
+ConvergenceHelp *TestConvergenceHelp::openHelp()
+{
+    openConvergence();
+    if (QTest::currentTestFailed())
+        return nullptr;
+    m_c->showHelp();
+    return qobject_cast<ConvergenceHelp *>(m_c->helpWindow());
 }
 
 void TestConvergenceHelp::questionMarkOpensAndCloses_data()
@@ -140,20 +151,16 @@ void TestConvergenceHelp::questionMarkOpensAndCloses()
 
 void TestConvergenceHelp::opensWherePlacementSays()
 {
-    openConvergence();
-    if (QTest::currentTestFailed())
-        return;
-    m_c->showHelp();
-    auto *help = qobject_cast<ConvergenceHelp *>(m_c->helpWindow());
+    ConvergenceHelp *help = openHelp();
     QVERIFY(help);
     const QRect available = m_c->screen()->availableGeometry();
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         // The compositor places it; it only has the size it wants, as far as the screen goes.
-        QCOMPARE(help->size(), help->sizes().preferred.boundedTo(available.size()));
+        QCOMPARE(help->size(), ConvergenceHelpProbe::sizes(*help).preferred.boundedTo(available.size()));
         return;
     }
     const QRect expected = placeClear(available, {keptInSight(m_w), m_w->frameGeometry(), m_c->frameGeometry()},
-                                      m_c->frameGeometry(), frameMargins(m_c), help->sizes());
+                                      m_c->frameGeometry(), frameMargins(m_c), ConvergenceHelpProbe::sizes(*help));
     QCOMPARE(help->geometry(), expected);
     QVERIFY(!help->frameGeometry().intersects(keptInSight(m_w)));
 }
@@ -164,10 +171,9 @@ void TestConvergenceHelp::clearOfTheMainWindow_data()
     QTest::addColumn<double>("scale");
     QTest::addColumn<int>("points"); // the desktop's font; 0: Qt's default
     QTest::addColumn<int>("where");  // the main window: centred, against the left or the right edge
-    const QSize screens[] = {{1366, 768}, {1280, 1024}, {1920, 1080}, {2560, 1440}};
-    for (QSize s : screens) {
+    for (QSize s : test::kCommonScreens) {
         for (double scale : {1.0, 1.5}) {
-            const QSize logical(int(std::floor(s.width() / scale)), int(std::floor(s.height() / scale)));
+            const QSize logical = test::logicalScreen(s, scale);
             for (int points : {0, kLargerFont}) {
                 for (int where : {0, 1, 2}) {
                     QTest::addRow("%dx%d at %g, %s, %s", s.width(), s.height(), scale,
@@ -189,30 +195,19 @@ void TestConvergenceHelp::clearOfTheMainWindow()
     QFETCH(int, points);
     QFETCH(int, where);
     if (points) {
-        QFont font = m_font;
-        font.setPointSize(points);
-        QApplication::setFont(font);
+        m_font.setPointSize(points);
         m_w = test::freshMainWindow();
     }
-    openConvergence();
-    if (QTest::currentTestFailed())
-        return;
-    m_c->showHelp();
-    auto *help = qobject_cast<ConvergenceHelp *>(m_c->helpWindow());
+    ConvergenceHelp *help = openHelp();
     QVERIFY(help);
 
     // The main window where a person left it, framed as a window manager frames it.
     const QRect available(QPoint(0, 0), screen);
-    QRect main(QPoint(0, 0), m_w->frameGeometry().size().grownBy(kFrame));
-    main.moveCenter(available.center());
-    if (where == 1)
-        main.moveLeft(0);
-    else if (where == 2)
-        main.moveRight(available.right());
-    const QRect keep =
-        keptInSight(m_w).translated(main.topLeft() + QPoint(kFrame.left(), kFrame.top()) - m_w->geometry().topLeft());
+    const QRect main = test::mainFrameAt(available, m_w, Where(where));
+    const QRect keep = test::keptInSightAt(m_w, main);
     const QRect convergence = placeBeside(available, main, kFrame, m_c->sizes(), keep).marginsAdded(kFrame);
-    const QRect r = placeClear(available, {keep, main, convergence}, convergence, kFrame, help->sizes());
+    const QRect r =
+        placeClear(available, {keep, main, convergence}, convergence, kFrame, ConvergenceHelpProbe::sizes(*help));
     const QRect framed = r.marginsAdded(kFrame);
     const QString what = QStringLiteral(" (main %1,%2 %3x%4, Convergence %5,%6 %7x%8, help %9,%10 %11x%12)")
                              .arg(main.x())
@@ -228,7 +223,8 @@ void TestConvergenceHelp::clearOfTheMainWindow()
                              .arg(framed.width())
                              .arg(framed.height());
     QVERIFY2(available.contains(framed), qPrintable(QStringLiteral("off the screen") + what));
-    QVERIFY2(r.width() >= help->sizes().minimum.width() && r.height() >= help->sizes().minimum.height(),
+    QVERIFY2(r.width() >= ConvergenceHelpProbe::sizes(*help).minimum.width() &&
+                 r.height() >= ConvergenceHelpProbe::sizes(*help).minimum.height(),
              qPrintable(what));
     QVERIFY2(!framed.intersects(keep), qPrintable(QStringLiteral("it covers the main window's controls") + what));
     // At scale 1 it covers none of the main window; with that centred, there is room for all

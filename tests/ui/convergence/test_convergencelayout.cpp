@@ -2,6 +2,8 @@
 // test for each scale; see tests/CMakeLists.txt), in English and German: its tooltips are shown
 // wrapped at a readable width, a readouts area that scrolls ends under a whole line and shows
 // every forecast row whole when scrolled down, and the forecast's columns keep an em apart.
+#include "support/screenplaces.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "ui/convergence/convergenceforecast.h"
@@ -17,13 +19,11 @@
 #include <QToolTip>
 #include <QTranslator>
 
-#include <cmath>
-
 using namespace zirvo;
+using test::kFrame;
+using test::Where;
 
 namespace {
-
-const QMargins kFrame(4, 30, 4, 4);
 
 double environmentScale()
 {
@@ -112,7 +112,7 @@ void TestConvergenceLayout::open(const QString &language)
 {
     if (language != QLatin1String("en"))
         QVERIFY2(m_translation.install(language, QStringLiteral(ZIRVO_TRANSLATIONS_DIR)), qPrintable(language));
-    m_w->menuItems().CalculateConvergence->trigger();
+    Window1Probe::menuItems(*m_w).CalculateConvergence->trigger();
     m_c = m_w->convergenceWindow();
     QVERIFY(m_c && m_c->isVisible());
     test::loadThroughFile(m_w, m_dir.filePath(QStringLiteral("long.pi")), 2000000000001,
@@ -197,8 +197,8 @@ void TestConvergenceLayout::rowsWholeAndApart_data()
     QTest::addColumn<int>("where");    // 0 centred, 1 against the left edge, 2 the right, 3 the top
     const double scale = environmentScale();
     for (const char *language : {"en", "de"}) {
-        for (QSize s : {QSize(1366, 768), QSize(1280, 1024), QSize(1920, 1080), QSize(2560, 1440)}) {
-            const QSize logical(int(std::floor(s.width() / scale)), int(std::floor(s.height() / scale)));
+        for (QSize s : test::kCommonScreens) {
+            const QSize logical = test::logicalScreen(s, scale);
             for (int where = 0; where < 4; ++where)
                 QTest::addRow("%s %dx%d at %g, place %d", language, s.width(), s.height(), scale, where)
                     << QString::fromLatin1(language) << logical << where;
@@ -215,14 +215,7 @@ void TestConvergenceLayout::rowsWholeAndApart()
     if (QTest::currentTestFailed())
         return;
     const QRect available(QPoint(0, 0), screen);
-    QRect main(QPoint(0, 0), m_w->frameGeometry().size().grownBy(kFrame));
-    main.moveCenter(available.center());
-    if (where == 1)
-        main.moveLeft(0);
-    else if (where == 2)
-        main.moveRight(available.right());
-    else if (where == 3)
-        main.moveTop(0);
+    const QRect main = test::mainFrameAt(available, m_w, Where(where));
     const QRect r = placeBeside(available, main, kFrame, m_c->sizes());
     m_c->resize(r.size());
     QCoreApplication::processEvents();

@@ -39,7 +39,7 @@ void TestConvergenceChartOfTheRun::extremeValuesStillPlot()
     settle();
     // The state alone, or, from the start, with the run's states before it.
     QCOMPARE(m_c->chartPointCount(), int(m_c->samples().size()));
-    QCOMPARE(m_c->samples().size() > 1, m_w->controller().fromStart() && tier > 1);
+    QCOMPARE(m_c->samples().size() > 1, Window1Probe::controller(*m_w).fromStart() && tier > 1);
     m_c->grab(); // the chart paints with what it was given
 }
 
@@ -171,7 +171,7 @@ void TestConvergenceChartOfTheRun::axesAreLabelledOverAnySpan()
     settle();
     // The state alone, or, from the start, with the run's states before it.
     QCOMPARE(m_c->chartPointCount(), int(m_c->samples().size()));
-    QCOMPARE(m_c->samples().size() > 1, m_w->controller().fromStart() && tier > 1);
+    QCOMPARE(m_c->samples().size() > 1, Window1Probe::controller(*m_w).fromStart() && tier > 1);
     for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
         const LogAxis &axis = o == Qt::Horizontal ? m_c->xAxis() : m_c->yAxis();
         const QStringList labels = m_c->axisLabels(o);

@@ -107,7 +107,7 @@ void TestConvergenceReadouts::exactReadouts()
     QFETCH(QString, text);
     QFETCH(bool, fromStart);
     load(tier, text);
-    QCOMPARE(m_w->controller().fromStart(), fromStart);
+    QCOMPARE(Window1Probe::controller(*m_w).fromStart(), fromStart);
     const double value = textToNumber(text);
     const qint64 terms = *termsSummed(tier);
     const std::optional<ExactSum> exact = exactPartialSum(terms);
@@ -148,15 +148,15 @@ void TestConvergenceReadouts::driftOfAPacedRunFromTheStart()
     test::control<QSlider>(m_w, QStringLiteral("Slider1"))->setValue(1);
     m_w->PushButton1_Action();
     settle();
-    QTRY_VERIFY_WITH_TIMEOUT(*termsSummed(m_w->tier()) > 2000, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(*termsSummed(Window1Probe::tier(*m_w)) > 2000, 10000);
     m_w->PushButton2_Action();
     settle();
-    const qint64 tier = m_w->tier();
+    const qint64 tier = Window1Probe::tier(*m_w);
     const qint64 terms = *termsSummed(tier);
     // The paced run is the series from the start, bit for bit.
     const auto [replayedTier, replayedValue] = replayed((tier - 1) / 4);
     QCOMPARE(replayedTier, tier);
-    const double value = textToNumber(m_w->ActualPi());
+    const double value = textToNumber(Window1Probe::ActualPi(*m_w));
     QVERIFY(std::memcmp(&value, &replayedValue, sizeof value) == 0);
     const std::optional<double> drift = roundingDrift(value, terms);
     QVERIFY(drift && *drift != 0);

@@ -52,19 +52,19 @@ void TestConvergenceSampling::followsAFastestRunAndFreezesOnPause()
 
     m_w->PushButton2_Action();
     settle();
-    QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
+    QTRY_VERIFY(!ControllerProbe::thread(Window1Probe::controller(*m_w))->isRunning());
     settle();
     // Paused, the rate the run had, as the last run's.
     const QString rate = readout("TermsPerSecond");
     QVERIFY2(rate.endsWith(QStringLiteral(" (last run)")), qPrintable(rate));
     QVERIFY2(rate.section(u' ', 0, 0).remove(QChar(0x202F)).toLongLong() > 0, qPrintable(rate));
     // The last sample is the state the pause left, and nothing moves after it.
-    const qint64 tier = m_w->tier();
-    const auto revision = m_w->controller().samples().revision();
+    const qint64 tier = Window1Probe::tier(*m_w);
+    const auto revision = Window1Probe::controller(*m_w).samples().revision();
     QCOMPARE(double(m_c->samples().back().terms), double(*termsSummed(tier)));
     QCOMPARE(readout("TermsSummed").remove(QChar(0x202F)), QString::number(*termsSummed(tier)));
     QTest::qWait(100);
-    QCOMPARE(m_w->controller().samples().revision(), revision);
+    QCOMPARE(Window1Probe::controller(*m_w).samples().revision(), revision);
     errorLineDrawsTheSamples();
     // A new calculation has had no run.
     test::control<QPushButton>(m_w, QStringLiteral("PushButton3"))->click();
@@ -87,19 +87,19 @@ void TestConvergenceSampling::followsAPacedRun()
         const double x = double(q.terms);
         QVERIFY2(std::fabs(piError(q.value) * x - 1) < 0.01 || x < 10, qPrintable(QString::number(x)));
     }
-    QCOMPARE(double(p.back().terms), double(*termsSummed(m_w->tier())));
+    QCOMPARE(double(p.back().terms), double(*termsSummed(Window1Probe::tier(*m_w))));
 }
 
 void TestConvergenceSampling::followsTheDisplayWhilePaused()
 {
     // Paused, the sampler is off; each step the main window shows, this window shows too.
-    QVERIFY(!m_w->isRunning());
+    QVERIFY(!Window1Probe::isRunning(*m_w));
     for (int i = 1; i <= 3; ++i) {
         m_w->Timer1_Action(); // at the display frequency 2: EditField1 is written every step
-        const qint64 terms = *termsSummed(m_w->tier());
+        const qint64 terms = *termsSummed(Window1Probe::tier(*m_w));
         QCOMPARE(readout("TermsSummed"), QString::number(terms));
         QCOMPARE(double(m_c->samples().back().terms), double(terms));
-        QCOMPARE(piError(m_c->samples().back().value), piError(textToNumber(m_w->ActualPi())));
+        QCOMPARE(piError(m_c->samples().back().value), piError(textToNumber(Window1Probe::ActualPi(*m_w))));
     }
     QVERIFY(!m_c->sampler().isActive());
 }
@@ -131,7 +131,7 @@ void TestConvergenceSampling::readoutsAreSpokenAtMostOnceASecond()
 
     m_w->PushButton2_Action();
     settle();
-    QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
+    QTRY_VERIFY(!ControllerProbe::thread(Window1Probe::controller(*m_w))->isRunning());
     QTRY_COMPARE(terms->accessibleName(), terms->text());
 }
 
@@ -180,14 +180,14 @@ void TestConvergenceSampling::showsTheRunFromBeforeItOpened()
     QVERIFY(!m_c);
     test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1"))->setChecked(true);
     m_w->PushButton1_Action();
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->controller().samples().samples().size() >= 10, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(*termsSummed(m_w->tier()) > 100000, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Window1Probe::controller(*m_w).samples().samples().size() >= 10, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(*termsSummed(Window1Probe::tier(*m_w)) > 100000, 10000);
     m_w->PushButton2_Action();
-    QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
+    QTRY_VERIFY(!ControllerProbe::thread(Window1Probe::controller(*m_w))->isRunning());
     settle();
-    const qint64 terms = *termsSummed(m_w->tier());
+    const qint64 terms = *termsSummed(Window1Probe::tier(*m_w));
 
-    m_w->menuItems().CalculateConvergence->trigger();
+    Window1Probe::menuItems(*m_w).CalculateConvergence->trigger();
     m_c = m_w->convergenceWindow();
     settle();
     const auto &samples = m_c->samples();

@@ -3,6 +3,7 @@
 // name, and how it looks paused or running. A test class derives from it besides QObject and
 // calls setUp() and tearDown() around each test.
 #include "support/controllerprobe.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "engine/numtext.h"
@@ -56,7 +57,7 @@ inline void RunCommandsFixture::setUp()
 // with its Calculate item hidden.
 inline void RunCommandsFixture::tearDown()
 {
-    if (m_w->isRunning())
+    if (Window1Probe::isRunning(*m_w))
         m_w->PushButton2_Action();
 }
 
@@ -70,20 +71,20 @@ inline QString RunCommandsFixture::text(const char *name) const
 inline void RunCommandsFixture::verifyLook(bool running)
 {
     const bool fastest = c<QCheckBox>("CheckBox1")->isChecked();
-    QCOMPARE(m_w->isRunning(), running);
+    QCOMPARE(Window1Probe::isRunning(*m_w), running);
     QCOMPARE(c("PushButton1")->isEnabled(), !running);
     QCOMPARE(c("PushButton2")->isEnabled(), running);
     auto *busy = c<ChasingArrows>("ChasingArrows1");
     QCOMPARE(busy->isVisible(), running);
     QCOMPARE(busy->isAnimating(), running);
-    QCOMPARE(m_w->menuItems().CalculateCalculate->isVisible(), !running);
-    QCOMPARE(m_w->menuItems().CalculatePause->isVisible(), running);
-    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->isActive(), running && !fastest);
-    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), c<QSlider>("Slider1")->value());
-    QCOMPARE(ControllerProbe::clockTimer(m_w->controller())->isActive(), running);
-    QCOMPARE(ControllerProbe::clockTimer(m_w->controller())->interval(), 1000);
+    QCOMPARE(Window1Probe::menuItems(*m_w).CalculateCalculate->isVisible(), !running);
+    QCOMPARE(Window1Probe::menuItems(*m_w).CalculatePause->isVisible(), running);
+    QCOMPARE(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive(), running && !fastest);
+    QCOMPARE(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->interval(), c<QSlider>("Slider1")->value());
+    QCOMPARE(ControllerProbe::clockTimer(Window1Probe::controller(*m_w))->isActive(), running);
+    QCOMPARE(ControllerProbe::clockTimer(Window1Probe::controller(*m_w))->interval(), 1000);
     if (running)
-        QCOMPARE(ControllerProbe::thread(m_w->controller())->isRunning(), fastest);
+        QCOMPARE(ControllerProbe::thread(Window1Probe::controller(*m_w))->isRunning(), fastest);
 }
 
 } // namespace zirvo::test

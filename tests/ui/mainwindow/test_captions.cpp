@@ -1,6 +1,7 @@
 // The term captions at every count a run can reach: each shows its own number in its fixed
 // rectangle, whole or in the compact form, and never a number cut short.
 #include "support/controllerprobe.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "engine/calculation.h"
@@ -22,7 +23,7 @@ private:
     void showTier(qint64 tier)
     {
         {
-            ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
+            ControllerProbe::Section s(ControllerProbe::state(Window1Probe::controller(*m_w)));
             s.edit().tier = tier;
         }
         m_w->syncDisplay();

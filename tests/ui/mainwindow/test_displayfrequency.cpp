@@ -1,6 +1,7 @@
 // The display-frequency field and its little arrows: the count restarts and the four help tags
 // follow every change, typed or stepped; the arrows keep the value between 2 and 1000.
 #include "support/controllerprobe.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "ui/widgets/littlearrows.h"
@@ -29,7 +30,7 @@ private:
     QLineEdit *field() const { return test::control<QLineEdit>(m_w, QStringLiteral("EditField2")); }
     void setCount(qint64 count)
     {
-        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
+        ControllerProbe::Section s(ControllerProbe::state(Window1Probe::controller(*m_w)));
         s.edit().calculationNum = count;
     }
     void checkTags(const QString &frequency)
@@ -68,14 +69,14 @@ void TestDisplayFrequency::typing()
     field()->setFocus();
     field()->selectAll();
     QTest::keyClick(field(), Qt::Key_Backspace);
-    QCOMPARE(m_w->CalculationNum(), qint64(0));
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(0));
     checkTags(QString());
     QVERIFY(field()->toolTip().contains(QLatin1String("every  calculations")));
 
     setCount(42);
     QTest::keyClicks(field(), keys);
     QCOMPARE(field()->text(), text);
-    QCOMPARE(m_w->CalculationNum(), keys.isEmpty() ? qint64(42) : qint64(0));
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), keys.isEmpty() ? qint64(42) : qint64(0));
     checkTags(text);
 }
 
@@ -129,7 +130,7 @@ void TestDisplayFrequency::arrows()
         expectedTags << frequencyTag(t);
     QCOMPARE(tagsSeen, expectedTags);
     checkTags(texts.last());
-    QCOMPARE(m_w->CalculationNum(), qint64(0));
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(0));
 }
 
 void TestDisplayFrequency::countRestartsFromTheChange()
@@ -140,20 +141,20 @@ void TestDisplayFrequency::countRestartsFromTheChange()
     QTest::mouseClick(test::control<QWidget>(m_w, QStringLiteral("PushButton1")), Qt::LeftButton);
     for (int i = 0; i < 4; ++i)
         m_w->Timer1_Action();
-    QCOMPARE(m_w->CalculationNum(), qint64(2));
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(2));
     const QString shown = test::control<QLineEdit>(m_w, QStringLiteral("EditField1"))->text();
     QTest::mouseClick(test::control<LittleArrows>(m_w, QStringLiteral("LittleArrows1"))->upButton(), Qt::LeftButton);
     QCOMPARE(field()->text(), QStringLiteral("7"));
     QTest::mouseClick(test::control<LittleArrows>(m_w, QStringLiteral("LittleArrows1"))->downButton(), Qt::LeftButton);
     QCOMPARE(field()->text(), QStringLiteral("5"));
     field()->setText(QStringLiteral("6"));
-    QCOMPARE(m_w->CalculationNum(), qint64(0));
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(0));
     m_w->Timer1_Action();
     m_w->Timer1_Action();
     QCOMPARE(test::control<QLineEdit>(m_w, QStringLiteral("EditField1"))->text(), shown);
     m_w->Timer1_Action();
-    QCOMPARE(m_w->CalculationNum(), qint64(0));
-    QCOMPARE(test::control<QLineEdit>(m_w, QStringLiteral("EditField1"))->text(), m_w->ActualPi());
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(0));
+    QCOMPARE(test::control<QLineEdit>(m_w, QStringLiteral("EditField1"))->text(), Window1Probe::ActualPi(*m_w));
     QTest::mouseClick(test::control<QWidget>(m_w, QStringLiteral("PushButton2")), Qt::LeftButton);
 }
 

@@ -1,7 +1,9 @@
 // The fastest-mode thread behind a real window: what the window shows after its passes, how Pause,
 // the switch, Start Over and closing end or redirect it, and rapid toggling.
+#include "support/appprobe.h"
 #include "support/calculationloop.h"
 #include "support/controllerprobe.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "engine/calculation.h"
@@ -50,7 +52,10 @@ private:
     bool runFastest();
     // Waits for the thread to end and for the window's refresh that follows.
     bool waitForEnd();
-    std::int64_t published() const { return ControllerProbe::thread(m_w->controller())->passesPublished(); }
+    std::int64_t published() const
+    {
+        return ControllerProbe::thread(Window1Probe::controller(*m_w))->passesPublished();
+    }
 
     Window1 *m_w = nullptr;
 };
@@ -59,32 +64,33 @@ void TestFastest::init()
 {
     m_w = test::freshMainWindow();
     // The menu bar outlives the windows of earlier tests; a new window starts without the mark.
-    m_w->menuItems().SpeedFastest->setChecked(false);
+    Window1Probe::menuItems(*m_w).SpeedFastest->setChecked(false);
 }
 
 bool TestFastest::runFastest()
 {
     fastest()->click();
     QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
-    if (!ControllerProbe::thread(m_w->controller())->isRunning())
+    if (!ControllerProbe::thread(Window1Probe::controller(*m_w))->isRunning())
         return false;
     return QTest::qWaitFor([this] { return published() > 4 * Calculate::kBatch; }, 10000);
 }
 
 bool TestFastest::waitForEnd()
 {
-    if (!ControllerProbe::thread(m_w->controller())->wait(10000))
+    if (!ControllerProbe::thread(Window1Probe::controller(*m_w))->wait(10000))
         return false;
     // The thread's end reaches the controller as a queued call: deliver it.
-    QCoreApplication::sendPostedEvents(&m_w->controller());
+    QCoreApplication::sendPostedEvents(&Window1Probe::controller(*m_w));
     return true;
 }
 
 void TestFastest::fiftyPassesFromAFreshWindow()
 {
-    ControllerProbe::thread(m_w->controller())->setPassBudget(50);
+    ControllerProbe::thread(Window1Probe::controller(*m_w))->setPassBudget(50);
     fastest()->click();
-    QVERIFY(!ControllerProbe::thread(m_w->controller())->isRunning()); // switched on while paused: nothing starts
+    QVERIFY(!ControllerProbe::thread(Window1Probe::controller(*m_w))
+                 ->isRunning()); // switched on while paused: nothing starts
     QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
     QVERIFY(waitForEnd());
 
@@ -95,10 +101,10 @@ void TestFastest::fiftyPassesFromAFreshWindow()
     QCOMPARE(published(), qint64(50));
     QCOMPARE(text("StaticText12"), QStringLiteral("101"));
     QCOMPARE(text("StaticText7"), QStringLiteral("1/201"));
-    QCOMPARE(m_w->CalculationNum(), qint64(0));
-    QCOMPARE(m_w->tier(), qint64(201));
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(0));
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(201));
     QCOMPARE(text("EditField1"), piText(v));
-    QCOMPARE(m_w->ActualPi(), piText(v));
+    QCOMPARE(Window1Probe::ActualPi(*m_w), piText(v));
     QVERIFY(text("EditField1").startsWith(QLatin1String("3.151493401070")));
 }
 
@@ -110,53 +116,53 @@ void TestFastest::pauseEndsWithoutAnotherPass()
     std::int64_t passes;
     {
         // Held across the click: the state seen here is the one the loop last published.
-        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
+        ControllerProbe::Section s(ControllerProbe::state(Window1Probe::controller(*m_w)));
         tier = s->tier;
         pi = s->pi.text();
         shown = s->display.text();
         passes = published();
         QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
-        QVERIFY(!ControllerProbe::clockTimer(m_w->controller())->isActive());
+        QVERIFY(!ControllerProbe::clockTimer(Window1Probe::controller(*m_w))->isActive());
         // The window shows the last pass as soon as Pause returns, before the thread has ended.
         QCOMPARE(text("StaticText7"), QStringLiteral("1/") + QString::number(tier));
         QCOMPARE(text("EditField1"), shown);
     }
     QVERIFY(waitForEnd());
     QCOMPARE(published(), passes);
-    QCOMPARE(m_w->tier(), tier);
-    QCOMPARE(m_w->ActualPi(), pi);
+    QCOMPARE(Window1Probe::tier(*m_w), tier);
+    QCOMPARE(Window1Probe::ActualPi(*m_w), pi);
     QCOMPARE(text("StaticText7"), QStringLiteral("1/") + QString::number(tier));
     QCOMPARE(text("StaticText12"), QString::number((tier + 1) / 2));
     QCOMPARE(text("EditField1"), shown);
     QVERIFY(button("PushButton1")->isEnabled());
-    QVERIFY(!ControllerProbe::pacedTimer(m_w->controller())->isActive());
+    QVERIFY(!ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive());
 }
 
 void TestFastest::switchingOffHandsOverToTimer1()
 {
     test::control<QSlider>(m_w, QStringLiteral("Slider1"))->setValue(20);
     QVERIFY(runFastest());
-    QSignalSpy steps(ControllerProbe::pacedTimer(m_w->controller()), &PacedTimer::timeout);
+    QSignalSpy steps(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w)), &PacedTimer::timeout);
     qint64 tier;
     std::int64_t passes;
     {
-        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
+        ControllerProbe::Section s(ControllerProbe::state(Window1Probe::controller(*m_w)));
         tier = s->tier;
         passes = published();
         fastest()->click();
-        QVERIFY(ControllerProbe::pacedTimer(m_w->controller())->isActive());
+        QVERIFY(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive());
         QCOMPARE(s->calculationNum, qint64(0));
     }
     QVERIFY(waitForEnd());
     QCOMPARE(published(), passes);
-    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), 20);
-    QVERIFY(ControllerProbe::clockTimer(m_w->controller())->isActive());
+    QCOMPARE(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->interval(), 20);
+    QVERIFY(ControllerProbe::clockTimer(Window1Probe::controller(*m_w))->isActive());
     QVERIFY(!button("PushButton1")->isEnabled());
     QCOMPARE(text("EditField2"), QStringLiteral("2"));
     // The paced steps go on from the thread's last pass.
     QVERIFY(QTest::qWaitFor([&] { return steps.size() >= 3; }, 10000));
-    QCOMPARE(m_w->tier(), tier + 4 * qint64(steps.size()));
-    QCOMPARE(text("StaticText7"), QStringLiteral("1/") + QString::number(m_w->tier()));
+    QCOMPARE(Window1Probe::tier(*m_w), tier + 4 * qint64(steps.size()));
+    QCOMPARE(text("StaticText7"), QStringLiteral("1/") + QString::number(Window1Probe::tier(*m_w)));
 }
 
 void TestFastest::countStaysEvenAndBelow100_data()
@@ -176,7 +182,7 @@ void TestFastest::countStaysEvenAndBelow100()
     QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
     for (int i = 0; i < 3; ++i)
         m_w->Timer1_Action();
-    QCOMPARE(m_w->CalculationNum(), qint64(6));
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(6));
     if (how == 2)
         QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
     if (how == 1)
@@ -185,11 +191,11 @@ void TestFastest::countStaysEvenAndBelow100()
         fastest()->click();
     if (how == 2)
         QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
-    QVERIFY(ControllerProbe::thread(m_w->controller())->isRunning());
-    QVERIFY(!ControllerProbe::pacedTimer(m_w->controller())->isActive());
+    QVERIFY(ControllerProbe::thread(Window1Probe::controller(*m_w))->isRunning());
+    QVERIFY(!ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive());
 
     for (int i = 0; i < 500; ++i) {
-        const qint64 count = m_w->CalculationNum();
+        const qint64 count = Window1Probe::CalculationNum(*m_w);
         QVERIFY2(count >= 0 && count < 100 && count % 2 == 0, qPrintable(QString::number(count)));
         QTest::qWait(1);
     }
@@ -203,8 +209,8 @@ void TestFastest::startOverWhileRunning()
     QVERIFY(runFastest());
     {
         // Three more passes after Start Over, then the loop stops by its budget.
-        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
-        ControllerProbe::thread(m_w->controller())->setPassBudget(published() + 3);
+        ControllerProbe::Section s(ControllerProbe::state(Window1Probe::controller(*m_w)));
+        ControllerProbe::thread(Window1Probe::controller(*m_w))->setPassBudget(published() + 3);
         QTest::mouseClick(button("PushButton3"), Qt::LeftButton);
         QCOMPARE(text("EditField1"), QStringLiteral("4"));
         QCOMPARE(text("StaticText7"), QStringLiteral("1/1"));
@@ -214,9 +220,9 @@ void TestFastest::startOverWhileRunning()
     std::int64_t tier = 1;
     for (int i = 0; i < 3; ++i)
         seriesStep(tier, pi);
-    QCOMPARE(m_w->tier(), qint64(13));
-    QCOMPARE(m_w->ActualPi(), pi.text());
-    QCOMPARE(m_w->CalculationNum(), qint64(6));
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(13));
+    QCOMPARE(Window1Probe::ActualPi(*m_w), pi.text());
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(6));
     QCOMPARE(text("StaticText7"), QStringLiteral("1/13"));
     QCOMPARE(text("StaticText12"), QStringLiteral("7"));
     QCOMPARE(text("EditField1"), QStringLiteral("4"));
@@ -252,23 +258,23 @@ void TestFastest::rapidToggles()
         }
     }
     QVERIFY(fastest()->isChecked());
-    QVERIFY(!ControllerProbe::pacedTimer(m_w->controller())->isActive());
-    QVERIFY(ControllerProbe::thread(m_w->controller())->isRunning());
-    QVERIFY(ControllerProbe::thread(m_w->controller())->runsStarted() >= 1 &&
-            ControllerProbe::thread(m_w->controller())->runsStarted() <= 10001);
+    QVERIFY(!ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive());
+    QVERIFY(ControllerProbe::thread(Window1Probe::controller(*m_w))->isRunning());
+    QVERIFY(ControllerProbe::thread(Window1Probe::controller(*m_w))->runsStarted() >= 1 &&
+            ControllerProbe::thread(Window1Probe::controller(*m_w))->runsStarted() <= 10001);
     // One loop goes on, each published pass after the one before: no step was lost or doubled.
     const std::int64_t after = published();
     QVERIFY(QTest::qWaitFor([&] { return published() > after + 4 * Calculate::kBatch; }, 10000));
     {
-        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
+        ControllerProbe::Section s(ControllerProbe::state(Window1Probe::controller(*m_w)));
         QCOMPARE(s->tier, 1 + 4 * published());
         QVERIFY(s->calculationNum % 2 == 0 && s->calculationNum < 100);
     }
     QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
     QVERIFY(waitForEnd());
-    QVERIFY(ControllerProbe::thread(m_w->controller())->isFinished());
-    QCOMPARE(m_w->tier(), 1 + 4 * published());
-    QCOMPARE(text("StaticText7"), QStringLiteral("1/") + QString::number(m_w->tier()));
+    QVERIFY(ControllerProbe::thread(Window1Probe::controller(*m_w))->isFinished());
+    QCOMPARE(Window1Probe::tier(*m_w), 1 + 4 * published());
+    QCOMPARE(text("StaticText7"), QStringLiteral("1/") + QString::number(Window1Probe::tier(*m_w)));
 }
 
 void TestFastest::closingWhileRunning_data()
@@ -282,10 +288,10 @@ void TestFastest::closingWhileRunning()
 {
     QFETCH(bool, quit);
     QVERIFY(runFastest());
-    QPointer<Calculate> thread = ControllerProbe::thread(m_w->controller());
+    QPointer<Calculate> thread = ControllerProbe::thread(Window1Probe::controller(*m_w));
     QSignalSpy closed(m_w, &Window1::closed);
     if (quit)
-        m_w->menuItems().FileQuit->trigger();
+        Window1Probe::menuItems(*m_w).FileQuit->trigger();
     else
         m_w->close();
     // Closing waits for the loop.
@@ -293,7 +299,7 @@ void TestFastest::closingWhileRunning()
     QVERIFY(thread->isFinished());
     const std::int64_t passes = thread->passesPublished();
     {
-        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
+        ControllerProbe::Section s(ControllerProbe::state(Window1Probe::controller(*m_w)));
         QCOMPARE(s->tier, 1 + 4 * passes);
     }
     QCOMPARE(closed.size(), 1);
@@ -302,7 +308,7 @@ void TestFastest::closingWhileRunning()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!thread);
     QCoreApplication::processEvents();
-    QVERIFY(!App::instance()->existingMainWindow());
+    QVERIFY(!AppProbe::existingMainWindow(*App::instance()));
     QCOMPARE(App::instance()->NumWindows, 0);
     m_w = nullptr;
 }
@@ -317,31 +323,31 @@ void TestFastest::aRunThatEndsSaysWhy()
     QVERIFY(QTest::qWaitFor([this] { return button("PushButton1")->isEnabled(); }, 30000));
     QVERIFY(waitForEnd());
     QVERIFY(!button("PushButton2")->isEnabled());
-    QVERIFY(!m_w->isRunning());
-    QVERIFY(!m_w->controller().findChild<QTimer *>(QStringLiteral("Timer2"))->isActive());
+    QVERIFY(!Window1Probe::isRunning(*m_w));
+    QVERIFY(!Window1Probe::controller(*m_w).findChild<QTimer *>(QStringLiteral("Timer2"))->isActive());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     auto *note = m_w->findChild<QLabel *>(QStringLiteral("RunEndNote"));
     QVERIFY(note);
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), QStringLiteral("Finished: no further term can change this value."));
     QVERIFY(!note->toolTip().isEmpty());
-    const qint64 end = m_w->tier();
+    const qint64 end = Window1Probe::tier(*m_w);
     QCOMPARE(end, (qint64(1) << 54) + 1);
-    QCOMPARE(text("EditField1"), m_w->ActualPi());
+    QCOMPARE(text("EditField1"), Window1Probe::ActualPi(*m_w));
 
     // Calculate again: one more pass, which changes nothing but the count, and the same end.
-    const QString value = m_w->ActualPi();
+    const QString value = Window1Probe::ActualPi(*m_w);
     QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([this] { return button("PushButton1")->isEnabled(); }, 10000));
     QVERIFY(waitForEnd());
-    QCOMPARE(m_w->tier(), end + 4);
-    QCOMPARE(m_w->ActualPi(), value);
+    QCOMPARE(Window1Probe::tier(*m_w), end + 4);
+    QCOMPARE(Window1Probe::ActualPi(*m_w), value);
     QVERIFY(note->isVisible());
 
     // A new calculation takes the note away.
     QTest::mouseClick(button("PushButton3"), Qt::LeftButton);
     QVERIFY(!note->isVisible());
-    QCOMPARE(m_w->tier(), qint64(1));
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(1));
 }
 
 ZIRVO_TEST_MAIN(TestFastest)

@@ -1,6 +1,7 @@
 // The main window as it is built and opened: its controls, where they stand, what they show and
 // how they are named.
 #include "support/controllerprobe.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "ui/mainwindow/menubar1.h"
@@ -117,19 +118,20 @@ private:
 void TestMainWindowControls::startUpState()
 {
     QCOMPARE(App::instance()->NumWindows, 1);
-    QCOMPARE(m_w->tier(), qint64(1));
-    QCOMPARE(m_w->ActualPi(), QStringLiteral("4"));
-    QCOMPARE(m_w->CalculationNum(), qint64(0));
-    QCOMPARE(m_w->oldnum(), 0);
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(1));
+    QCOMPARE(Window1Probe::ActualPi(*m_w), QStringLiteral("4"));
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(0));
+    QCOMPARE(Window1Probe::oldnum(*m_w), 0);
     QCOMPARE(test::control<QLineEdit>(m_w, QStringLiteral("EditField1"))->text(), QStringLiteral("4"));
     QCOMPARE(test::control<QLabel>(m_w, QStringLiteral("StaticText7"))->text(), QStringLiteral("1/1"));
     QCOMPARE(test::control<QLabel>(m_w, QStringLiteral("StaticText12"))->text(), QStringLiteral("1"));
     QCOMPARE(test::control<QLabel>(m_w, QStringLiteral("StaticText10"))->text(), QStringLiteral("0:00:00:00"));
-    QVERIFY(m_w->seconds().isEmpty() && m_w->minutes().isEmpty() && m_w->hours().isEmpty() && m_w->days().isEmpty());
-    QVERIFY(m_w->menuItems().CalculateCalculate->isVisible());
-    QVERIFY(!m_w->menuItems().CalculatePause->isVisible());
-    QVERIFY(m_w->menuItems().AppleHideOptions->isVisible());
-    QVERIFY(!m_w->menuItems().AppleShowOptions->isVisible());
+    QVERIFY(Window1Probe::seconds(*m_w).isEmpty() && Window1Probe::minutes(*m_w).isEmpty() &&
+            Window1Probe::hours(*m_w).isEmpty() && Window1Probe::days(*m_w).isEmpty());
+    QVERIFY(Window1Probe::menuItems(*m_w).CalculateCalculate->isVisible());
+    QVERIFY(!Window1Probe::menuItems(*m_w).CalculatePause->isVisible());
+    QVERIFY(Window1Probe::menuItems(*m_w).AppleHideOptions->isVisible());
+    QVERIFY(!Window1Probe::menuItems(*m_w).AppleShowOptions->isVisible());
     QVERIFY(m_w->acceptDrops());
     QCOMPARE(m_w->windowTitle(), QStringLiteral("Zirvo"));
 }
@@ -165,7 +167,7 @@ void TestMainWindowControls::controls()
     QWidget *w = test::control(m_w, name);
     QCOMPARE(QString::fromLatin1(w->metaObject()->className()), cls);
     QCOMPARE(w->parentWidget()->objectName(), parent);
-    QCOMPARE(QRect(w->mapTo(m_w->content(), QPoint(0, 0)), w->size()), rect);
+    QCOMPARE(QRect(w->mapTo(Window1Probe::content(*m_w), QPoint(0, 0)), w->size()), rect);
     QCOMPARE(w->isVisibleTo(m_w), visible);
     QCOMPARE(w->isEnabled(), enabled);
     QCOMPARE(w->toolTip(), toolTip);
@@ -204,7 +206,7 @@ void TestMainWindowControls::tableNamesTheTestedControls()
     QCOMPARE(table, tested);
 
     QStringList made;
-    for (QWidget *parent : {m_w->content(), test::control(m_w, QStringLiteral("GroupBox1"))})
+    for (QWidget *parent : {Window1Probe::content(*m_w), test::control(m_w, QStringLiteral("GroupBox1"))})
         for (QWidget *w : parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
             made << w->objectName();
     made.sort();
@@ -217,14 +219,14 @@ void TestMainWindowControls::classSpecificValues()
     QCOMPARE(slider->minimum(), 1);
     QCOMPARE(slider->maximum(), 1000);
     QCOMPARE(slider->value(), 100);
-    QVERIFY(!ControllerProbe::pacedTimer(m_w->controller())->isActive());
-    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), 100);
-    QVERIFY(!ControllerProbe::clockTimer(m_w->controller())->isActive());
-    QCOMPARE(ControllerProbe::clockTimer(m_w->controller())->interval(), 1000);
-    QVERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
-    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->objectName(), QStringLiteral("Timer1"));
-    QCOMPARE(ControllerProbe::clockTimer(m_w->controller())->objectName(), QStringLiteral("Timer2"));
-    QCOMPARE(ControllerProbe::thread(m_w->controller())->objectName(), QStringLiteral("timer3"));
+    QVERIFY(!ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive());
+    QCOMPARE(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->interval(), 100);
+    QVERIFY(!ControllerProbe::clockTimer(Window1Probe::controller(*m_w))->isActive());
+    QCOMPARE(ControllerProbe::clockTimer(Window1Probe::controller(*m_w))->interval(), 1000);
+    QVERIFY(!ControllerProbe::thread(Window1Probe::controller(*m_w))->isRunning());
+    QCOMPARE(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->objectName(), QStringLiteral("Timer1"));
+    QCOMPARE(ControllerProbe::clockTimer(Window1Probe::controller(*m_w))->objectName(), QStringLiteral("Timer2"));
+    QCOMPARE(ControllerProbe::thread(Window1Probe::controller(*m_w))->objectName(), QStringLiteral("timer3"));
     QVERIFY(test::control<DisclosureTriangle>(m_w, QStringLiteral("DisclosureTriangle1"))->value());
     QVERIFY(!test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1"))->isChecked());
     auto *freq = test::control<QLineEdit>(m_w, QStringLiteral("EditField2"));
@@ -234,7 +236,7 @@ void TestMainWindowControls::classSpecificValues()
     QVERIFY(!test::control<QPushButton>(m_w, QStringLiteral("PushButton3"))->isDefault());
     QCOMPARE(test::control<QLabel>(m_w, QStringLiteral("StaticText1"))->palette().color(QPalette::WindowText),
              QColor(0x33, 0x33, 0x33));
-    QCOMPARE(m_w->content()->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(Window1Probe::content(*m_w)->palette().color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(test::control<QLineEdit>(m_w, QStringLiteral("EditField1"))->palette().color(QPalette::Base),
              QColor(Qt::white));
 
@@ -258,7 +260,7 @@ void TestMainWindowControls::classSpecificValues()
 
 void TestMainWindowControls::contentArea()
 {
-    QCOMPARE(m_w->content()->size(), QSize(300, 313));
+    QCOMPARE(Window1Probe::content(*m_w)->size(), QSize(300, 313));
     // Not resizable by the user.
     QCOMPARE(m_w->minimumSize(), m_w->maximumSize());
     QVERIFY(m_w->menuBar()->isVisible());
@@ -267,7 +269,7 @@ void TestMainWindowControls::contentArea()
 void TestMainWindowControls::everyControlHasASpokenName()
 {
     QStringList unnamed;
-    for (QWidget *w : m_w->content()->findChildren<QWidget *>()) {
+    for (QWidget *w : Window1Probe::content(*m_w)->findChildren<QWidget *>()) {
         if (w->objectName().isEmpty() || w->objectName() == u"qt_spinbox_lineedit")
             continue;
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);

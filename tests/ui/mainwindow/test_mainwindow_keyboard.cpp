@@ -1,5 +1,6 @@
 // The main window by the keyboard: the edit keys, Return, closing, typing and the tab order.
 #include "support/controllerprobe.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "ui/mainwindow/menubar1.h"
@@ -62,15 +63,15 @@ void TestMainWindowKeyboard::ctrlXAndZReachTheMenuFromAField()
     const QString before = edit->text();
     QCOMPARE(QApplication::focusWidget(), edit);
     test::pressKey(Qt::Key_X, Qt::ControlModifier);
-    QVERIFY(m_w->isRunning());
+    QVERIFY(Window1Probe::isRunning(*m_w));
     QCOMPARE(edit->text(), before); // not cut
     m_w->Timer1_Action();
-    QCOMPARE(m_w->tier(), qint64(5));
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(5));
     test::pressKey(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(m_w->tier(), qint64(1)); // Start Over, not undo
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(1)); // Start Over, not undo
     QCOMPARE(edit->text(), field == u"EditField1" ? QStringLiteral("4") : before);
     test::pressKey(Qt::Key_X, Qt::ControlModifier);
-    QVERIFY(!m_w->isRunning());
+    QVERIFY(!Window1Probe::isRunning(*m_w));
 }
 
 void TestMainWindowKeyboard::ctrlCCopiesTheSelection()
@@ -91,7 +92,7 @@ void TestMainWindowKeyboard::editCopyCopiesTheFocusedField()
     edit->setFocus();
     edit->selectAll();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    m_w->menuItems().EditCopy->trigger();
+    Window1Probe::menuItems(*m_w).EditCopy->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("4"));
 }
 
@@ -99,9 +100,9 @@ void TestMainWindowKeyboard::returnClicksTheEnabledDefaultButton()
 {
     test::control(m_w, QStringLiteral("EditField2"))->setFocus();
     test::pressKey(Qt::Key_Return);
-    QVERIFY(m_w->isRunning());
+    QVERIFY(Window1Probe::isRunning(*m_w));
     test::pressKey(Qt::Key_Return);
-    QVERIFY(!m_w->isRunning());
+    QVERIFY(!Window1Probe::isRunning(*m_w));
 }
 
 void TestMainWindowKeyboard::closingQuits_data()
@@ -125,13 +126,13 @@ void TestMainWindowKeyboard::closingQuits()
             m_w->close();
             break;
         case 1:
-            m_w->menuItems().FileClose->trigger();
+            Window1Probe::menuItems(*m_w).FileClose->trigger();
             break;
         case 2:
             test::pressKey(Qt::Key_W, Qt::ControlModifier);
             break;
         case 3:
-            m_w->menuItems().FileQuit->trigger();
+            Window1Probe::menuItems(*m_w).FileQuit->trigger();
             break;
         }
     });

@@ -1,5 +1,6 @@
 // The main window's menus: their tree, sizes, names and shortcuts.
 #include "support/controllerprobe.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "ui/mainwindow/menubar1.h"
@@ -142,7 +143,7 @@ void TestMainWindowMenus::menuTree()
         QVERIFY(typed == typedMenuItems().end());
     else {
         QVERIFY2(typed != typedMenuItems().end(), "no typed handle");
-        QCOMPARE(found, m_w->menuItems().*(typed->second));
+        QCOMPARE(found, Window1Probe::menuItems(*m_w).*(typed->second));
     }
     QCOMPARE(found->isSeparator() ? QStringLiteral("-") : found->text(), caption);
     QCOMPARE(found->shortcut().toString(QKeySequence::PortableText), shortcut);
@@ -159,7 +160,7 @@ void TestMainWindowMenus::menuSizes()
     QCOMPARE(menus.at(0)->menu()->actions().size(), 5);
     QCOMPARE(menus.at(1)->menu()->actions().size(), 1);
     QCOMPARE(menus.at(2)->menu()->actions().size(), 8);
-    QCOMPARE(m_w->menuItems().CalculateSpeed->menu()->actions().size(), 4);
+    QCOMPARE(Window1Probe::menuItems(*m_w).CalculateSpeed->menu()->actions().size(), 4);
     QCOMPARE(menus.at(3)->menu()->actions().size(), 4);
 }
 
@@ -176,17 +177,21 @@ void TestMainWindowMenus::shortcutPairs()
     test::control(m_w, QStringLiteral("PushButton3"))->setFocus();
     test::pressKey(Qt::Key_X, Qt::ControlModifier);
     QVERIFY(pause->isEnabled());
-    QVERIFY(m_w->menuItems().CalculatePause->isVisible() && !m_w->menuItems().CalculateCalculate->isVisible());
+    QVERIFY(Window1Probe::menuItems(*m_w).CalculatePause->isVisible() &&
+            !Window1Probe::menuItems(*m_w).CalculateCalculate->isVisible());
     test::pressKey(Qt::Key_X, Qt::ControlModifier);
     QVERIFY(!pause->isEnabled());
-    QVERIFY(!m_w->menuItems().CalculatePause->isVisible() && m_w->menuItems().CalculateCalculate->isVisible());
+    QVERIFY(!Window1Probe::menuItems(*m_w).CalculatePause->isVisible() &&
+            Window1Probe::menuItems(*m_w).CalculateCalculate->isVisible());
 
     test::pressKey(Qt::Key_Comma, Qt::ControlModifier);
-    QCOMPARE(m_w->contentHeight(), Window1::kHeightHidden);
-    QVERIFY(m_w->menuItems().AppleShowOptions->isVisible() && !m_w->menuItems().AppleHideOptions->isVisible());
+    QCOMPARE(Window1Probe::contentHeight(*m_w), Window1::kHeightHidden);
+    QVERIFY(Window1Probe::menuItems(*m_w).AppleShowOptions->isVisible() &&
+            !Window1Probe::menuItems(*m_w).AppleHideOptions->isVisible());
     test::pressKey(Qt::Key_Comma, Qt::ControlModifier);
-    QCOMPARE(m_w->contentHeight(), Window1::kHeightShown);
-    QVERIFY(!m_w->menuItems().AppleShowOptions->isVisible() && m_w->menuItems().AppleHideOptions->isVisible());
+    QCOMPARE(Window1Probe::contentHeight(*m_w), Window1::kHeightShown);
+    QVERIFY(!Window1Probe::menuItems(*m_w).AppleShowOptions->isVisible() &&
+            Window1Probe::menuItems(*m_w).AppleHideOptions->isVisible());
 }
 
 ZIRVO_TEST_MAIN(TestMainWindowMenus)

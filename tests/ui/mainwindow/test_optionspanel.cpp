@@ -1,5 +1,6 @@
 // Folding the options panel, by the triangle and by Show / Hide Options.
 #include "support/controllerprobe.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "ui/mainwindow/window1controls.h"
@@ -65,13 +66,13 @@ void TestOptionsPanel::layouts()
 
     QCOMPARE(c->y(), shownTop);
     clickTriangle();
-    QCOMPARE(m_w->contentHeight(), 226);
+    QCOMPARE(Window1Probe::contentHeight(*m_w), 226);
     QVERIFY(!group->isVisible());
     QVERIFY(folded->isVisible());
     QCOMPARE(c->y(), hiddenTop);
     QVERIFY(!test::control<DisclosureTriangle>(m_w, QStringLiteral("DisclosureTriangle1"))->value());
     clickTriangle();
-    QCOMPARE(m_w->contentHeight(), 313);
+    QCOMPARE(Window1Probe::contentHeight(*m_w), 313);
     QVERIFY(group->isVisible());
     QVERIFY(!folded->isVisible());
     QCOMPARE(c->y(), shownTop);
@@ -96,25 +97,29 @@ void TestOptionsPanel::menuPairSwapsOnlyByTheCommands()
 {
     auto *triangle = test::control<DisclosureTriangle>(m_w, QStringLiteral("DisclosureTriangle1"));
     // Hide Options, then Show Options.
-    m_w->menuItems().AppleHideOptions->trigger();
-    QCOMPARE(m_w->contentHeight(), 226);
+    Window1Probe::menuItems(*m_w).AppleHideOptions->trigger();
+    QCOMPARE(Window1Probe::contentHeight(*m_w), 226);
     QVERIFY(!triangle->value());
-    QVERIFY(m_w->menuItems().AppleShowOptions->isVisible() && !m_w->menuItems().AppleHideOptions->isVisible());
-    m_w->menuItems().AppleShowOptions->trigger();
-    QCOMPARE(m_w->contentHeight(), 313);
+    QVERIFY(Window1Probe::menuItems(*m_w).AppleShowOptions->isVisible() &&
+            !Window1Probe::menuItems(*m_w).AppleHideOptions->isVisible());
+    Window1Probe::menuItems(*m_w).AppleShowOptions->trigger();
+    QCOMPARE(Window1Probe::contentHeight(*m_w), 313);
     QVERIFY(triangle->value());
-    QVERIFY(!m_w->menuItems().AppleShowOptions->isVisible() && m_w->menuItems().AppleHideOptions->isVisible());
+    QVERIFY(!Window1Probe::menuItems(*m_w).AppleShowOptions->isVisible() &&
+            Window1Probe::menuItems(*m_w).AppleHideOptions->isVisible());
 
     // A click folds but leaves the pair; the visible Hide Options then re-applies the fold and swaps.
     clickTriangle();
-    QCOMPARE(m_w->contentHeight(), 226);
-    QVERIFY(!m_w->menuItems().AppleShowOptions->isVisible() && m_w->menuItems().AppleHideOptions->isVisible());
+    QCOMPARE(Window1Probe::contentHeight(*m_w), 226);
+    QVERIFY(!Window1Probe::menuItems(*m_w).AppleShowOptions->isVisible() &&
+            Window1Probe::menuItems(*m_w).AppleHideOptions->isVisible());
     QCOMPARE(m_w->AppleHideOptions_Action(), false);
-    QCOMPARE(m_w->contentHeight(), 226);
+    QCOMPARE(Window1Probe::contentHeight(*m_w), 226);
     QCOMPARE(test::control(m_w, QStringLiteral("PushButton1"))->y(), 127);
-    QVERIFY(m_w->menuItems().AppleShowOptions->isVisible() && !m_w->menuItems().AppleHideOptions->isVisible());
+    QVERIFY(Window1Probe::menuItems(*m_w).AppleShowOptions->isVisible() &&
+            !Window1Probe::menuItems(*m_w).AppleHideOptions->isVisible());
     QCOMPARE(m_w->AppleShowOptions_Action(), false);
-    QCOMPARE(m_w->contentHeight(), 313);
+    QCOMPARE(Window1Probe::contentHeight(*m_w), 313);
 }
 
 void TestOptionsPanel::nothingElseMoves()
@@ -134,7 +139,7 @@ void TestOptionsPanel::nothingElseMoves()
         QCOMPARE(test::control(m_w, fixed[i])->geometry(), before[i]);
     for (std::size_t i = 0; i < std::size(kMoved); ++i)
         QCOMPARE(test::control(m_w, QString::fromLatin1(kMoved[i]))->x(), lefts[int(i)]);
-    QCOMPARE(m_w->content()->width(), 300);
+    QCOMPARE(Window1Probe::content(*m_w)->width(), 300);
 }
 
 void TestOptionsPanel::foldingWhileRunningDoesNotDisturbIt()
@@ -142,9 +147,9 @@ void TestOptionsPanel::foldingWhileRunningDoesNotDisturbIt()
     m_w->PushButton1_Action();
     m_w->Timer1_Action();
     m_w->AppleHideOptions_Action();
-    QVERIFY(m_w->isRunning());
-    QVERIFY(ControllerProbe::pacedTimer(m_w->controller())->isActive() &&
-            ControllerProbe::clockTimer(m_w->controller())->isActive());
+    QVERIFY(Window1Probe::isRunning(*m_w));
+    QVERIFY(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive() &&
+            ControllerProbe::clockTimer(Window1Probe::controller(*m_w))->isActive());
     QVERIFY(test::control(m_w, QStringLiteral("ChasingArrows1"))->isVisible());
     m_w->Timer1_Action();
     m_w->Timer2_Action();

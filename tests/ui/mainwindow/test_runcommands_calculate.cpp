@@ -37,7 +37,8 @@ void TestCalculatePauseStartOver::command(const QString &how, bool calculate)
     } else if (how == u"menu handler") {
         QCOMPARE(calculate ? m_w->CalculateCalculate_Action() : m_w->CalculatePause_Action(), false);
     } else if (how == u"menu item") {
-        (calculate ? m_w->menuItems().CalculateCalculate : m_w->menuItems().CalculatePause)->trigger();
+        (calculate ? Window1Probe::menuItems(*m_w).CalculateCalculate : Window1Probe::menuItems(*m_w).CalculatePause)
+            ->trigger();
     } else if (how == u"Ctrl+X") {
         test::pressKey(Qt::Key_X, Qt::ControlModifier);
     } else {
@@ -79,11 +80,11 @@ void TestCalculatePauseStartOver::looks()
         command(how, false);
         verifyLook(false);
         if (fastest)
-            QTRY_VERIFY_WITH_TIMEOUT(!ControllerProbe::thread(m_w->controller())->isRunning(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!ControllerProbe::thread(Window1Probe::controller(*m_w))->isRunning(), 10000);
     }
-    const qint64 tier = m_w->tier();
+    const qint64 tier = Window1Probe::tier(*m_w);
     QTest::qWait(150); // one period of Timer1
-    QCOMPARE(m_w->tier(), tier);
+    QCOMPARE(Window1Probe::tier(*m_w), tier);
 }
 
 void TestCalculatePauseStartOver::startOver_data()
@@ -129,9 +130,9 @@ void TestCalculatePauseStartOver::startOver()
 
     const int slider = c<QSlider>("Slider1")->value();
     const QString shownFrequency = text("EditField2");
-    const int oldnum = m_w->oldnum();
-    const int height = m_w->contentHeight();
-    const bool fastestChecked = m_w->menuItems().SpeedFastest->isChecked();
+    const int oldnum = Window1Probe::oldnum(*m_w);
+    const int height = Window1Probe::contentHeight(*m_w);
+    const bool fastestChecked = Window1Probe::menuItems(*m_w).SpeedFastest->isChecked();
 
     if (how == u"click")
         QTest::mouseClick(c<QPushButton>("PushButton3"), Qt::LeftButton);
@@ -140,7 +141,7 @@ void TestCalculatePauseStartOver::startOver()
     else if (how == u"menu handler")
         QCOMPARE(m_w->CalculateStartOver_Action(), false);
     else if (how == u"menu item")
-        m_w->menuItems().CalculateStartOver->trigger();
+        Window1Probe::menuItems(*m_w).CalculateStartOver->trigger();
     else if (how == u"Ctrl+Z")
         test::pressKey(Qt::Key_Z, Qt::ControlModifier);
 
@@ -149,25 +150,26 @@ void TestCalculatePauseStartOver::startOver()
     QCOMPARE(text("StaticText7"), QStringLiteral("1/1"));
     QCOMPARE(text("StaticText12"), QStringLiteral("1"));
     QCOMPARE(text("StaticText10"), QStringLiteral("0:00:00:00"));
-    QCOMPARE(m_w->tier(), qint64(1));
-    QCOMPARE(m_w->ActualPi(), QStringLiteral("4"));
-    QCOMPARE(m_w->CalculationNum(), qint64(0));
-    QCOMPARE(QStringList({m_w->seconds(), m_w->minutes(), m_w->hours(), m_w->days()}),
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(1));
+    QCOMPARE(Window1Probe::ActualPi(*m_w), QStringLiteral("4"));
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(0));
+    QCOMPARE(QStringList({Window1Probe::seconds(*m_w), Window1Probe::minutes(*m_w), Window1Probe::hours(*m_w),
+                          Window1Probe::days(*m_w)}),
              QStringList({"00", "00", "00", "0"}));
     // Nothing else.
     verifyLook(running);
     QCOMPARE(c<QSlider>("Slider1")->value(), slider);
     QCOMPARE(c<QCheckBox>("CheckBox1")->isChecked(), fastest);
-    QCOMPARE(m_w->menuItems().SpeedFastest->isChecked(), fastestChecked);
+    QCOMPARE(Window1Probe::menuItems(*m_w).SpeedFastest->isChecked(), fastestChecked);
     QCOMPARE(text("EditField2"), shownFrequency);
-    QCOMPARE(m_w->oldnum(), oldnum);
-    QCOMPARE(m_w->contentHeight(), height);
+    QCOMPARE(Window1Probe::oldnum(*m_w), oldnum);
+    QCOMPARE(Window1Probe::contentHeight(*m_w), height);
     QVERIFY(c("StaticText14")->isVisibleTo(m_w));
 
     // The calculation and the clock go on from the beginning.
     m_w->Timer1_Action();
-    QCOMPARE(m_w->tier(), qint64(5));
-    QCOMPARE(m_w->ActualPi(), expectedPi(1));
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(5));
+    QCOMPARE(Window1Probe::ActualPi(*m_w), expectedPi(1));
     QCOMPARE(text("StaticText7"), QStringLiteral("1/5"));
     QCOMPARE(text("StaticText12"), QStringLiteral("3"));
     m_w->Timer2_Action();

@@ -60,12 +60,12 @@ void TestPacedRun::displayRefresh()
         const int was = i == 1 ? 0 : shown[i - 2];
         m_w->Timer1_Action();
         const QString row = QStringLiteral("after firing %1").arg(i);
-        QVERIFY2(m_w->tier() == 1 + 4 * i, qPrintable(row));
-        QCOMPARE(m_w->ActualPi(), expectedPi(i));
+        QVERIFY2(Window1Probe::tier(*m_w) == 1 + 4 * i, qPrintable(row));
+        QCOMPARE(Window1Probe::ActualPi(*m_w), expectedPi(i));
         QCOMPARE(text("StaticText7"), QStringLiteral("1/%1").arg(1 + 4 * i));
         QCOMPARE(text("StaticText12"), QString::number(2 * i + 1));
         QCOMPARE(field->text(), expectedPi(shown[i - 1]));
-        QCOMPARE(m_w->CalculationNum(), qint64(count[i - 1]));
+        QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(count[i - 1]));
         if (shown[i - 1] != was)
             ++refreshes;
         QVERIFY2(writes.size() == refreshes,
@@ -73,24 +73,24 @@ void TestPacedRun::displayRefresh()
     }
     // A refresh shows exactly what ActualPi holds.
     if (shown.last() == shown.size())
-        QCOMPARE(field->text(), m_w->ActualPi());
+        QCOMPARE(field->text(), Window1Probe::ActualPi(*m_w));
 }
 
 void TestPacedRun::pacedRunThroughTheRealTimer()
 {
     // Timer1 drives the step: Calculate, let it fire, Pause.
     c<QSlider>("Slider1")->setValue(10);
-    QSignalSpy firings(ControllerProbe::pacedTimer(m_w->controller()), &PacedTimer::timeout);
+    QSignalSpy firings(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w)), &PacedTimer::timeout);
     QTest::mouseClick(c<QPushButton>("PushButton1"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(firings.size() >= 3, 10000);
     QTest::mouseClick(c<QPushButton>("PushButton2"), Qt::LeftButton);
     const int n = int(firings.size());
     QTest::qWait(30);
     QCOMPARE(firings.size(), n); // paused: no more firings
-    QCOMPARE(m_w->tier(), qint64(1 + 4 * n));
-    QCOMPARE(m_w->ActualPi(), expectedPi(n));
-    QCOMPARE(text("EditField1"), m_w->ActualPi()); // "2" refreshes at every firing
-    QCOMPARE(m_w->CalculationNum(), qint64(0));
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(1 + 4 * n));
+    QCOMPARE(Window1Probe::ActualPi(*m_w), expectedPi(n));
+    QCOMPARE(text("EditField1"), Window1Probe::ActualPi(*m_w)); // "2" refreshes at every firing
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(0));
 }
 
 void TestPacedRun::catchUpFiringsAreWholeSteps()
@@ -98,10 +98,10 @@ void TestPacedRun::catchUpFiringsAreWholeSteps()
     // At 1 ms, a held-up event loop makes the timer catch up several firings at one wake-up;
     // each of them is one whole step with its count.
     c<QSlider>("Slider1")->setValue(1);
-    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), 1);
+    QCOMPARE(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->interval(), 1);
     // Far above the count of the firings, so the count is the firings' own.
     c<QLineEdit>("EditField2")->setText(QStringLiteral("9999"));
-    QSignalSpy firings(ControllerProbe::pacedTimer(m_w->controller()), &PacedTimer::timeout);
+    QSignalSpy firings(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w)), &PacedTimer::timeout);
     QTest::mouseClick(c<QPushButton>("PushButton1"), Qt::LeftButton);
     QTest::qSleep(20);
     QTRY_VERIFY_WITH_TIMEOUT(!firings.isEmpty(), 5000);
@@ -109,10 +109,10 @@ void TestPacedRun::catchUpFiringsAreWholeSteps()
     QTest::mouseClick(c<QPushButton>("PushButton2"), Qt::LeftButton);
     const int n = int(firings.size());
     QVERIFY2(n >= 1 + PacedTimer::kMaxCatchUp, qPrintable(QString::number(n)));
-    QCOMPARE(m_w->tier(), qint64(1 + 4 * n));
-    QCOMPARE(m_w->CalculationNum(), qint64(2 * n));
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(1 + 4 * n));
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(2 * n));
     QCOMPARE(text("StaticText12"), QString::number(2 * n + 1));
-    QCOMPARE(m_w->ActualPi(), expectedPi(n));
+    QCOMPARE(Window1Probe::ActualPi(*m_w), expectedPi(n));
     QCOMPARE(text("EditField1"), QStringLiteral("4"));
 }
 
@@ -145,16 +145,19 @@ void TestPacedRun::clock()
             m_w->Timer2_Action();
         QCOMPARE(text("StaticText10"), QStringLiteral("0:00:01:15"));
         m_w->PushButton3_Action();
-        QCOMPARE(QStringList({m_w->seconds(), m_w->minutes(), m_w->hours(), m_w->days()}),
+        QCOMPARE(QStringList({Window1Probe::seconds(*m_w), Window1Probe::minutes(*m_w), Window1Probe::hours(*m_w),
+                              Window1Probe::days(*m_w)}),
                  QStringList({"00", "00", "00", "0"}));
     } else if (setUp == u"disagreeing") {
-        m_w->setClock({"59", "59", "23", "9"}, QStringLiteral("1:02:03:04"));
+        Window1Probe::setClock(*m_w, {"59", "59", "23", "9"}, QStringLiteral("1:02:03:04"));
     } else if (setUp == u"sixty") {
-        m_w->setClock({"60", "00", "00", "0"}, QStringLiteral("0:00:00:60"));
+        Window1Probe::setClock(*m_w, {"60", "00", "00", "0"}, QStringLiteral("0:00:00:60"));
     }
     QCOMPARE(text("StaticText10"), captionBefore);
     m_w->Timer2_Action();
-    QCOMPARE(QStringList({m_w->seconds(), m_w->minutes(), m_w->hours(), m_w->days()}), fieldsAfter);
+    QCOMPARE(QStringList({Window1Probe::seconds(*m_w), Window1Probe::minutes(*m_w), Window1Probe::hours(*m_w),
+                          Window1Probe::days(*m_w)}),
+             fieldsAfter);
     QCOMPARE(text("StaticText10"), captionAfter);
 }
 
@@ -163,7 +166,7 @@ void TestPacedRun::clockRunsThroughTheRealTimer()
     QTest::mouseClick(c<QPushButton>("PushButton1"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(text("StaticText10"), QStringLiteral("0:00:00:01"), 10000);
     QTest::mouseClick(c<QPushButton>("PushButton2"), Qt::LeftButton);
-    QCOMPARE(m_w->seconds(), QStringLiteral("01"));
+    QCOMPARE(Window1Probe::seconds(*m_w), QStringLiteral("01"));
 }
 
 ZIRVO_TEST_MAIN(TestPacedRun)

@@ -60,9 +60,9 @@ void TestPausedWindow::pausedWindowWakesNoTimer()
         if (before == u"fastest")
             c<QCheckBox>("CheckBox1")->setChecked(true);
         QTest::mouseClick(c<QPushButton>("PushButton1"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(m_w->tier() > 9, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Window1Probe::tier(*m_w) > 9, 10000);
         QTest::mouseClick(c<QPushButton>("PushButton2"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!ControllerProbe::thread(m_w->controller())->isRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ControllerProbe::thread(Window1Probe::controller(*m_w))->isRunning(), 10000);
         QTest::qWait(50); // the end of the thread's run is delivered
     }
     verifyLook(false);

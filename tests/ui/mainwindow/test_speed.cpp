@@ -1,5 +1,6 @@
 // The speed slider, Faster and Slower, and switching fastest mode by the check box and the menu.
 #include "support/controllerprobe.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include <QAction>
@@ -55,7 +56,7 @@ void TestSpeed::init()
 {
     m_w = test::freshMainWindow();
     // The menu bar outlives the windows of earlier tests; a new window starts without the mark.
-    m_w->menuItems().SpeedFastest->setChecked(false);
+    Window1Probe::menuItems(*m_w).SpeedFastest->setChecked(false);
 }
 
 void TestSpeed::checkFastestLook(bool on, const QString &frequencyText)
@@ -72,8 +73,8 @@ void TestSpeed::checkFastestLook(bool on, const QString &frequencyText)
 void TestSpeed::stopThread()
 {
     QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
-    QVERIFY(ControllerProbe::thread(m_w->controller())->wait(10000));
-    QCoreApplication::sendPostedEvents(&m_w->controller());
+    QVERIFY(ControllerProbe::thread(Window1Probe::controller(*m_w))->wait(10000));
+    QCoreApplication::sendPostedEvents(&Window1Probe::controller(*m_w));
 }
 
 void TestSpeed::fasterAndSlower_data()
@@ -115,21 +116,21 @@ void TestSpeed::fasterAndSlower()
     QCOMPARE(slider()->value(), expected);
     QCOMPARE(changes.size(), expected == start ? 0 : 1);
     QCOMPARE(slider()->isEnabled(), state != 2);
-    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->isActive(), state == 1);
-    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), expected);
+    QCOMPARE(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive(), state == 1);
+    QCOMPARE(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->interval(), expected);
 
     // The menu item does the same.
-    (faster ? m_w->menuItems().SpeedFaster : m_w->menuItems().SpeedSlower)->trigger();
+    (faster ? Window1Probe::menuItems(*m_w).SpeedFaster : Window1Probe::menuItems(*m_w).SpeedSlower)->trigger();
     const int again = std::clamp(expected + (faster ? -100 : 100), 1, 1000);
     QCOMPARE(slider()->value(), again);
-    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), again);
+    QCOMPARE(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->interval(), again);
 
     if (state == 2) {
         // The new period applies once fastest mode ends and the paced timer runs again.
         fastest()->click();
         QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
-        QVERIFY(ControllerProbe::pacedTimer(m_w->controller())->isActive());
-        QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), again);
+        QVERIFY(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive());
+        QCOMPARE(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->interval(), again);
     }
 }
 
@@ -151,37 +152,37 @@ void TestSpeed::sliderSetsThePeriodOnly()
     QTest::keyClick(slider(), Qt::Key_Right);            // a user's step of 1
     QCOMPARE(slider()->value(), state == 2 ? 100 : 101); // a disabled slider takes no keys
     slider()->setValue(731);
-    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), 731);
-    QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->isActive(), state == 1);
-    QCOMPARE(ControllerProbe::thread(m_w->controller())->isRunning(), state == 2);
+    QCOMPARE(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->interval(), 731);
+    QCOMPARE(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive(), state == 1);
+    QCOMPARE(ControllerProbe::thread(Window1Probe::controller(*m_w))->isRunning(), state == 2);
     if (state == 2)
         stopThread();
     if (state == 0) {
         QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
-        QVERIFY(ControllerProbe::pacedTimer(m_w->controller())->isActive());
-        QCOMPARE(ControllerProbe::pacedTimer(m_w->controller())->interval(), 731);
+        QVERIFY(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive());
+        QCOMPARE(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->interval(), 731);
     }
 }
 
 void TestSpeed::switchOnWhilePaused()
 {
     {
-        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
+        ControllerProbe::Section s(ControllerProbe::state(Window1Probe::controller(*m_w)));
         s.edit().calculationNum = 8;
     }
     fastest()->click();
     checkFastestLook(true, QStringLiteral("100"));
-    QCOMPARE(m_w->oldnum(), 2);
-    QCOMPARE(m_w->CalculationNum(), qint64(0));
-    QVERIFY(!ControllerProbe::pacedTimer(m_w->controller())->isActive());
-    QVERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
+    QCOMPARE(Window1Probe::oldnum(*m_w), 2);
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(0));
+    QVERIFY(!ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive());
+    QVERIFY(!ControllerProbe::thread(Window1Probe::controller(*m_w))->isRunning());
     QVERIFY(button("PushButton1")->isEnabled());
 
     // Calculate then starts the thread, not the paced timer.
     QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
-    QVERIFY(ControllerProbe::thread(m_w->controller())->isRunning());
-    QVERIFY(!ControllerProbe::pacedTimer(m_w->controller())->isActive());
-    QVERIFY(ControllerProbe::clockTimer(m_w->controller())->isActive());
+    QVERIFY(ControllerProbe::thread(Window1Probe::controller(*m_w))->isRunning());
+    QVERIFY(!ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive());
+    QVERIFY(ControllerProbe::clockTimer(Window1Probe::controller(*m_w))->isActive());
     stopThread();
 }
 
@@ -191,26 +192,27 @@ void TestSpeed::switchOnWhileRunning()
     frequency()->setText(QStringLiteral("9"));
     for (int i = 0; i < 3; ++i)
         m_w->Timer1_Action();
-    QCOMPARE(m_w->CalculationNum(), qint64(6));
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(6));
     qint64 tier;
     {
         // The thread's first pass waits for the whole switch.
-        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
+        ControllerProbe::Section s(ControllerProbe::state(Window1Probe::controller(*m_w)));
         tier = s->tier;
         fastest()->click();
-        QVERIFY(!ControllerProbe::pacedTimer(m_w->controller())->isActive());
-        QVERIFY(ControllerProbe::thread(m_w->controller())->isRunning());
+        QVERIFY(!ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive());
+        QVERIFY(ControllerProbe::thread(Window1Probe::controller(*m_w))->isRunning());
         QCOMPARE(s->calculationNum, qint64(0));
         QCOMPARE(s->tier, tier);
     }
     checkFastestLook(true, QStringLiteral("100"));
-    QCOMPARE(m_w->oldnum(), 9);
-    QVERIFY(ControllerProbe::clockTimer(m_w->controller())->isActive());
-    QVERIFY(
-        QTest::qWaitFor([this] { return ControllerProbe::thread(m_w->controller())->passesPublished() > 0; }, 10000));
+    QCOMPARE(Window1Probe::oldnum(*m_w), 9);
+    QVERIFY(ControllerProbe::clockTimer(Window1Probe::controller(*m_w))->isActive());
+    QVERIFY(QTest::qWaitFor(
+        [this] { return ControllerProbe::thread(Window1Probe::controller(*m_w))->passesPublished() > 0; }, 10000));
     stopThread();
     // The thread went on from the paced steps' state.
-    QCOMPARE(m_w->tier(), tier + 4 * ControllerProbe::thread(m_w->controller())->passesPublished());
+    QCOMPARE(Window1Probe::tier(*m_w),
+             tier + 4 * ControllerProbe::thread(Window1Probe::controller(*m_w))->passesPublished());
 }
 
 void TestSpeed::switchOffRestoresTheFrequency_data()
@@ -240,25 +242,25 @@ void TestSpeed::switchOffRestoresTheFrequency()
     fastest()->click();
     checkFastestLook(true, QStringLiteral("100"));
     {
-        ControllerProbe::Section s(ControllerProbe::state(m_w->controller()));
+        ControllerProbe::Section s(ControllerProbe::state(Window1Probe::controller(*m_w)));
         s.edit().calculationNum = 4;
     }
     fastest()->click();
     checkFastestLook(false, restored);
-    QCOMPARE(m_w->CalculationNum(), qint64(0));
-    QCOMPARE(m_w->oldnum(), restored.toInt());
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(0));
+    QCOMPARE(Window1Probe::oldnum(*m_w), restored.toInt());
 }
 
 void TestSpeed::switchOffWhilePausedStartsNothing()
 {
     fastest()->click();
     QTest::mouseClick(button("PushButton1"), Qt::LeftButton);
-    QVERIFY(
-        QTest::qWaitFor([this] { return ControllerProbe::thread(m_w->controller())->passesPublished() > 0; }, 10000));
+    QVERIFY(QTest::qWaitFor(
+        [this] { return ControllerProbe::thread(Window1Probe::controller(*m_w))->passesPublished() > 0; }, 10000));
     stopThread();
     fastest()->click();
-    QVERIFY(!ControllerProbe::pacedTimer(m_w->controller())->isActive());
-    QVERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
+    QVERIFY(!ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive());
+    QVERIFY(!ControllerProbe::thread(Window1Probe::controller(*m_w))->isRunning());
     checkFastestLook(false, QStringLiteral("2"));
 }
 
@@ -275,21 +277,21 @@ void TestSpeed::fastestCommand()
     QSignalSpy switches(fastest(), &QCheckBox::toggled);
     auto command = [&] {
         if (menu)
-            m_w->menuItems().SpeedFastest->trigger();
+            Window1Probe::menuItems(*m_w).SpeedFastest->trigger();
         else
             QCOMPARE(m_w->SpeedFastest_Action(), false);
     };
 
     command();
     QVERIFY(fastest()->isChecked());
-    QVERIFY(m_w->menuItems().SpeedFastest->isChecked());
+    QVERIFY(Window1Probe::menuItems(*m_w).SpeedFastest->isChecked());
     QCOMPARE(switches.size(), 1);
     checkFastestLook(true, QStringLiteral("100"));
-    QCOMPARE(m_w->CalculationNum(), qint64(0));
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(0));
 
     command();
     QVERIFY(!fastest()->isChecked());
-    QVERIFY(!m_w->menuItems().SpeedFastest->isChecked());
+    QVERIFY(!Window1Probe::menuItems(*m_w).SpeedFastest->isChecked());
     QCOMPARE(switches.size(), 2);
     checkFastestLook(false, QStringLiteral("2"));
 }
@@ -298,18 +300,18 @@ void TestSpeed::checkBoxLeavesTheCheckmark()
 {
     fastest()->click();
     QVERIFY(fastest()->isChecked());
-    QVERIFY(!m_w->menuItems().SpeedFastest->isChecked());
+    QVERIFY(!Window1Probe::menuItems(*m_w).SpeedFastest->isChecked());
     checkFastestLook(true, QStringLiteral("100"));
 
     // The command switches off from the check box's state, and marks what it sets.
     m_w->SpeedFastest_Action();
     QVERIFY(!fastest()->isChecked());
-    QVERIFY(!m_w->menuItems().SpeedFastest->isChecked());
+    QVERIFY(!Window1Probe::menuItems(*m_w).SpeedFastest->isChecked());
     m_w->SpeedFastest_Action();
-    QVERIFY(m_w->menuItems().SpeedFastest->isChecked());
+    QVERIFY(Window1Probe::menuItems(*m_w).SpeedFastest->isChecked());
     fastest()->click();
     QVERIFY(!fastest()->isChecked());
-    QVERIFY(m_w->menuItems().SpeedFastest->isChecked());
+    QVERIFY(Window1Probe::menuItems(*m_w).SpeedFastest->isChecked());
     checkFastestLook(false, QStringLiteral("2"));
 }
 

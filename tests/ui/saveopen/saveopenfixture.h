@@ -5,6 +5,7 @@
 #include "support/controllerprobe.h"
 #include "support/fakedialogs.h"
 #include "support/files.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include "engine/calculation.h"
@@ -84,10 +85,10 @@ inline void SaveOpenFixture::setUp()
 
 inline void SaveOpenFixture::tearDown()
 {
-    if (m_w && m_w->isRunning())
+    if (m_w && Window1Probe::isRunning(*m_w))
         m_w->PushButton2_Action();
     if (m_w)
-        QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
+        QTRY_VERIFY(!ControllerProbe::thread(Window1Probe::controller(*m_w))->isRunning());
     QVERIFY2(m_fake.answers.isEmpty(), "a file dialog that was expected did not open");
     QDir(m_dir.path()).removeRecursively();
     QDir().mkpath(m_dir.path());
@@ -112,25 +113,27 @@ inline QStringList SaveOpenFixture::snapshot() const
 {
     auto flag = [](bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); };
     return {
-        "ActualPi=" + m_w->ActualPi(),
+        "ActualPi=" + Window1Probe::ActualPi(*m_w),
         "EditField1=" + text("EditField1"),
-        "tier=" + QString::number(m_w->tier()),
+        "tier=" + QString::number(Window1Probe::tier(*m_w)),
         "StaticText7=" + text("StaticText7"),
         "StaticText10=" + text("StaticText10"),
         "StaticText12=" + text("StaticText12"),
-        "clock=" + QStringList{m_w->seconds(), m_w->minutes(), m_w->hours(), m_w->days()}.join('|'),
-        "CalculationNum=" + QString::number(m_w->CalculationNum()),
-        "oldnum=" + QString::number(m_w->oldnum()),
+        "clock=" + QStringList{Window1Probe::seconds(*m_w), Window1Probe::minutes(*m_w), Window1Probe::hours(*m_w),
+                               Window1Probe::days(*m_w)}
+                       .join('|'),
+        "CalculationNum=" + QString::number(Window1Probe::CalculationNum(*m_w)),
+        "oldnum=" + QString::number(Window1Probe::oldnum(*m_w)),
         "slider=" + QString::number(control<QSlider>(m_w, "Slider1")->value()),
         "fastest=" + flag(control<QCheckBox>(m_w, "CheckBox1")->isChecked()),
         "EditField2=" + text("EditField2"),
         "Calculate enabled=" + flag(control<QPushButton>(m_w, "PushButton1")->isEnabled()),
         "Pause enabled=" + flag(control<QPushButton>(m_w, "PushButton2")->isEnabled()),
-        "Timer1=" + flag(ControllerProbe::pacedTimer(m_w->controller())->isActive()),
-        "Timer2=" + flag(ControllerProbe::clockTimer(m_w->controller())->isActive()),
+        "Timer1=" + flag(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive()),
+        "Timer2=" + flag(ControllerProbe::clockTimer(Window1Probe::controller(*m_w))->isActive()),
         "busy=" + flag(control<QWidget>(m_w, "ChasingArrows1")->isVisibleTo(m_w)),
-        "menu Calculate=" + flag(m_w->menuItems().CalculateCalculate->isVisible()),
-        "menu Pause=" + flag(m_w->menuItems().CalculatePause->isVisible()),
+        "menu Calculate=" + flag(Window1Probe::menuItems(*m_w).CalculateCalculate->isVisible()),
+        "menu Pause=" + flag(Window1Probe::menuItems(*m_w).CalculatePause->isVisible()),
     };
 }
 
@@ -138,7 +141,7 @@ inline void SaveOpenFixture::saveBy(SaveBy how)
 {
     switch (how) {
     case SaveBy::Menu:
-        m_w->menuItems().FileSaveAs->trigger();
+        Window1Probe::menuItems(*m_w).FileSaveAs->trigger();
         break;
     case SaveBy::Button:
         QTest::mouseClick(control<QPushButton>(m_w, "PushButton4"), Qt::LeftButton);
@@ -154,7 +157,7 @@ inline void SaveOpenFixture::openBy(OpenBy how, const QString &file)
     switch (how) {
     case OpenBy::Menu:
         m_fake.answers << file;
-        m_w->menuItems().FileOpen->trigger();
+        Window1Probe::menuItems(*m_w).FileOpen->trigger();
         break;
     case OpenBy::Button:
         m_fake.answers << file;

@@ -2,6 +2,7 @@
 // answers and keeps its memory; a file it cannot show is refused with a message that names it.
 #include "support/fakedialogs.h"
 #include "support/files.h"
+#include "support/window1probe.h"
 #include "support/zirvotest.h"
 
 #include <QApplication>
@@ -252,13 +253,15 @@ void TestHostileFiles::openBy(OpenBy how, const QString &file)
 
 QStringList TestHostileFiles::snapshot() const
 {
-    return {m_w->ActualPi(),
+    return {Window1Probe::ActualPi(*m_w),
             test::control<QLineEdit>(m_w, "EditField1")->text(),
-            QString::number(m_w->tier()),
+            QString::number(Window1Probe::tier(*m_w)),
             test::control<QLabel>(m_w, "StaticText7")->text(),
             test::control<QLabel>(m_w, "StaticText10")->text(),
             test::control<QLabel>(m_w, "StaticText12")->text(),
-            QStringList{m_w->seconds(), m_w->minutes(), m_w->hours(), m_w->days()}.join('|')};
+            QStringList{Window1Probe::seconds(*m_w), Window1Probe::minutes(*m_w), Window1Probe::hours(*m_w),
+                        Window1Probe::days(*m_w)}
+                .join('|')};
 }
 
 void TestHostileFiles::opening_data()
@@ -434,8 +437,8 @@ void TestHostileFiles::opening()
         QVERIFY(m_fake.messages().isEmpty());
         // Kept as the file has it; shown with every control, line-break and direction character
         // as U+FFFD, so none of them can turn or break what is on screen.
-        QCOMPARE(m_w->ActualPi(), pi);
-        QCOMPARE(m_w->controller().elapsed(), caption);
+        QCOMPARE(Window1Probe::ActualPi(*m_w), pi);
+        QCOMPARE(Window1Probe::controller(*m_w).elapsed(), caption);
         QCOMPARE(test::control<QLineEdit>(m_w, "EditField1")->text(), shownForm(pi));
         QCOMPARE(elapsed->text(), shownForm(caption));
         // What is drawn is the text itself, not what a markup reading would make of it.

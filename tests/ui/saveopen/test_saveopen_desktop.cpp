@@ -2,6 +2,7 @@
 #include "saveopenfixture.h"
 
 #include "app/commandline.h"
+#include "support/appprobe.h"
 
 using namespace zirvo;
 using namespace zirvo::test;
@@ -22,16 +23,16 @@ void TestDesktopOpen::desktopOpensAWindowWhenNoneIsOpen()
     App *app = App::instance();
     m_w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!app->existingMainWindow());
+    QVERIFY(!AppProbe::existingMainWindow(*app));
     QCOMPARE(app->NumWindows, 0);
     putFile(path("saved.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
     app->OpenDocument(FilePath::fromText(path("saved.pi")));
-    m_w = app->existingMainWindow();
+    m_w = AppProbe::existingMainWindow(*app);
     QVERIFY(m_w);
     QVERIFY(m_w->isVisible());
     QCOMPARE(app->NumWindows, 1);
     QVERIFY(m_w->acceptDrops()); // opened before loading
-    QCOMPARE(m_w->tier(), qint64(21));
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(21));
     QCOMPARE(text("EditField1"), QStringLiteral("3.1"));
 }
 

@@ -87,7 +87,7 @@ void TestDrop::dropTakesACopy()
     QVERIFY(drop({QUrl::fromLocalFile(path("saved.pi")), QUrl::fromLocalFile(path("notes.txt"))},
                  Qt::CopyAction | Qt::MoveAction, Qt::MoveAction, &taken));
     QCOMPARE(taken, Qt::CopyAction);
-    QCOMPARE(m_w->tier(), qint64(21));
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(21));
     QCoreApplication::processEvents();
     QVERIFY(m_fake.messages().isEmpty());
 }

@@ -130,13 +130,13 @@ void TestOpen::openingLeavesTheRestAlone()
     test::control<QSlider>(m_w, "Slider1")->setValue(250);
     test::control<QLineEdit>(m_w, "EditField2")->setText(QStringLiteral("10"));
     step(2);
-    QCOMPARE(m_w->CalculationNum(), qint64(4));
+    QCOMPARE(Window1Probe::CalculationNum(*m_w), qint64(4));
     const QStringList before = snapshot();
     putFile(path("saved.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
     openBy(how, path("saved.pi"));
     QCoreApplication::processEvents();
     QCOMPARE(snapshot().mid(7), before.mid(7));
-    QCOMPARE(m_w->tier(), qint64(21));
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(21));
 }
 
 void TestOpen::openingWhileRunningContinuesFromTheFile()
@@ -146,11 +146,11 @@ void TestOpen::openingWhileRunningContinuesFromTheFile()
     m_w->Timer2_Action();
     putFile(path("saved.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
     openBy(OpenBy::Button, path("saved.pi"));
-    QVERIFY(m_w->isRunning());
-    QVERIFY(ControllerProbe::pacedTimer(m_w->controller())->isActive());
+    QVERIFY(Window1Probe::isRunning(*m_w));
+    QVERIFY(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive());
     step(1);
-    QCOMPARE(m_w->tier(), qint64(25));
-    QCOMPARE(m_w->ActualPi(), seriesFrom("3.1", 21, 25));
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(25));
+    QCOMPARE(Window1Probe::ActualPi(*m_w), seriesFrom("3.1", 21, 25));
     QCOMPARE(text("StaticText7"), QStringLiteral("1/25"));
     m_w->Timer2_Action();
     QCOMPARE(text("StaticText10"), QStringLiteral("0:00:00:06"));
@@ -160,17 +160,17 @@ void TestOpen::openingWhileFastestRunsContinuesFromTheFile()
 {
     test::control<QCheckBox>(m_w, "CheckBox1")->setChecked(true);
     m_w->PushButton1_Action();
-    QTRY_VERIFY(ControllerProbe::thread(m_w->controller())->passesPublished() > 1000);
+    QTRY_VERIFY(ControllerProbe::thread(Window1Probe::controller(*m_w))->passesPublished() > 1000);
     putFile(path("saved.pi"), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
     openBy(OpenBy::Drop, path("saved.pi"));
-    const std::int64_t passesAtOpen = ControllerProbe::thread(m_w->controller())->passesPublished();
-    QVERIFY(m_w->isRunning());
-    QTRY_VERIFY(ControllerProbe::thread(m_w->controller())->passesPublished() > passesAtOpen);
+    const std::int64_t passesAtOpen = ControllerProbe::thread(Window1Probe::controller(*m_w))->passesPublished();
+    QVERIFY(Window1Probe::isRunning(*m_w));
+    QTRY_VERIFY(ControllerProbe::thread(Window1Probe::controller(*m_w))->passesPublished() > passesAtOpen);
     m_w->PushButton2_Action();
-    QTRY_VERIFY(!ControllerProbe::thread(m_w->controller())->isRunning());
-    const qint64 t = m_w->tier();
+    QTRY_VERIFY(!ControllerProbe::thread(Window1Probe::controller(*m_w))->isRunning());
+    const qint64 t = Window1Probe::tier(*m_w);
     QVERIFY2(t > 21, qPrintable(QString::number(t)));
-    QCOMPARE(m_w->ActualPi(), seriesFrom("3.1", 21, t));
+    QCOMPARE(Window1Probe::ActualPi(*m_w), seriesFrom("3.1", 21, t));
     QCOMPARE(text("StaticText7"), QStringLiteral("1/%1").arg(t));
 }
 
@@ -247,15 +247,15 @@ void TestOpen::aSlowFileIsReadWhileTheWindowAnswers()
     setReadDelayForTests(std::chrono::milliseconds(400));
     openBy(how, path("slow.pi"));
     QCOMPARE(snapshot(), before);
-    QTRY_COMPARE_WITH_TIMEOUT(m_w->tier(), qint64(21), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Window1Probe::tier(*m_w), qint64(21), 5000);
 
     // One opened after it and in first stays: the late one is dropped.
     openBy(how, path("slow.pi"));
     setReadDelayForTests(std::chrono::milliseconds(0));
     openBy(how, path("fast.pi"));
-    QCOMPARE(m_w->tier(), qint64(41));
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(41));
     QTest::qWait(800);
-    QCOMPARE(m_w->tier(), qint64(41));
+    QCOMPARE(Window1Probe::tier(*m_w), qint64(41));
     QVERIFY(m_fake.messages().isEmpty());
 }
 

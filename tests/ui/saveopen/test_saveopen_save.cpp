@@ -96,7 +96,7 @@ void TestSave::menuAndButtonDifferWhenDisplayLags()
     QCOMPARE(menu.size(), 7);
     QCOMPARE(button.size(), 7);
     QCOMPARE(menu[0], QByteArray("4"));
-    QCOMPARE(QString::fromUtf8(button[0]), m_w->ActualPi());
+    QCOMPARE(QString::fromUtf8(button[0]), Window1Probe::ActualPi(*m_w));
     QCOMPARE(QString::fromUtf8(button[0]), seriesFrom("4", 1, 13));
     // Each value with the denominator it belongs to: the shown "4" with the opening 1.
     QCOMPARE(menu[1], QByteArray("1"));
@@ -106,7 +106,7 @@ void TestSave::menuAndButtonDifferWhenDisplayLags()
 
     // Once the display catches up, both write the same.
     step(2);
-    QCOMPARE(text("EditField1"), m_w->ActualPi());
+    QCOMPARE(text("EditField1"), Window1Probe::ActualPi(*m_w));
     m_fake.answers << path("menu.pi") << path("button.pi");
     saveBy(SaveBy::Menu);
     saveBy(SaveBy::Button);
@@ -132,19 +132,19 @@ void TestSave::savedFileResumesTheSeries()
     test::control<QLineEdit>(m_w, "EditField2")->setText(QStringLiteral("100"));
     auto *fastestBox = test::control<QCheckBox>(m_w, "CheckBox1");
     if (fastest) {
-        ControllerProbe::thread(m_w->controller())->setPassBudget(12345); // ends 45 passes after a refresh
+        ControllerProbe::thread(Window1Probe::controller(*m_w))->setPassBudget(12345); // ends 45 passes after a refresh
         fastestBox->click();
         QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton1"), Qt::LeftButton);
-        QVERIFY(ControllerProbe::thread(m_w->controller())->wait(10000));
-        QCoreApplication::sendPostedEvents(&m_w->controller());
+        QVERIFY(ControllerProbe::thread(Window1Probe::controller(*m_w))->wait(10000));
+        QCoreApplication::sendPostedEvents(&Window1Probe::controller(*m_w));
     } else {
         QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton1"), Qt::LeftButton);
         step(123); // 23 steps after the last refresh
     }
-    QVERIFY(text("EditField1") != m_w->ActualPi());
+    QVERIFY(text("EditField1") != Window1Probe::ActualPi(*m_w));
     m_fake.answers << path("lag.pi");
     saveBy(how);
-    if (m_w->isRunning())
+    if (Window1Probe::isRunning(*m_w))
         QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton2"), Qt::LeftButton);
     if (fastestBox->isChecked())
         fastestBox->click();
@@ -157,13 +157,13 @@ void TestSave::savedFileResumesTheSeries()
 
     QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton3"), Qt::LeftButton); // Start Over
     openBy(OpenBy::Menu, path("lag.pi"));
-    QCOMPARE(m_w->tier(), savedTier);
+    QCOMPARE(Window1Probe::tier(*m_w), savedTier);
     QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton1"), Qt::LeftButton);
     for (int i = 1; i <= 30; ++i) {
         m_w->Timer1_Action();
-        QCOMPARE(m_w->ActualPi(), seriesFrom("4", 1, savedTier + 4 * i));
+        QCOMPARE(Window1Probe::ActualPi(*m_w), seriesFrom("4", 1, savedTier + 4 * i));
     }
-    QCOMPARE(text("EditField1"), m_w->ActualPi());
+    QCOMPARE(text("EditField1"), Window1Probe::ActualPi(*m_w));
 }
 
 void TestSave::saveAsWritesWhatTheFieldShows_data()
@@ -346,7 +346,7 @@ void TestSave::saveWhileRunningReadsOneMoment()
 {
     // Paced: the calculation goes on while the dialog is up; the file holds the moment it closed.
     QTest::mouseClick(test::control<QPushButton>(m_w, "PushButton1"), Qt::LeftButton);
-    QVERIFY(m_w->isRunning());
+    QVERIFY(Window1Probe::isRunning(*m_w));
     m_fake.whileOpen = [this] {
         step(5);
         m_w->Timer2_Action();
@@ -355,23 +355,23 @@ void TestSave::saveWhileRunningReadsOneMoment()
     saveBy(SaveBy::Button);
     QList<QByteArray> lines = fileLines(path("paced.pi"));
     QCOMPARE(lines.size(), 7);
-    QCOMPARE(lines[1], QByteArray::number(m_w->tier()));
-    QCOMPARE(QString::fromUtf8(lines[0]), m_w->ActualPi());
+    QCOMPARE(lines[1], QByteArray::number(Window1Probe::tier(*m_w)));
+    QCOMPARE(QString::fromUtf8(lines[0]), Window1Probe::ActualPi(*m_w));
     QCOMPARE(lines[2], QByteArray("0:00:00:01"));
-    QVERIFY(m_w->isRunning());
-    QVERIFY(ControllerProbe::pacedTimer(m_w->controller())->isActive());
-    QVERIFY(ControllerProbe::clockTimer(m_w->controller())->isActive());
+    QVERIFY(Window1Probe::isRunning(*m_w));
+    QVERIFY(ControllerProbe::pacedTimer(Window1Probe::controller(*m_w))->isActive());
+    QVERIFY(ControllerProbe::clockTimer(Window1Probe::controller(*m_w))->isActive());
     m_w->PushButton2_Action();
 
     // Fastest: the thread runs on during the save, and line 1 is the approximation of line 2.
     m_fake.whileOpen = nullptr;
     test::control<QCheckBox>(m_w, "CheckBox1")->setChecked(true);
     m_w->PushButton1_Action();
-    QTRY_VERIFY(ControllerProbe::thread(m_w->controller())->passesPublished() > 1000);
+    QTRY_VERIFY(ControllerProbe::thread(Window1Probe::controller(*m_w))->passesPublished() > 1000);
     m_fake.answers << path("fastest.pi");
     saveBy(SaveBy::Button);
-    const std::int64_t passesAtSave = ControllerProbe::thread(m_w->controller())->passesPublished();
-    QTRY_VERIFY(ControllerProbe::thread(m_w->controller())->passesPublished() > passesAtSave);
+    const std::int64_t passesAtSave = ControllerProbe::thread(Window1Probe::controller(*m_w))->passesPublished();
+    QTRY_VERIFY(ControllerProbe::thread(Window1Probe::controller(*m_w))->passesPublished() > passesAtSave);
     m_w->PushButton2_Action();
     lines = fileLines(path("fastest.pi"));
     QCOMPARE(lines.size(), 7);
