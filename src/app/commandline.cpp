@@ -381,9 +381,9 @@ std::optional<int> answerCommandLine(int argc, char **argv, Launch *launch)
         showHelpAll();
     case ParsedCommandLine::Action::Fail:
         // Perhaps an option of the windowing system that Zirvo runs on, which only that one
-        // takes: the mistake is said when it does not start, and otherwise the command line is
-        // read again once it has taken its own.
-        launch->noWindow = cl.output.toLocal8Bit();
+        // takes (X11's -display): when it does not start, both are said; otherwise the command
+        // line is read again once it has taken its own.
+        launch->noWindow = noDisplayLine() + cl.output.toLocal8Bit();
         launch->noWindowStatus = kUsageError;
         return std::nullopt;
     case ParsedCommandLine::Action::Run:

@@ -53,9 +53,9 @@ struct Launch {
     // are documents, which Qt must not take for its own options.
     int qtArgumentCount = 0;
     QByteArrayList names; // the arguments after that "--", as they are
-    // What to print on stderr, and the status to end with, when no window can be opened: the
-    // mistake in the command line, if it has one that Qt's windowing system does not take away,
-    // or else that there is no display.
+    // What to print on stderr, and the status to end with, when no window can be opened: that
+    // there is no display, and the mistake in the command line if it has one that the windowing
+    // system did not take away.
     QByteArray noWindow;
     int noWindowStatus = 1;
 };
