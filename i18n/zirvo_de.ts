@@ -41,10 +41,6 @@ für alle, die Pi mögen</translation>
         <translation>Nähert Pi mit der Reihe 4(1 − 1/3 + 1/5 − …) an und zeigt, wie der Wert wächst.</translation>
     </message>
     <message>
-        <source>Shows this help and exits.</source>
-        <translation>Zeigt diese Hilfe an und beendet sich.</translation>
-    </message>
-    <message>
         <source>Shows the version and exits.</source>
         <translation>Zeigt die Version an und beendet sich.</translation>
     </message>

@@ -4,16 +4,22 @@
 #include "engine/plaintext.h"
 #include "engine/version.h"
 
+#include <QApplication>
 #include <QByteArrayView>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QList>
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace zirvo {
@@ -24,21 +30,6 @@ class CommandLine {
 };
 
 namespace {
-
-// Qt's own options, which the windowing application takes off the command line itself: accepted
-// here so that `zirvo -style fusion` still works, and kept out of the help.
-struct QtOption {
-    const char *name;
-    bool takesValue;
-};
-constexpr QtOption kQtOptions[] = {
-    {"platform", true},      {"platformpluginpath", true},
-    {"platformtheme", true}, {"plugin", true},
-    {"display", true},       {"qwindowgeometry", true},
-    {"qwindowtitle", true},  {"qwindowicon", true},
-    {"session", true},       {"style", true},
-    {"stylesheet", true},    {"reverse", false},
-};
 
 void print(std::FILE *to, const QString &s)
 {
@@ -129,21 +120,6 @@ QByteArray argumentBytes(const QString &text)
     return bytes;
 }
 
-// The parser keeps the "--" that ends the options to itself, and a "--" may also be an option's
-// value (-style --). So every "--" is followed by this mark before parsing, and the parser tells
-// which one it was: after the "--" that ends the options the mark is a positional argument, as is
-// every later one, and after a "--" that is a value it is a hidden option of that name. Nobody
-// can type it: decoded arguments hold no surrogate below U+DC80.
-QString endMarkName()
-{
-    return QString(QChar(kEscapedByte));
-}
-
-QString endMark()
-{
-    return QLatin1String("-") + endMarkName();
-}
-
 // A file: URL from the command line, its bytes as they are: what is not ASCII is escaped first,
 // so that QUrl keeps the bytes of a name that is not UTF-8.
 QUrl commandLineUrl(const QByteArray &argument)
@@ -197,41 +173,42 @@ QByteArray noDisplayLine()
 
 } // namespace
 
+namespace {
+
+// The options the program knows; Qt's help option brings --help-all, which lists Qt's own too.
+struct Options {
+    QCommandLineOption help;
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               CommandLine::tr("Shows the version and exits.")};
+    explicit Options(QCommandLineParser &parser) : help(parser.addHelpOption())
+    {
+        // Qt's options are written with one dash (-style); so -h and -v are the options h and v,
+        // and an unknown -bogus is named whole.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.setApplicationDescription(CommandLine::tr(
+            "Approximates pi by the series 4(1 \u2212 1/3 + 1/5 \u2212 \u2026) and shows the value as it grows."));
+        parser.addOption(version);
+        parser.addPositionalArgument(CommandLine::tr("files"),
+                                     CommandLine::tr("Saved calculations (.pi files) to open; put -- before a name "
+                                                     "that starts with a dash."),
+                                     CommandLine::tr("[file.pi ...]"));
+    }
+};
+
+} // namespace
+
 ParsedCommandLine parseCommandLine(const QByteArrayList &arguments, const FilePath &workingFolder)
 {
-    QCommandLineParser parser;
-    // Qt's options are written with one dash (-style); so -h and -v are the options h and v.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(CommandLine::tr(
-        "Approximates pi by the series 4(1 \u2212 1/3 + 1/5 \u2212 \u2026) and shows the value as it grows."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  CommandLine::tr("Shows this help and exits."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     CommandLine::tr("Shows the version and exits."));
-    parser.addOption(help);
-    parser.addOption(version);
-    for (const QtOption &o : kQtOptions) {
-        QCommandLineOption option(QString::fromLatin1(o.name), QString(),
-                                  o.takesValue ? QStringLiteral("value") : QString());
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
-    QCommandLineOption afterValue(endMarkName());
-    afterValue.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(afterValue);
-    parser.addPositionalArgument(CommandLine::tr("files"),
-                                 CommandLine::tr("Saved calculations (.pi files) to open; put -- before a name "
-                                                 "that starts with a dash."),
-                                 CommandLine::tr("[file.pi ...]"));
-
+    // The names after the first "--" never reach the parser, which could not give their bytes back.
+    const qsizetype end = arguments.indexOf(QByteArrayLiteral("--"), 1);
+    const qsizetype optionsEnd = end < 0 ? arguments.size() : end;
     QStringList texts;
-    texts.reserve(2 * arguments.size());
-    for (const QByteArray &argument : arguments) {
-        texts << argumentText(argument);
-        if (argument == "--")
-            texts << endMark();
-    }
+    texts.reserve(optionsEnd);
+    for (qsizetype i = 0; i < optionsEnd; ++i)
+        texts << argumentText(arguments[i]);
 
+    QCommandLineParser parser;
+    const Options options(parser);
     ParsedCommandLine result;
     if (!parser.parse(texts)) {
         result.action = ParsedCommandLine::Action::Fail;
@@ -239,25 +216,109 @@ ParsedCommandLine parseCommandLine(const QByteArrayList &arguments, const FilePa
                         CommandLine::tr("Try \u201czirvo --help\u201d for more information.") + u'\n';
         return result;
     }
-    if (parser.isSet(help)) {
+    if (parser.isSet(options.help)) {
         result.action = ParsedCommandLine::Action::ShowHelp;
         result.output = parser.helpText();
-    } else if (parser.isSet(version)) {
+    } else if (parser.isSet(QStringLiteral("help-all"))) {
+        result.action = ParsedCommandLine::Action::ShowHelpAll;
+    } else if (parser.isSet(options.version)) {
         result.action = ParsedCommandLine::Action::ShowVersion;
         result.output = QStringLiteral("Zirvo " ZIRVO_VERSION "\n");
     }
-    bool asNames = false;
-    for (const QString &positional : parser.positionalArguments()) {
-        if (positional == endMark()) {
-            asNames = true; // its "--" ended the options, or came after the one that did
-            continue;
-        }
-        result.documents << document(argumentBytes(positional), asNames, workingFolder);
-    }
+    for (const QString &positional : parser.positionalArguments())
+        result.documents << document(argumentBytes(positional), false, workingFolder);
+    for (qsizetype i = optionsEnd + 1; i < arguments.size(); ++i)
+        result.documents << document(arguments[i], true, workingFolder);
     return result;
 }
 
-std::optional<int> answerCommandLine(int argc, char **argv, QByteArray *noDisplay, QList<FilePath> *documents)
+void showHelpAll()
+{
+    QCommandLineParser parser;
+    const Options options(parser);
+    // Qt lists its options as the running application object knows them, prints, and exits.
+    parser.process(QStringList{QStringLiteral("zirvo"), QStringLiteral("--help-all")});
+    std::exit(0); // not reached
+}
+
+namespace {
+
+// What the application object reading the command line says is dropped: it stands in for the
+// real one, which says it again if it has to.
+void dropMessages(QtMsgType type, const QMessageLogContext &, const QString &)
+{
+    if (type == QtFatalMsg) {
+        static const char line[] = "zirvo: cannot read the command line: Qt's minimal platform does not start\n";
+        std::fwrite(line, 1, sizeof line - 1, stderr);
+        std::_Exit(1);
+    }
+}
+
+// Whether Qt's "minimal" platform, which needs no display, is there to be loaded.
+bool minimalPlatformIsThere()
+{
+    QStringList folders = qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts);
+    folders << QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    return std::any_of(folders.cbegin(), folders.cend(), [](const QString &folder) {
+        return QFileInfo::exists(folder + QStringLiteral("/platforms/libqminimal.so"));
+    });
+}
+
+// Qt's own reading of args[0, count): a windowing application of the minimal platform, whose
+// arguments are what it leaves (nothing else of the desktop's is loaded: no theme either). The
+// arguments go by address, so what is left is known exactly, as the very arguments given.
+class QtReading {
+public:
+    QtReading(const std::vector<char *> &args, size_t count) : m_argv(args.begin(), args.begin() + qsizetype(count))
+    {
+        // Qt's platform is the last one named. The empty argument first is the value of a last
+        // option that lacks one, which Qt would otherwise take from these.
+        m_ours = {m_absorb, m_platform, m_minimal, m_theme, m_noTheme};
+        m_argv.insert(m_argv.end(), m_ours.begin(), m_ours.end());
+        m_argv.push_back(nullptr);
+        m_argc = int(m_argv.size()) - 1;
+        const QtMessageHandler previous = qInstallMessageHandler(dropMessages);
+        m_app = std::make_unique<QApplication>(m_argc, m_argv.data());
+        qInstallMessageHandler(previous);
+
+        m_left.assign(m_argv.begin(), m_argv.begin() + m_argc);
+        const bool absorbed = std::find(m_left.begin(), m_left.end(), m_absorb) == m_left.end();
+        m_left.erase(
+            std::remove_if(m_left.begin(), m_left.end(),
+                           [this](char *a) { return std::find(m_ours.begin(), m_ours.end(), a) != m_ours.end(); }),
+            m_left.end());
+        // Without it, that option has no value, and Qt leaves it for the program to refuse.
+        if (absorbed && count > 1)
+            m_left.push_back(args[count - 1]);
+    }
+    ~QtReading()
+    {
+        const QtMessageHandler previous = qInstallMessageHandler(dropMessages);
+        m_app.reset();
+        qInstallMessageHandler(previous);
+    }
+    QtReading(const QtReading &) = delete;
+    QtReading &operator=(const QtReading &) = delete;
+
+    const std::vector<char *> &left() const { return m_left; }
+    QCoreApplication &app() { return *m_app; }
+
+private:
+    char m_absorb[1] = "";
+    char m_platform[10] = "-platform";
+    char m_minimal[8] = "minimal";
+    char m_theme[15] = "-platformtheme";
+    char m_noTheme[1] = "";
+    std::vector<char *> m_ours;
+    std::vector<char *> m_argv;
+    int m_argc = 0;
+    std::unique_ptr<QApplication> m_app;
+    std::vector<char *> m_left;
+};
+
+} // namespace
+
+std::optional<int> answerCommandLine(int argc, char **argv, Launch *launch)
 {
     // A copy, so that this application object cannot change what the real one sees; the help's
     // usage line names the program, not whatever path or text started it.
@@ -267,31 +328,96 @@ std::optional<int> answerCommandLine(int argc, char **argv, QByteArray *noDispla
         args.push_back(name);
     else
         args[0] = name;
-    args.push_back(nullptr);
-    int count = int(args.size()) - 1;
+    const auto endOfOptions = [&](size_t from) {
+        return size_t(std::find_if(args.begin() + qsizetype(from), args.end(),
+                                   [](const char *a) { return std::strcmp(a, "--") == 0; }) -
+                      args.begin());
+    };
 
-    QCoreApplication core(count, args.data());
-    installTranslations(core, translationFolders());
-    // The arguments' bytes, not core.arguments(): a name that is not UTF-8 would lose its own.
+    // The "--" that ends the options is the first that Qt does not take as the value of an
+    // option of its own (-style --): Qt reads up to it, and leaves it.
+    size_t end = endOfOptions(1);
+    std::unique_ptr<QtReading> qt;
+    std::vector<char *> left;
+    std::unique_ptr<QCoreApplication> core;
+    int coreCount = 1;
+    if (minimalPlatformIsThere()) {
+        for (;;) {
+            qt.reset();
+            qt = std::make_unique<QtReading>(args, std::min(end + 1, args.size()));
+            left = qt->left();
+            if (end == args.size() || std::find(left.begin(), left.end(), args[end]) != left.end())
+                break;
+            end = endOfOptions(end + 1);
+        }
+        if (end < args.size())
+            left.pop_back(); // the "--"
+    } else {
+        // Every option that is not the program's is then taken for a mistake, unless the real
+        // windowing application takes it.
+        left.assign(args.begin(), args.begin() + qsizetype(end));
+        core = std::make_unique<QCoreApplication>(coreCount, args.data());
+    }
+    QCoreApplication &app = qt ? qt->app() : *core;
+    installTranslations(app, translationFolders());
+
+    launch->qtArgumentCount = int(end);
+    launch->names.clear();
+    for (size_t i = end + 1; i < args.size(); ++i)
+        launch->names << QByteArray(args[i]);
+    // The arguments' bytes, not app.arguments(): a name that is not UTF-8 would lose its own.
     QByteArrayList arguments;
-    for (int i = 0; i < count; ++i)
-        arguments << QByteArray(args[size_t(i)]);
+    for (const char *a : left)
+        arguments << QByteArray(a);
+    if (end < args.size())
+        arguments << QByteArrayLiteral("--") << launch->names;
     const ParsedCommandLine cl = parseCommandLine(arguments);
-    if (noDisplay)
-        *noDisplay = noDisplayLine();
     switch (cl.action) {
     case ParsedCommandLine::Action::ShowHelp:
     case ParsedCommandLine::Action::ShowVersion:
         print(stdout, cl.output);
         return 0;
+    case ParsedCommandLine::Action::ShowHelpAll:
+        showHelpAll();
+    case ParsedCommandLine::Action::Fail:
+        // Perhaps an option of the windowing system that Zirvo runs on, which only that one
+        // takes (X11's -display): when it does not start, both are said; otherwise the command
+        // line is read again once it has taken its own.
+        launch->noWindow = noDisplayLine() + cl.output.toLocal8Bit();
+        launch->noWindowStatus = kUsageError;
+        return std::nullopt;
+    case ParsedCommandLine::Action::Run:
+        break;
+    }
+    launch->noWindow = noDisplayLine();
+    launch->noWindowStatus = 1;
+    return std::nullopt;
+}
+
+std::optional<int> finishCommandLine(int argc, char **argv, const Launch &launch, QList<FilePath> *documents)
+{
+    QByteArrayList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    if (arguments.isEmpty())
+        arguments << QByteArrayLiteral("zirvo");
+    if (!launch.names.isEmpty())
+        arguments << QByteArrayLiteral("--") << launch.names;
+    const ParsedCommandLine cl = parseCommandLine(arguments);
+    switch (cl.action) {
+    case ParsedCommandLine::Action::ShowHelp:
+    case ParsedCommandLine::Action::ShowVersion:
+        print(stdout, cl.output);
+        return 0;
+    case ParsedCommandLine::Action::ShowHelpAll:
+        showHelpAll();
     case ParsedCommandLine::Action::Fail:
         print(stderr, cl.output);
         return kUsageError;
     case ParsedCommandLine::Action::Run:
         break;
     }
-    if (documents)
-        *documents = cl.documents;
+    *documents = cl.documents;
     return std::nullopt;
 }
 
@@ -309,6 +435,7 @@ struct HeldMessage {
 QtMessageHandler g_previous = nullptr;
 QList<HeldMessage> *g_held = nullptr;
 QByteArray *g_noDisplay = nullptr;
+int g_noDisplayStatus = 1;
 
 void holdMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
@@ -316,7 +443,7 @@ void holdMessages(QtMsgType type, const QMessageLogContext &context, const QStri
         // Qt found no display; it would abort. The status says what went wrong, the line why.
         std::fwrite(g_noDisplay->constData(), 1, size_t(g_noDisplay->size()), stderr);
         std::fflush(stderr);
-        std::_Exit(1);
+        std::_Exit(g_noDisplayStatus);
     }
     // Category, file and function names are static strings in the code that logs.
     g_held->append({type, context.file, context.line, context.function, context.category, message});
@@ -324,10 +451,11 @@ void holdMessages(QtMsgType type, const QMessageLogContext &context, const QStri
 
 } // namespace
 
-DisplayGuard::DisplayGuard(const QByteArray &noDisplay) : m_active(true)
+DisplayGuard::DisplayGuard(const Launch &launch) : m_active(true)
 {
     g_held = new QList<HeldMessage>;
-    g_noDisplay = new QByteArray(noDisplay);
+    g_noDisplay = new QByteArray(launch.noWindow);
+    g_noDisplayStatus = launch.noWindowStatus;
     g_previous = qInstallMessageHandler(holdMessages);
 }
 

@@ -6,9 +6,11 @@
 #include <QChildEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSysInfo>
 
 #include <memory>
 #include <optional>
@@ -193,7 +195,7 @@ SingleInstance::Role SingleInstance::claim(const QList<FilePath> &documents, con
     // The lock keeps two launches at the same moment from both deciding to be the first; it is
     // held only until the winner listens.
     QLockFile lock(lockPath());
-    const bool locked = lock.tryLock(kAnswerMs);
+    const bool locked = takeLock(lock);
 
     HandOver result = handOver(message);
     // It took nothing, so the documents go once: again in the form it knows.
@@ -203,7 +205,14 @@ SingleInstance::Role SingleInstance::claim(const QList<FilePath> &documents, con
     case HandOver::Delivered:
         return Role::HandedOver;
     case HandOver::NoAnswer:
+        qWarning("zirvo: the Zirvo that is running did not answer within %d s; this launch opens a window of its "
+                 "own",
+                 kAnswerMs / 1000);
+        return Role::Alone;
     case HandOver::Refused:
+        qWarning("zirvo: the Zirvo that is running did not take the documents; this launch opens a window of its "
+                 "own");
+        return Role::Alone;
     case HandOver::Listening:
         return Role::Alone;
     case HandOver::OtherUser:
@@ -216,6 +225,48 @@ SingleInstance::Role SingleInstance::claim(const QList<FilePath> &documents, con
     if (!locked || !listen(true))
         return Role::Alone;
     return Role::Primary;
+}
+
+bool SingleInstance::takeLock(QLockFile &lock) const
+{
+    if (lock.tryLock(0))
+        return true;
+    const QString shown = plainTerminalText(QDir::toNativeSeparators(lockPath()));
+    // Nothing lets go of these: said at once, rather than waited for.
+    if (QFileInfo(lockPath()).isDir()) {
+        qWarning("zirvo: %s is a folder, where the lock that keeps two launches from both becoming the first "
+                 "belongs; remove it (until then a launch that finds no Zirvo running does not take later "
+                 "launches' documents)",
+                 qPrintable(shown));
+        return false;
+    }
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (lock.getLockInfo(&pid, &host, &application) && host != QSysInfo::machineHostName()) {
+        // The runtime folder is this computer's own; a lock from another was copied or left here.
+        qWarning("zirvo: the lock %s was taken on another computer (%s), where nothing can let it go; taking it over",
+                 qPrintable(shown), qPrintable(plainTerminalText(host, 64)));
+        if (lock.removeStaleLockFile() && lock.tryLock(0))
+            return true;
+    }
+    // Another launch on this computer, which lets go of it once it listens.
+    if (lock.tryLock(kAnswerMs))
+        return true;
+    switch (lock.error()) {
+    case QLockFile::PermissionError:
+        qWarning("zirvo: the lock %s cannot be made: no permission to write there", qPrintable(shown));
+        break;
+    case QLockFile::LockFailedError:
+        qWarning("zirvo: another launch has held the lock %s for %d s; not waiting for it any longer",
+                 qPrintable(shown), kAnswerMs / 1000);
+        break;
+    case QLockFile::NoError:
+    case QLockFile::UnknownError:
+        qWarning("zirvo: the lock %s cannot be made", qPrintable(shown));
+        break;
+    }
+    return false;
 }
 
 bool SingleInstance::listen(bool tell)
@@ -231,11 +282,34 @@ bool SingleInstance::listen(bool tell)
     QLocalServer::removeServer(m_name); // left behind by a crash: nobody answered on it
     if (!m_server->listen(m_name)) {
         if (tell)
-            qWarning("zirvo: cannot listen on %s: %s", qPrintable(m_name), qPrintable(m_server->errorString()));
+            qWarning("zirvo: later launches cannot hand their documents to this one: %s", qPrintable(listenProblem()));
         return false;
     }
     takeWaiting();
     return true;
+}
+
+// Why listening failed, in words: Qt's own text names its function and, for some, only a number.
+QString SingleInstance::listenProblem() const
+{
+    const QString shown = plainTerminalText(QDir::toNativeSeparators(m_name));
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::lstat(QFile::encodeName(m_name).constData(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
+        return S_ISDIR(st.st_mode) ? QStringLiteral("%1 is a folder, where the socket belongs; remove it").arg(shown)
+                                   : QStringLiteral("%1 is in the way of the socket; remove it").arg(shown);
+    }
+#endif
+    switch (m_server->serverError()) {
+    case QAbstractSocket::AddressInUseError:
+        return QStringLiteral("another program listens at %1").arg(shown);
+    case QAbstractSocket::SocketAccessError:
+        return QStringLiteral("no permission to make the socket %1").arg(shown);
+    case QAbstractSocket::SocketResourceError:
+        return QStringLiteral("the system has no room for another socket now");
+    default:
+        return QStringLiteral("the system refused to make the socket %1").arg(shown);
+    }
 }
 
 SingleInstance::HandOver SingleInstance::handOver(const QByteArray &message)
@@ -275,7 +349,11 @@ void SingleInstance::takeWaiting()
 {
     // Qt's server must not be asked for a connection once it has stopped: it would touch its
     // deleted notifier. The waiting ones are taken when it listens again.
-    while (m_reading < kMaxReading && isListening()) {
+    while (isListening() && m_server->hasPendingConnections()) {
+        // A launch writes its message as soon as it is connected: when all are being read, the
+        // one silent the longest makes room, so that silent ones never fill the queue.
+        if (m_reading.size() >= kMaxReading && !dropOldestSilent())
+            return;
         QLocalSocket *socket = m_server->nextPendingConnection();
         if (!socket)
             return;
@@ -283,19 +361,42 @@ void SingleInstance::takeWaiting()
     }
 }
 
+bool SingleInstance::dropOldestSilent()
+{
+    for (QLocalSocket *socket : std::as_const(m_silent)) {
+        if (socket->bytesAvailable() > 0)
+            continue; // it has spoken; its reading is on its way
+        forget(socket);
+        socket->abort();
+        socket->deleteLater();
+        return true;
+    }
+    return false;
+}
+
+void SingleInstance::forget(QLocalSocket *socket)
+{
+    m_silent.removeOne(socket);
+    if (m_reading.removeOne(socket))
+        QMetaObject::invokeMethod(this, &SingleInstance::takeWaiting, Qt::QueuedConnection);
+}
+
 void SingleInstance::receive(QLocalSocket *socket)
 {
-    ++m_reading;
-    connect(socket, &QObject::destroyed, this, [this] {
-        --m_reading;
-        QMetaObject::invokeMethod(this, &SingleInstance::takeWaiting, Qt::QueuedConnection);
-    });
+    m_reading.append(socket);
+    m_silent.append(socket);
+    connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    auto drop = [socket] {
+    auto drop = [this, socket] {
+        forget(socket);
         socket->abort();
         socket->deleteLater();
     };
     QTimer::singleShot(kReadMs, socket, drop); // a launch writes its message at once
+    QTimer::singleShot(kSilentMs, socket, [this, socket, drop] {
+        if (m_silent.contains(socket) && socket->bytesAvailable() == 0)
+            drop();
+    });
 
     struct Progress {
         QByteArray received;
@@ -308,6 +409,8 @@ void SingleInstance::receive(QLocalSocket *socket)
         // One byte past the largest message is enough to know it is too long.
         const qint64 room = handover::kMaxFrameBytes + 1 - progress->received.size();
         progress->received.append(socket->read(qMin(socket->bytesAvailable(), room)));
+        if (!progress->received.isEmpty())
+            m_silent.removeOne(socket);
         const handover::Decoded message = handover::decode(progress->received);
         switch (message.status) {
         case handover::Status::Incomplete:

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 class QLocalSocket;
+class QLockFile;
 
 namespace zirvo {
 
@@ -51,11 +52,14 @@ public:
     bool isListening() const;
 
     // At most this many connections are held at once, read or waiting their turn; each is read
-    // for at most kReadMs, since a launch writes its whole message at once.
+    // for at most kReadMs, since a launch writes its whole message at once. One that has sent
+    // nothing is let go after kSilentMs, and at once when another comes and all are being read:
+    // so silent connections, however many, never keep a launch waiting.
     static constexpr int kMaxReading = 8;
     static constexpr int kMaxWaiting = 8;
     static constexpr int kMaxConnections = kMaxReading + kMaxWaiting;
     static constexpr int kReadMs = 2000;
+    static constexpr int kSilentMs = 1000;
 
 signals:
     // Raised from the event loop, after the sender has been answered. activationToken is empty
@@ -73,8 +77,12 @@ private:
         Listening, // a Zirvo of this user answers; nothing was sent
     };
     HandOver handOver(const QByteArray &message);
+    bool takeLock(QLockFile &lock) const;
     bool listen(bool tell);
+    QString listenProblem() const;
     void takeWaiting();
+    bool dropOldestSilent();
+    void forget(QLocalSocket *socket);
     void receive(QLocalSocket *socket);
     void keepListening();
     void listenAgain();
@@ -84,7 +92,8 @@ private:
     QString m_problem; // why there is no name
     uint m_userId;
     Listener *m_server = nullptr;
-    int m_reading = 0;
+    QList<QLocalSocket *> m_reading; // oldest first
+    QList<QLocalSocket *> m_silent;  // of those, the ones that have sent nothing yet
     bool m_toldRefusal = false;
     QTimer m_retry; // listening again after the server stopped
     int m_retryMs = 0;

@@ -177,8 +177,6 @@ void TestFileNames::theCommandLineKeepsEveryArgumentsBytes_data()
         << QByteArrayList{"zirvo", "\xed\xb3\xa9"} << QByteArrayList{"/w/\xed\xb3\xa9"};
     QTest::newRow("after --, a name like an option") << QByteArrayList{"zirvo", "--", "-caf\xe9", "--", latin1}
                                                      << QByteArrayList{"/w/-caf\xe9", "/w/--", "/w/" + latin1};
-    QTest::newRow("an option's value is no document")
-        << QByteArrayList{"zirvo", "-style", "\xe9", latin1, "--style=\xe9"} << QByteArrayList{"/w/" + latin1};
     QTest::newRow("file: URLs, escaped and not")
         << QByteArrayList{"zirvo", "file:///t/caf%E9.pi", "file:///t/caf\xe9.pi", "file:caf\xe9%20x.pi"}
         << QByteArrayList{"/t/" + latin1, "/t/" + latin1, "/w/caf\xe9 x.pi"};

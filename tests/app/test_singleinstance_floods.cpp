@@ -123,6 +123,7 @@ private slots:
     void init() { setUp(); }
 
     void silentConnectionsAreBoundedAndLetGo();
+    void silentConnectionsNeverKeepALaunchWaiting();
     void runningOutOfDescriptorsDoesNotEndTheHandOver();
     void listeningAgainLeavesAnotherInPlace();
 };
@@ -147,6 +148,30 @@ void TestSingleInstanceFloods::silentConnectionsAreBoundedAndLetGo()
     QTRY_VERIFY_WITH_TIMEOUT(std::all_of(silent.fds.begin(), silent.fds.end(), closedByPeer), 60000);
     QCOMPARE(launchElsewhere(m_name, {"/a.pi"}), Role::HandedOver);
     QTRY_COMPARE(received.size(), 1);
+}
+
+void TestSingleInstanceFloods::silentConnectionsNeverKeepALaunchWaiting()
+{
+    // Far more than are read at once: the system's backlog behind the server is full too, or
+    // would be if nothing were let go; a launch among them still hands its documents over.
+    SingleInstance first(m_name);
+    QCOMPARE(first.claim({}), Role::Primary);
+    QSignalSpy received(&first, &SingleInstance::documentsReceived);
+    Descriptors silent;
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            const int fd = connectSilently(m_name);
+            if (fd < 0)
+                break; // the backlog is full
+            silent.fds.push_back(fd);
+        }
+        QTest::qWait(100); // the server takes what it will
+    }
+    QVERIFY2(silent.fds.size() > size_t(SingleInstance::kMaxConnections) + 40,
+             qPrintable(QString::number(silent.fds.size())));
+    QCOMPARE(launchElsewhere(m_name, {"/among.pi"}), Role::HandedOver);
+    QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(documentTexts(received.first().first()), QStringList{"/among.pi"});
 }
 
 void TestSingleInstanceFloods::runningOutOfDescriptorsDoesNotEndTheHandOver()

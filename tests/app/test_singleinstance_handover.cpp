@@ -50,6 +50,7 @@ private slots:
     void hostileMessagesAreRefused_data();
     void hostileMessagesAreRefused();
     void silentOwnerLeavesTheLaunchAlone();
+    void anOwnerThatClosesLeavesTheLaunchAloneAndSaysSo();
     void aHandOverItsLaunchGaveUpIsNotCarriedOut();
 };
 
@@ -281,9 +282,30 @@ void TestSingleInstanceHandOver::silentOwnerLeavesTheLaunchAlone()
     // take the socket away from it.
     QLocalServer hung;
     QVERIFY(hung.listen(m_name));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^zirvo: the Zirvo that is running did not answer within 5 s; this launch "
+                                            "opens a window of its own$"));
     QCOMPARE(launchElsewhere(m_name, {"/a.pi"}), Role::Alone);
     QVERIFY(hung.isListening());
     QVERIFY(QFileInfo::exists(m_name));
+}
+
+void TestSingleInstanceHandOver::anOwnerThatClosesLeavesTheLaunchAloneAndSaysSo()
+{
+    // Something listens and closes every connection without taking anything.
+    QLocalServer closing;
+    QVERIFY(closing.listen(m_name));
+    connect(&closing, &QLocalServer::newConnection, &closing, [&closing] {
+        while (QLocalSocket *s = closing.nextPendingConnection()) {
+            s->abort();
+            s->deleteLater();
+        }
+    });
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^zirvo: the Zirvo that is running did not take the documents; this launch "
+                                            "opens a window of its own$"));
+    QCOMPARE(launchElsewhere(m_name, {"/a.pi"}), Role::Alone);
+    QVERIFY(closing.isListening());
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstanceHandOver)

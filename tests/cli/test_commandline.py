@@ -8,6 +8,8 @@ usage: test_commandline.py PROGRAM VERSION
 import os
 import shutil
 import signal
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -38,6 +40,56 @@ def german_locale(folder):
         print(r.stdout + r.stderr, end="")
         return None
     return folder
+
+
+def handed_over(program, args, runtime, cwd, timeout=20):
+    """The documents a launch with args hands to a running Zirvo, which this stands in for: it
+    listens on the launch's socket, reads the hand-over message and answers it. The launch needs a
+    window system to read Qt's options with, so args give it one. Returns (status, documents as
+    bytes, stderr)."""
+    name = os.path.join(runtime, f"zirvo-{os.geteuid()}.socket")
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    server.bind(name)
+    server.listen(4)
+    server.settimeout(0.1)
+    p = subprocess.Popen([program, *args], env=headless_env(runtime), cwd=cwd, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE)
+    documents = None
+    try:
+        # Until the launch connects, or ends without doing so.
+        conn, deadline = None, time.time() + timeout
+        while conn is None and p.poll() is None and time.time() < deadline:
+            try:
+                conn, _ = server.accept()
+            except socket.timeout:
+                pass
+        if conn is not None:
+            with conn:
+                conn.settimeout(timeout)
+                data = b""
+                while len(data) < 4 or len(data) < 4 + struct.unpack(">I", data[:4])[0]:
+                    chunk = conn.recv(65536)
+                    if not chunk:
+                        break
+                    data += chunk
+                magic, count = data[4:8], struct.unpack(">I", data[8:12])[0]
+                at, documents = 12, []
+                for _ in range(count):
+                    size = struct.unpack(">I", data[at:at + 4])[0]
+                    raw = data[at + 4:at + 4 + size]
+                    at += 4 + size
+                    # Text as UTF-16BE, or names that are not all text as their bytes.
+                    documents.append(raw.decode("utf-16-be").encode("utf-8", "surrogateescape")
+                                     if magic in (b"ZIRV", b"ZIRA") else raw)
+                conn.sendall(b"\x06")
+        _, err = p.communicate(timeout=timeout)
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+        server.close()
+        os.unlink(name)
+    return p.returncode, documents, err.decode("utf-8", "replace")
 
 
 def main():
@@ -72,6 +124,14 @@ def main():
             ("--help", ["--help"], {}, 0, lambda o, e: all(h in o for h in help_text) and e == ""),
             ("-h", ["-h"], {}, 0, lambda o, e: all(h in o for h in help_text) and e == ""),
             ("help wins over files", ["--help", "some.pi"], {}, 0, lambda o, e: "--version" in o),
+            # Qt's own options too, as Qt lists them, with no display needed.
+            ("--help-all", ["--help-all"], {}, 0,
+             lambda o, e: all(h in o for h in help_text + ("--help-all", "--platform", "--qwindowtitle")) and e == ""),
+            ("-h lists only Zirvo's", ["-h"], {}, 0, lambda o, e: "--help-all" in o and "--platform" not in o),
+            ("Qt's options are no mistake", ["-reverse", "-qwindowtitle", "t", "--style=fusion", "--version"], {}, 0,
+             lambda o, e: o == f"Zirvo {version}\n"),
+            ("a mistake beside Qt's options", ["-reverse", "--bogus", "-qwindowtitle", "t"], {}, USAGE_ERROR,
+             lambda o, e: o == "" and "'bogus'" in e and "qwindowtitle" not in e),
             ("unknown long option", ["--bogus"], {}, USAGE_ERROR,
              lambda o, e: o == "" and "'bogus'" in e and "zirvo --help" in e),
             ("unknown short option", ["-x", "some.pi"], {}, USAGE_ERROR, lambda o, e: o == "" and "'x'" in e),
@@ -144,11 +204,37 @@ def main():
                 p.send_signal(signal.SIGTERM)
                 p.wait(timeout=10)
 
+    # What a launch hands over: Qt takes its options and their values, never a name after "--".
+    with tempfile.TemporaryDirectory(prefix="zirvo-cli-") as runtime:
+        os.chmod(runtime, 0o700)
+        cwd = os.path.realpath(runtime).encode()
+        offscreen = ["-platform", "offscreen"]
+        latin1 = b"caf\xe9.pi"
+        handovers = [
+            ("Qt's options and their values are no documents",
+             offscreen + ["-style", "fusion", latin1, b"--style=\xe9", "-reverse", "-qwindowtitle", "t", "--",
+                          "-reverse", "file:x.pi", "--"],
+             [cwd + b"/" + latin1, cwd + b"/-reverse", cwd + b"/file:x.pi", cwd + b"/--"]),
+            ("a value that is not UTF-8", offscreen + ["-style", b"\xe9", latin1], [cwd + b"/" + latin1]),
+            # A "--" that is the value of Qt's option ends nothing; the next one does.
+            ("a \"--\" that is a value", offscreen + ["-style", "--", "file:///tmp/a.pi", "--", "file:///b.pi"],
+             [b"/tmp/a.pi", cwd + b"/file:/b.pi"]),
+            ("--style=--", offscreen + ["--style=--", "file:///tmp/a.pi"], [b"/tmp/a.pi"]),
+        ]
+        for name, args, documents in handovers:
+            status, got, err = handed_over(program, args, runtime, cwd)
+            check(f"hand-over, {name}", status == 0 and got == documents,
+                  subprocess.CompletedProcess(args, status, repr(got), err))
+        # With a window system, what Qt does not take is still a mistake, before any hand-over.
+        status, got, err = handed_over(program, offscreen + ["--bogus", "a.pi"], runtime, cwd)
+        check("a mistake with a window system", status == USAGE_ERROR and got is None and "'bogus'" in err,
+              subprocess.CompletedProcess([], status, repr(got), err))
+
     for f in failures:
         print("FAIL:", f)
     if failures:
         return 1
-    print(f"PASS: {len(cases) + 6} checks of the command line")
+    print(f"PASS: {len(cases) + len(handovers) + 7} checks of the command line")
     return 0
 
 

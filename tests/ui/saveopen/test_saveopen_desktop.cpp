@@ -51,10 +51,8 @@ void TestDesktopOpen::documentArguments()
     // Another computer's file stays its address, which opening refuses.
     QCOMPARE(documents({"zirvo", "file://otherhost/tmp/a.pi", "file://localhost/tmp/a.pi"}),
              (QStringList{"file://otherhost/tmp/a.pi", "/tmp/a.pi"}));
-    // A "--" that is an option's value ends nothing.
-    QCOMPARE(documents({"zirvo", "-style", "--", "file:///tmp/a.pi", "--", "file:///b.pi"}),
-             (QStringList{"/tmp/a.pi", cwd + "/file:/b.pi"}));
-    QCOMPARE(documents({"zirvo", "--style=--", "file:///tmp/a.pi"}), QStringList{"/tmp/a.pi"});
+    // Qt's own options, and a "--" that is the value of one, are taken out by the application
+    // object before this reads the rest: tests/cli/test_commandline.py runs the program for them.
 }
 
 void TestDesktopOpen::anotherComputersFileIsRefused()
