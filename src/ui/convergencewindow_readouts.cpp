@@ -94,12 +94,13 @@ QString ConvergenceWindow::noFiguresText(qint64 tier, double value)
                                        .arg(piText(value));
     case NoFigures::EvenDenominator:
         return tr("Loaded from a file, this calculation is at the denominator %1, an even one: no partial sum of "
-                  "this series ends at an even denominator, so the terms summed, the errors and the rounding drift "
-                  "are n/a.")
+                  "this series ends at an even denominator, so the terms summed, the exact sum, the series error and "
+                  "the rounding drift are n/a.")
             .arg(numberToText(std::int64_t(tier)));
     case NoFigures::DenominatorBelow1:
         return tr("Loaded from a file, this calculation is at the denominator %1, below 1: no partial sum of this "
-                  "series ends there, so the terms summed, the errors and the rounding drift are n/a.")
+                  "series ends there, so the terms summed, the exact sum, the series error and the rounding drift are "
+                  "n/a.")
             .arg(numberToText(std::int64_t(tier)));
     }
     return QString();

@@ -81,7 +81,7 @@ private slots:
 void TestOddStates::filesReadBackAsThemselves_data()
 {
     QTest::addColumn<QByteArray>("line1");
-    QTest::addColumn<double>("value"); // what line 1 stands for
+    QTest::addColumn<double>("value");  // what line 1 stands for
     QTest::addColumn<QString>("after"); // the text after a few passes
     QTest::newRow("INF, as a save writes it") << QByteArray("INF") << kInf << "INF";
     QTest::newRow("-INF") << QByteArray("-INF") << -kInf << "-INF";
@@ -130,8 +130,16 @@ void TestOddStates::noPathTakesTheValueElsewhere_data()
     QTest::addColumn<qint64>("tier");
     QTest::addColumn<double>("value");
     constexpr qint64 k2To53 = qint64(1) << 53;
-    const qint64 tiers[] = {1, 21, 0, -1, -7, k2To53 - 3, k2To53, kIntegerSumsLast - 4,
-                            (qint64(1) << 54) + 1, std::numeric_limits<qint64>::max() - 2};
+    const qint64 tiers[] = {1,
+                            21,
+                            0,
+                            -1,
+                            -7,
+                            k2To53 - 3,
+                            k2To53,
+                            kIntegerSumsLast - 4,
+                            (qint64(1) << 54) + 1,
+                            std::numeric_limits<qint64>::max() - 2};
     for (const double v : {kInf, -kInf, kNaN})
         for (const qint64 t : tiers)
             QTest::addRow("%s at %lld", qPrintable(kindOf(v)), static_cast<long long>(t)) << t << v;
