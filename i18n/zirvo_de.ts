@@ -1028,6 +1028,10 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
         <source>The denominator cannot grow any further, so no further term can be added.</source>
         <translation>Der Nenner kann nicht weiter wachsen, also kann kein weiteres Glied dazukommen.</translation>
     </message>
+    <message>
+        <source>The value is beyond every double (INF, -INF or NAN): adding or subtracting a term gives it back as it is.</source>
+        <translation>Der Wert liegt jenseits jeder Double-Zahl (INF, -INF oder NAN): Ein Glied zu addieren oder abzuziehen gibt ihn unverändert zurück.</translation>
+    </message>
 </context>
 <context>
     <name>zirvo::Window2</name>

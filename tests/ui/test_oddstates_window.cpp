@@ -103,6 +103,10 @@ void TestOddStatesWindow::runsOnAndSavesAsItself()
         QCOMPARE(m_w->tier(), qint64(25));
         QCOMPARE(ControllerProbe::thread(m_w->controller())->passesPublished(), qint64(1));
         QCOMPARE(text("RunEndNote"), QStringLiteral("Finished: no further term can change this value."));
+        // Not "as close as the series comes": such a value is close to nothing.
+        const QString why = m_w->findChild<QLabel *>(QStringLiteral("RunEndNote"))->toolTip();
+        QVERIFY2(why.contains(QStringLiteral("beyond every double")) && !why.contains(QStringLiteral("as close")),
+                 qPrintable(why));
     } else {
         control<QLineEdit>(m_w, "EditField2")->setText(QStringLiteral("2"));
         QTest::mouseClick(control<QPushButton>(m_w, "PushButton1"), Qt::LeftButton);
