@@ -18,6 +18,7 @@
 
 class QCategoryAxis;
 class QChart;
+class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;
 class QIODevice;
 class QLegendMarker;
@@ -153,7 +154,8 @@ private:
     // No points of its own: the legend's entry for both dotted lines.
     QLineSeries *m_laterKey = nullptr;
     QGraphicsSimpleTextItem *m_note = nullptr;
-    QString m_emptyNote; // why there is nothing to draw; empty: how to start a run
+    QGraphicsRectItem *m_noteBackground = nullptr; // under the note: the reference line runs behind it
+    QString m_emptyNote;                           // why there is nothing to draw; empty: how to start a run
     QGraphicsSimpleTextItem *m_linesNote = nullptr;
     bool m_seriesInside = false; // the series error line runs inside the error line
     QCategoryAxis *m_x = nullptr;

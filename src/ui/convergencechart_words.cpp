@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
+#include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QHelpEvent>
 #include <QLegend>
@@ -210,6 +211,10 @@ void ConvergenceChart::createNote()
     m_note = new QGraphicsSimpleTextItem(m_chart);
     m_note->setZValue(10);
     m_note->setVisible(false);
+    m_noteBackground = new QGraphicsRectItem(m_chart);
+    m_noteBackground->setPen(Qt::NoPen);
+    m_noteBackground->setZValue(9);
+    m_noteBackground->setVisible(false);
     m_linesNote = new QGraphicsSimpleTextItem(tr("series error runs inside the error line"), m_chart);
     m_linesNote->setFont(m_chart->legend()->font());
     m_linesNote->setZValue(10);
@@ -236,6 +241,11 @@ void ConvergenceChart::placeNote()
     const QRectF text = m_note->boundingRect();
     m_note->setPos(plot.center() - QPointF(text.width() / 2, text.height() / 2));
     m_note->setVisible(m_noRun);
+    // The plot's own background a little around the text, so that no line crosses its words.
+    const qreal pad = QFontMetrics(m_note->font()).height() / 3.0;
+    m_noteBackground->setBrush(palette().color(QPalette::Base)); // the chart's background, as followPalette sets it
+    m_noteBackground->setRect(m_note->mapRectToParent(text).adjusted(-pad, -pad, pad, pad));
+    m_noteBackground->setVisible(m_noRun);
     m_linesNote->setBrush(palette().color(QPalette::Text));
     // Half a line in from the corner: a reader of the SVG export that lays the text out with
     // unhinted widths draws it a few pixels wider.
