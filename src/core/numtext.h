@@ -51,7 +51,8 @@ bool isNonFinitePiText(QStringView text);
 // every double reads back as itself; textToNumber of any other text.
 double piTextToNumber(QStringView text);
 
-// Whether piText(value) reads back as exactly value.
+// Whether piText(value) reads back as exactly value by textToNumber: 0 and the finite values from
+// 1e-60 on. (Values beyond every double read back as themselves by piTextToNumber.)
 inline bool piTextRoundTrips(double value)
 {
     const double a = value < 0 ? -value : value;

@@ -308,8 +308,8 @@ void ConvergenceWindow::refresh()
         }
         m_spoken.start();
     }
-    // With the readouts while it samples, that the window repaints once for both.
     m_chart->setEmptyNote(noFiguresText(state.tier, state.pi.value));
+    // With the readouts while it samples, that the window repaints once for both.
     if (m_sampler.isActive())
         m_chart->redraw();
     else
