@@ -6,6 +6,7 @@
 #include "core/convergence.h"
 #include "core/numtext.h"
 #include "ui/convergencechart.h"
+#include "ui/convergenceforecast.h"
 #include "ui/convergencewindow.h"
 
 #include <QFileInfo>
@@ -219,6 +220,13 @@ void TestOddStatesWindow::convergenceWindowSaysWhatWasLoaded()
     // A finite value's distance from pi means something at any denominator.
     QCOMPARE(readout("Error"), error ? scientificText(piError(state.pi.value), 2) : QStringLiteral("n/a"));
     QCOMPARE(readout("RoundingDrift"), QStringLiteral("n/a"));
+    // The look ahead has nothing to work out, and no word of a distance from an exact sum.
+    auto *ahead = c->findChild<ConvergenceForecast *>();
+    QVERIFY(ahead);
+    QTRY_VERIFY(ahead->forecast() && !ahead->isWorking());
+    QVERIFY(ahead->forecast()->points.empty());
+    const auto *overtakes = c->findChild<QLabel *>(QStringLiteral("DriftOvertakes"));
+    QVERIFY2(!overtakes, qPrintable(overtakes ? overtakes->text() : QString()));
 
     // The export is refused with the same reason, before any file is asked for.
     m_fake.messagesAllowed = 1;
