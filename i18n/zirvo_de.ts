@@ -615,19 +615,19 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
     </message>
     <message>
         <source>Loaded from a file, this calculation holds NAN, which is not a number: its error, matching decimals and rounding drift are n/a.</source>
-        <translation>Diese Berechnung wurde aus einer Datei geladen und enthält NAN, keine Zahl: Ihr Fehler, die richtigen Stellen und die Rundungsdrift sind n. v.</translation>
+        <translation>Diese Berechnung wurde aus einer Datei geladen und enthält NAN, keine Zahl: Ihr Fehler, die richtigen Stellen und die Rundungsdrift sind n. v.</translation>
     </message>
     <message>
         <source>Loaded from a file, this calculation holds %1, a value beyond every double: its error, matching decimals and rounding drift are n/a.</source>
-        <translation>Diese Berechnung wurde aus einer Datei geladen und enthält %1, einen Wert jenseits jeder Double-Zahl: Ihr Fehler, die richtigen Stellen und die Rundungsdrift sind n. v.</translation>
+        <translation>Diese Berechnung wurde aus einer Datei geladen und enthält %1, einen Wert jenseits jeder Double-Zahl: Ihr Fehler, die richtigen Stellen und die Rundungsdrift sind n. v.</translation>
     </message>
     <message>
         <source>Loaded from a file, this calculation is at the denominator %1, an even one: no partial sum of this series ends at an even denominator, so the terms summed, the exact sum, the series error and the rounding drift are n/a.</source>
-        <translation>Diese Berechnung wurde aus einer Datei geladen und steht beim Nenner %1, einem geraden: Keine Partialsumme dieser Reihe endet bei einem geraden Nenner, darum sind die summierten Glieder, die exakte Summe, der Reihenfehler und die Rundungsdrift n. v.</translation>
+        <translation>Diese Berechnung wurde aus einer Datei geladen und steht beim Nenner %1, einem geraden: Keine Partialsumme dieser Reihe endet bei einem geraden Nenner, darum sind die summierten Glieder, die exakte Summe, der Reihenfehler und die Rundungsdrift n. v.</translation>
     </message>
     <message>
         <source>Loaded from a file, this calculation is at the denominator %1, below 1: no partial sum of this series ends there, so the terms summed, the exact sum, the series error and the rounding drift are n/a.</source>
-        <translation>Diese Berechnung wurde aus einer Datei geladen und steht beim Nenner %1, unter 1: Keine Partialsumme dieser Reihe endet dort, darum sind die summierten Glieder, die exakte Summe, der Reihenfehler und die Rundungsdrift n. v.</translation>
+        <translation>Diese Berechnung wurde aus einer Datei geladen und steht beim Nenner %1, unter 1: Keine Partialsumme dieser Reihe endet dort, darum sind die summierten Glieder, die exakte Summe, der Reihenfehler und die Rundungsdrift n. v.</translation>
     </message>
 </context>
 <context>
