@@ -246,6 +246,10 @@ void ConvergenceChart::placeNote()
     m_noteBackground->setBrush(palette().color(QPalette::Base)); // the chart's background, as followPalette sets it
     m_noteBackground->setRect(m_note->mapRectToParent(text).adjusted(-pad, -pad, pad, pad));
     m_noteBackground->setVisible(m_noRun);
+    // A screen reader has no way to the words on the plot but the chart's description.
+    const QString about = m_noRun ? note + u'\n' + m_about : m_about;
+    if (accessibleDescription() != about)
+        setAccessibleDescription(about);
     m_linesNote->setBrush(palette().color(QPalette::Text));
     // Half a line in from the corner: a reader of the SVG export that lays the text out with
     // unhinted widths draws it a few pixels wider.

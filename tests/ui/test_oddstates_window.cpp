@@ -213,6 +213,8 @@ void TestOddStatesWindow::convergenceWindowSaysWhatWasLoaded()
     for (const QString &word : says)
         QVERIFY2(note.contains(word), qPrintable(note));
     QVERIFY2(!note.contains(QStringLiteral("No run yet")), qPrintable(note));
+    // A screen reader reads it in the chart's description, before what the chart draws.
+    QVERIFY2(chart->accessibleDescription().startsWith(why + u'\n'), qPrintable(chart->accessibleDescription()));
 
     auto readout = [&](const char *name) { return c->findChild<QLabel *>(QLatin1String(name))->text(); };
     QCOMPARE(readout("TermsSummed"), terms);
@@ -242,6 +244,8 @@ void TestOddStatesWindow::convergenceWindowSaysWhatWasLoaded()
     c->refresh();
     QTRY_VERIFY(!chart->redrawPending());
     QCOMPARE(chart->noteText(), QStringLiteral("No run yet: press Calculate"));
+    QVERIFY(chart->accessibleDescription().startsWith(QStringLiteral("No run yet: press Calculate\n")));
+    QVERIFY(!chart->accessibleDescription().contains(why));
 }
 
 ZIRVO_TEST_MAIN(TestOddStatesWindow)
