@@ -155,8 +155,8 @@ private:
     QLineSeries *m_laterKey = nullptr;
     QGraphicsSimpleTextItem *m_note = nullptr;
     QGraphicsRectItem *m_noteBackground = nullptr; // under the note: the reference line runs behind it
-    QString m_about; // what the chart draws, its accessible description with the note while one shows
-    QString m_emptyNote;                           // why there is nothing to draw; empty: how to start a run
+    QString m_about;     // what the chart draws, its accessible description with the note while one shows
+    QString m_emptyNote; // why there is nothing to draw; empty: how to start a run
     QGraphicsSimpleTextItem *m_linesNote = nullptr;
     bool m_seriesInside = false; // the series error line runs inside the error line
     QCategoryAxis *m_x = nullptr;
