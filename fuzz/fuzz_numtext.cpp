@@ -163,11 +163,15 @@ void checkText(const QString &text)
 void checkDouble(double d)
 {
     const zirvo::PiValue pi = zirvo::PiValue::fromNumber(d);
-    const double back = zirvo::textToNumber(pi.text());
-    check(sameBits(back, pi.value) || (back == 0 && pi.value == 0), "PiValue text does not read as its value",
-          pi.text(), back, pi.value);
+    const double back = zirvo::piTextToNumber(pi.text());
+    check(sameBits(back, pi.value) || (back == 0 && pi.value == 0) || (std::isnan(back) && std::isnan(pi.value)),
+          "PiValue text does not read as its value", pi.text(), back, pi.value);
     if (zirvo::piTextRoundTrips(d))
         check(pi.value == d, "piText does not round-trip", pi.text(), pi.value, d);
+    // Beyond every double the value is kept as it is: an infinity, or a NaN.
+    if (!std::isfinite(d))
+        check(std::isnan(d) ? std::isnan(pi.value) : pi.value == d, "a value beyond every double is not kept",
+              pi.text(), pi.value, d);
     if (std::isfinite(d)) {
         const QString t = zirvo::numberToText(d);
         check(zirvo::textToNumber(t) == d, "numberToText does not read back", t, zirvo::textToNumber(t), d);

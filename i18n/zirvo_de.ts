@@ -605,6 +605,26 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
         <source>How many terms the calculation adds in a second, over the last second (a step of the main window adds two). Paused, the rate its last run had; a dash where this window saw no run.</source>
         <translation>Wie viele Glieder die Rechnung in einer Sekunde addiert, über die letzte Sekunde (ein Schritt des Hauptfensters addiert zwei). Angehalten: die Rate ihres letzten Laufs; ein Strich, wo dieses Fenster keinen Lauf gesehen hat.</translation>
     </message>
+    <message>
+        <source>There is nothing to export: %1</source>
+        <translation>Es gibt nichts zu exportieren: %1</translation>
+    </message>
+    <message>
+        <source>Loaded from a file, this calculation holds NAN, which is not a number: its error, matching decimals and rounding drift are n/a.</source>
+        <translation>Diese Berechnung wurde aus einer Datei geladen und enthält NAN, keine Zahl: Ihr Fehler, die richtigen Stellen und die Rundungsdrift sind n. v.</translation>
+    </message>
+    <message>
+        <source>Loaded from a file, this calculation holds %1, a value beyond every double: its error, matching decimals and rounding drift are n/a.</source>
+        <translation>Diese Berechnung wurde aus einer Datei geladen und enthält %1, einen Wert jenseits jeder Double-Zahl: Ihr Fehler, die richtigen Stellen und die Rundungsdrift sind n. v.</translation>
+    </message>
+    <message>
+        <source>Loaded from a file, this calculation is at the denominator %1, an even one: no partial sum of this series ends at an even denominator, so the terms summed, the exact sum, the series error and the rounding drift are n/a.</source>
+        <translation>Diese Berechnung wurde aus einer Datei geladen und steht beim Nenner %1, einem geraden: Keine Partialsumme dieser Reihe endet bei einem geraden Nenner, darum sind die summierten Glieder, die exakte Summe, der Reihenfehler und die Rundungsdrift n. v.</translation>
+    </message>
+    <message>
+        <source>Loaded from a file, this calculation is at the denominator %1, below 1: no partial sum of this series ends there, so the terms summed, the exact sum, the series error and the rounding drift are n/a.</source>
+        <translation>Diese Berechnung wurde aus einer Datei geladen und steht beim Nenner %1, unter 1: Keine Partialsumme dieser Reihe endet dort, darum sind die summierten Glieder, die exakte Summe, der Reihenfehler und die Rundungsdrift n. v.</translation>
+    </message>
 </context>
 <context>
     <name>zirvo::Dialogs</name>
@@ -1003,6 +1023,10 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
     <message>
         <source>The denominator cannot grow any further, so no further term can be added.</source>
         <translation>Der Nenner kann nicht weiter wachsen, also kann kein weiteres Glied dazukommen.</translation>
+    </message>
+    <message>
+        <source>The value is beyond every double (INF, -INF or NAN): adding or subtracting a term gives it back as it is.</source>
+        <translation>Der Wert liegt jenseits jeder Double-Zahl (INF, -INF oder NAN): Ein Glied zu addieren oder abzuziehen gibt ihn unverändert zurück.</translation>
     </message>
 </context>
 <context>

@@ -46,6 +46,15 @@ ConvergenceReadouts convergenceReadouts(const ReadoutInput &state)
     return r;
 }
 
+NoFigures whyNoFigures(qint64 tier, double value)
+{
+    if (!std::isfinite(value))
+        return NoFigures::ValueNotFinite;
+    if (termsSummed(tier))
+        return NoFigures::None;
+    return tier % 2 == 0 ? NoFigures::EvenDenominator : NoFigures::DenominatorBelow1;
+}
+
 void StretchRate::add(double seconds, qint64 tier)
 {
     if (!m_samples.empty() && (tier < m_samples.back().tier || seconds < m_samples.back().seconds))

@@ -48,6 +48,19 @@ struct ConvergenceReadouts {
 
 ConvergenceReadouts convergenceReadouts(const ReadoutInput &state);
 
+// Why a state has no figures to read out or draw, when its own numbers make them meaningless: a
+// value beyond every double has no error, and a tier that is even or below 1 is no partial sum's,
+// so it has no count of terms and no exact sum. Only a load brings such a state (a run from the
+// start never reaches one). The value is looked at first: it leaves nothing to read whatever the
+// tier.
+enum class NoFigures {
+    None,              // the state has its figures
+    ValueNotFinite,    // ±infinity or NaN
+    EvenDenominator,   // 0, 22, 2^53, ...: the denominator of no partial sum
+    DenominatorBelow1, // an odd one below 1: the same
+};
+NoFigures whyNoFigures(qint64 tier, double value);
+
 // Terms a second over the last stretch of a run, kStretch seconds or as much of it as was seen:
 // what says when a count is reached. The last second alone moves by a third either way with a
 // fastest run's batches and the machine's other work; so would every time said from it.

@@ -5,12 +5,16 @@
 #include "engine/numtext.h"
 
 #include <QString>
+#include <cmath>
 #include <cstdint>
 
 namespace zirvo {
 
 // The approximation: its number, and its text when that text did not come from formatting the
-// number (a loaded line, Start Over's "4", or a value whose pi text cannot read back exactly).
+// number (a loaded line, Start Over's "4", or a tiny value whose pi text cannot read back exactly).
+// A value beyond every double keeps its number, ±infinity or NaN, and its text is "INF", "-INF" or
+// "NAN", which reads back as that number: the arithmetic goes on from it, and a save and a load
+// bring it back as it was.
 struct PiValue {
     double value = 0.0;
     QString verbatim; // null: the text is piText(value)
@@ -19,12 +23,13 @@ struct PiValue {
 
     static PiValue fromText(const QString &text)
     {
-        return PiValue{textToNumber(text), text.isNull() ? QStringLiteral("") : text};
+        return PiValue{piTextToNumber(text), text.isNull() ? QStringLiteral("") : text};
     }
     static PiValue fromNumber(double v)
     {
-        if (piTextRoundTrips(v))
+        if (piTextRoundTrips(v) || !std::isfinite(v))
             return PiValue{v, QString()};
+        // Too tiny for the text's places: the calculation goes on from what its text reads as.
         const QString t = piText(v);
         return PiValue{textToNumber(t), t};
     }

@@ -252,6 +252,22 @@ QString piText(double value)
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
+bool isNonFinitePiText(QStringView text)
+{
+    return text == u"INF" || text == u"-INF" || text == u"NAN";
+}
+
+double piTextToNumber(QStringView text)
+{
+    if (text == u"INF")
+        return std::numeric_limits<double>::infinity();
+    if (text == u"-INF")
+        return -std::numeric_limits<double>::infinity();
+    if (text == u"NAN")
+        return std::numeric_limits<double>::quiet_NaN();
+    return textToNumber(text);
+}
+
 std::int64_t textToInteger(QStringView text)
 {
     // An integer in digits reads back exactly, beyond what a double holds.

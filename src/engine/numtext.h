@@ -44,7 +44,15 @@ QString withDecimalSeparator(QString text, const QLocale &locale);
 // Non-finite values give "INF", "-INF" and "NAN".
 QString piText(double value);
 
-// Whether piText(value) reads back as exactly value.
+// Whether the text is one that piText writes for a value beyond every double: "INF", "-INF" or
+// "NAN", exactly.
+bool isNonFinitePiText(QStringView text);
+// The number a pi text stands for: ±infinity and NaN for the texts above, so that a value beyond
+// every double reads back as itself; textToNumber of any other text.
+double piTextToNumber(QStringView text);
+
+// Whether piText(value) reads back as exactly value by textToNumber: 0 and the finite values from
+// 1e-60 on. (Values beyond every double read back as themselves by piTextToNumber.)
 inline bool piTextRoundTrips(double value)
 {
     const double a = value < 0 ? -value : value;

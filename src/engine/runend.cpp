@@ -13,9 +13,15 @@ RunEnd runEnd(std::int64_t tier, double value)
 {
     if (tier == std::numeric_limits<std::int64_t>::max())
         return RunEnd::CountAtLimit;
-    // An infinity's text reads back as 0 and a tiny value's as another number: the next pass
-    // changes those whatever it adds.
-    if (!std::isfinite(value) || value == 0 || !piTextRoundTrips(value))
+    // NaN stays NaN whatever a pass adds. An infinity stays itself while every reciprocal ahead
+    // is finite: above tier -1 the denominators are 1 and up, an odd tier below it never meets 0,
+    // while an even one does, and infinity minus infinity is NaN.
+    if (std::isnan(value))
+        return RunEnd::ValueFinal;
+    if (std::isinf(value))
+        return tier >= -1 || tier % 2 != 0 ? RunEnd::ValueFinal : RunEnd::Open;
+    // A tiny value's text reads back as another number, and zero takes whatever a pass adds.
+    if (value == 0 || !piTextRoundTrips(value))
         return RunEnd::Open;
     double largest; // the largest reciprocal a later pass divides
     if (tier >= -1)

@@ -9,7 +9,8 @@
 // any other double (the gap away from zero is never the smaller), so the pass gives s back. The
 // reciprocals of later passes are no larger: their denominators grow from tier + 2 ≥ 1 on, and
 // rounding keeps the order. So the value stays what it is for good. Where an odd tier is below −1
-// the largest reciprocal ahead is that of ±1, and an even one meets a denominator of 0.
+// the largest reciprocal ahead is that of ±1, and an even one meets a denominator of 0. Beyond
+// every double, NaN is final anywhere and an infinity wherever no denominator of 0 is ahead.
 
 #include <cmath>
 #include <cstdint>

@@ -176,7 +176,7 @@ QString tooLongReason(qint64 maxBytes)
 // A number, or the text piText gives a value beyond every double.
 bool isApproximationText(const QString &text)
 {
-    return startsWithNumber(text) || text == u"INF" || text == u"-INF" || text == u"NAN";
+    return startsWithNumber(text) || isNonFinitePiText(text);
 }
 
 } // namespace

@@ -98,8 +98,8 @@ void TestCalculate::passBudget_data()
     QTest::newRow("odd count refreshes at the next even one") << qint64(1) << "4" << qint64(7) << qint64(300);
     QTest::newRow("count past 100 refreshes at once") << qint64(1) << "4" << qint64(102) << qint64(300);
     // clang-format on
-    // 1/0 on the way: the value has no exact text, and the loop goes on from what the text reads.
-    QTest::newRow("denominator 0") << qint64(-6) << "4" << qint64(0) << qint64(200);
+    // 1/0 on the way: the passes up to the infinity it makes (where the run ends by itself).
+    QTest::newRow("denominator 0") << qint64(-6) << "4" << qint64(0) << qint64(2);
     QTest::newRow("tier at its limit, the value 0") << qint64(INT64_MAX - 9) << "0" << qint64(0) << qint64(2);
     QTest::newRow("count at its limit") << qint64(1) << "4" << qint64(INT64_MAX - 3) << qint64(10);
 }

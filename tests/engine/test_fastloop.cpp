@@ -345,8 +345,8 @@ void TestFastLoop::threadMatchesPlainPasses_data()
         row("text kept from a file", 1, "3.1x", 0, 5000);
         row("text of a zero value", 1, "0", 0, 5000);
         row("text of a subnormal value", 1, "1e-310", 0, 5000);
-        // Values with no exact text on the way: every pass is the thread's text-keeping one.
-        row("denominator 0", -6, "4", 0, 200);
+        // 1/0 on the way: the passes up to the infinity it makes, where the run ends by itself.
+        row("denominator 0", -6, "4", 0, 2);
     }
 }
 

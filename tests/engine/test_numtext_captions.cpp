@@ -107,12 +107,12 @@ void TestNumTextCaptions::stepSaturatesAtTheLimit()
     PiValue pi = PiValue::fromText(QStringLiteral("3.14"));
     seriesStep(tier, pi);
     QCOMPARE(tier, std::numeric_limits<std::int64_t>::max());
-    std::int64_t minus2 = -2; // a denominator of 0 gives an infinity, kept as its text
+    std::int64_t minus2 = -2; // a denominator of 0 gives an infinity, kept as itself and its text
     PiValue p2 = PiValue::fromText(QStringLiteral("3"));
     seriesStep(minus2, p2);
     QCOMPARE(minus2, std::int64_t(2));
     QCOMPARE(p2.text(), QStringLiteral("-INF"));
-    QCOMPARE(p2.value, 0.0);
+    QCOMPARE(p2.value, -std::numeric_limits<double>::infinity());
 }
 
 QTEST_APPLESS_MAIN(TestNumTextCaptions)

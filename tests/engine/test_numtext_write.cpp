@@ -222,9 +222,10 @@ void TestNumTextWrite::piTextSpecialValuesDoNotCrash()
 {
     QFETCH(double, value);
     const PiValue pi = PiValue::fromNumber(value);
-    // Whatever the value, the kept number is what the kept text reads as.
-    QCOMPARE(zirvo::textToNumber(pi.text()), pi.value);
-    if (piTextRoundTrips(value))
+    // Whatever the value, the kept number is what the kept text reads as; a value beyond every
+    // double keeps its number too (QCOMPARE takes NaN as equal to NaN).
+    QCOMPARE(zirvo::piTextToNumber(pi.text()), pi.value);
+    if (piTextRoundTrips(value) || !std::isfinite(value))
         QCOMPARE(pi.value, value);
 }
 

@@ -52,8 +52,21 @@ void TestRunEnd::whereTheRunEnds_data()
     // Values whose text reads back as another number change at the next pass.
     QTest::newRow("zero") << qint64(k2To54 + 1) << 0.0 << RunEnd::Open;
     QTest::newRow("tiny, no exact text") << qint64(kMax - 10) << 1e-70 << RunEnd::Open;
-    QTest::newRow("infinity") << qint64(k2To54 + 1) << std::numeric_limits<double>::infinity() << RunEnd::Open;
-    QTest::newRow("NaN") << qint64(k2To54 + 1) << std::numeric_limits<double>::quiet_NaN() << RunEnd::Open;
+    // Beyond every double: an infinity stays itself unless a denominator of 0 is ahead (infinity
+    // minus infinity is NaN), and NaN stays NaN.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("infinity") << qint64(k2To54 + 1) << inf << RunEnd::ValueFinal;
+    QTest::newRow("infinity from the start") << qint64(1) << inf << RunEnd::ValueFinal;
+    QTest::newRow("negative infinity, tier 0") << qint64(0) << -inf << RunEnd::ValueFinal;
+    QTest::newRow("infinity, tier -1") << qint64(-1) << inf << RunEnd::ValueFinal;
+    QTest::newRow("infinity, odd tier below -1") << qint64(-7) << inf << RunEnd::ValueFinal;
+    QTest::newRow("infinity, denominator 0 ahead") << qint64(-6) << inf << RunEnd::Open;
+    QTest::newRow("negative infinity, denominator 0 next") << qint64(-2) << -inf << RunEnd::Open;
+    QTest::newRow("NaN") << qint64(k2To54 + 1) << nan << RunEnd::ValueFinal;
+    QTest::newRow("NaN, denominator 0 ahead") << qint64(-6) << nan << RunEnd::ValueFinal;
+    QTest::newRow("NaN, tier just below its limit") << qint64(kMax - 2) << nan << RunEnd::ValueFinal;
+    QTest::newRow("NaN, tier at its limit") << qint64(kMax) << nan << RunEnd::CountAtLimit;
     // The count at its limit: passes no longer count, whatever they do to the value.
     QTest::newRow("tier at its limit") << qint64(kMax) << 0.0 << RunEnd::CountAtLimit;
     QTest::newRow("just below the limit, value 0") << qint64(kMax - 2) << 0.0 << RunEnd::Open;

@@ -191,10 +191,10 @@ ConvergenceChart::ConvergenceChart(Source source, QWidget *parent)
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     setAccessibleName(tr("Error of the approximation against the terms summed, both scales logarithmic"));
-    setAccessibleDescription(
-        tr("The error of the approximation, the series error of the exact sum and the rounding drift, each as a "
-           "distance from \u03c0, with 1/terms for comparison; dotted on, what the run will reach later. "
-           "Point at the chart for the values there."));
+    m_about = tr("The error of the approximation, the series error of the exact sum and the rounding drift, each as "
+                 "a distance from \u03c0, with 1/terms for comparison; dotted on, what the run will reach later. "
+                 "Point at the chart for the values there.");
+    setAccessibleDescription(m_about);
     // At least as wide as the legend whole at its widest, in whatever language it is: each entry a
     // marker and its text, with Qt's spacing around (the legend has no size of its own until it is
     // laid out).

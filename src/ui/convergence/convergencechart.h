@@ -18,6 +18,7 @@
 
 class QCategoryAxis;
 class QChart;
+class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;
 class QIODevice;
 class QLegendMarker;
@@ -75,7 +76,10 @@ public:
     int mostYLabels() const;
     // Nothing run yet: the axes are fixed and a note says how to start.
     bool showsNoRun() const;
-    // The note shown over the plot; empty when none is.
+    // What the note says while there is nothing to draw, in place of how to start a run: why the
+    // state in place has nothing to draw. Empty: how to start one.
+    void setEmptyNote(const QString &why);
+    // The note shown over the plot, broken into lines that fit it; empty when none is.
     QString noteText() const;
     // The note that says where one line runs inside another, in the plot's top right corner,
     // which the falling lines leave empty; empty when none is shown.
@@ -150,6 +154,9 @@ private:
     // No points of its own: the legend's entry for both dotted lines.
     QLineSeries *m_laterKey = nullptr;
     QGraphicsSimpleTextItem *m_note = nullptr;
+    QGraphicsRectItem *m_noteBackground = nullptr; // under the note: the reference line runs behind it
+    QString m_about;     // what the chart draws, its accessible description with the note while one shows
+    QString m_emptyNote; // why there is nothing to draw; empty: how to start a run
     QGraphicsSimpleTextItem *m_linesNote = nullptr;
     bool m_seriesInside = false; // the series error line runs inside the error line
     QCategoryAxis *m_x = nullptr;

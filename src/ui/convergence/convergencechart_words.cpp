@@ -7,7 +7,9 @@
 #include <QChart>
 #include <QCursor>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
+#include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QHelpEvent>
 #include <QLegend>
@@ -46,6 +48,25 @@ QString wrappedAtWords(const QString &text)
         }
         out << line;
     }
+    return out.join(u'\n');
+}
+
+// Plain text broken at spaces into lines of at most that many pixels of the font, where words
+// allow: a word wider than that stays whole on a line of its own.
+QString wrappedToWidth(const QString &text, const QFontMetrics &metrics, int width)
+{
+    QStringList out;
+    QString line;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+            out << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    out << line;
     return out.join(u'\n');
 }
 
@@ -187,22 +208,48 @@ void ConvergenceChart::nameLines(double perY)
 
 void ConvergenceChart::createNote()
 {
-    m_note = new QGraphicsSimpleTextItem(tr("No run yet: press Calculate"), m_chart);
+    m_note = new QGraphicsSimpleTextItem(m_chart);
     m_note->setZValue(10);
     m_note->setVisible(false);
+    m_noteBackground = new QGraphicsRectItem(m_chart);
+    m_noteBackground->setPen(Qt::NoPen);
+    m_noteBackground->setZValue(9);
+    m_noteBackground->setVisible(false);
     m_linesNote = new QGraphicsSimpleTextItem(tr("series error runs inside the error line"), m_chart);
     m_linesNote->setFont(m_chart->legend()->font());
     m_linesNote->setZValue(10);
     m_linesNote->setVisible(false);
 }
 
+void ConvergenceChart::setEmptyNote(const QString &why)
+{
+    if (why == m_emptyNote)
+        return;
+    m_emptyNote = why;
+    placeNote();
+}
+
 void ConvergenceChart::placeNote()
 {
     m_note->setBrush(palette().color(QPalette::Text));
     const QRectF plot = m_chart->plotArea();
+    // The reason in lines as wide as the plot leaves room for, a little in from its edges.
+    const QString note = m_emptyNote.isEmpty() ? tr("No run yet: press Calculate") : m_emptyNote;
+    const QString wrapped = wrappedToWidth(note, QFontMetrics(m_note->font()), int(plot.width() * 0.9));
+    if (m_note->text() != wrapped)
+        m_note->setText(wrapped);
     const QRectF text = m_note->boundingRect();
     m_note->setPos(plot.center() - QPointF(text.width() / 2, text.height() / 2));
     m_note->setVisible(m_noRun);
+    // The plot's own background a little around the text, so that no line crosses its words.
+    const qreal pad = QFontMetrics(m_note->font()).height() / 3.0;
+    m_noteBackground->setBrush(palette().color(QPalette::Base)); // the chart's background, as followPalette sets it
+    m_noteBackground->setRect(m_note->mapRectToParent(text).adjusted(-pad, -pad, pad, pad));
+    m_noteBackground->setVisible(m_noRun);
+    // A screen reader has no way to the words on the plot but the chart's description.
+    const QString about = m_noRun ? note + u'\n' + m_about : m_about;
+    if (accessibleDescription() != about)
+        setAccessibleDescription(about);
     m_linesNote->setBrush(palette().color(QPalette::Text));
     // Half a line in from the corner: a reader of the SVG export that lays the text out with
     // unhinted widths draws it a few pixels wider.

@@ -389,7 +389,11 @@ void ConvergenceForecast::showForecast()
     QString overtakes;
     QString best;
     if (m_forecast || life) {
-        if (!fromStart)
+        // A state with no exact sum or no finite value has no distance from it to speak of: the
+        // chart's note says why.
+        if (!fromStart && whyNoFigures(state.tier, state.pi.value) != NoFigures::None)
+            overtakes.clear();
+        else if (!fromStart)
             overtakes = tr("This value was not reached from the start: its\ndistance from the exact sum says "
                            "nothing about rounding.");
         else if (summary.driftOvertakes)

@@ -86,6 +86,9 @@ public:
     bool hasRun() const;
     // What a readout or an export's title shows where a loaded file makes the value meaningless.
     static QString notAvailable();
+    // Why a state of that tier and value has no figures, in a sentence that says what was loaded:
+    // the chart's note and the refused export say it. Empty for a state that has its figures.
+    static QString noFiguresText(qint64 tier, double value);
     // F1, "?" and the "?" button: the window that explains this one.
     QAction *helpAction() const { return m_helpAction; }
     QWidget *helpWindow() const { return m_help; }

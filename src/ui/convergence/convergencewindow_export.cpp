@@ -49,8 +49,11 @@ bool ConvergenceWindow::exportRun()
     if (!m_controller)
         return false;
     if (!hasRun()) {
-        m_dialogs.message(this, tr("There is nothing to export yet: the run has no samples. Press Calculate "
-                                   "to start one."));
+        const Controller::Snapshot state = m_controller->snapshot();
+        const QString why = noFiguresText(state.tier, state.pi.value);
+        m_dialogs.message(this, why.isEmpty() ? tr("There is nothing to export yet: the run has no samples. Press "
+                                                   "Calculate to start one.")
+                                              : tr("There is nothing to export: %1").arg(why));
         return false;
     }
     FileDialogSettings settings;

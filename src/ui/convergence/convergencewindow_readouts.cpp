@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -77,6 +78,32 @@ QLabel *readout(QWidget *parent, const char *name)
 QString ConvergenceWindow::notAvailable()
 {
     return ConvergenceWindow::tr("n/a");
+}
+
+QString ConvergenceWindow::noFiguresText(qint64 tier, double value)
+{
+    switch (whyNoFigures(tier, value)) {
+    case NoFigures::None:
+        break;
+    case NoFigures::ValueNotFinite:
+        // The value as the main window shows it and a save writes it.
+        return std::isnan(value) ? tr("Loaded from a file, this calculation holds NAN, which is not a number: its "
+                                      "error, matching decimals and rounding drift are n/a.")
+                                 : tr("Loaded from a file, this calculation holds %1, a value beyond every double: "
+                                      "its error, matching decimals and rounding drift are n/a.")
+                                       .arg(piText(value));
+    case NoFigures::EvenDenominator:
+        return tr("Loaded from a file, this calculation is at the denominator %1, an even one: no partial sum of "
+                  "this series ends at an even denominator, so the terms summed, the exact sum, the series error and "
+                  "the rounding drift are n/a.")
+            .arg(numberToText(std::int64_t(tier)));
+    case NoFigures::DenominatorBelow1:
+        return tr("Loaded from a file, this calculation is at the denominator %1, below 1: no partial sum of this "
+                  "series ends there, so the terms summed, the exact sum, the series error and the rounding drift are "
+                  "n/a.")
+            .arg(numberToText(std::int64_t(tier)));
+    }
+    return QString();
 }
 
 void ConvergenceWindow::createReadouts(QWidget *panel)
@@ -247,7 +274,8 @@ void ConvergenceWindow::refresh()
     const auto scientific = [&locale](double v) { return scientificIn(v, locale); };
 
     m_terms->setText(orNotAvailable(r.terms, groupedText));
-    m_value->setText(shortest(r.value));
+    // Beyond every double, the value as the main window shows it: INF, -INF or NAN.
+    m_value->setText(std::isfinite(r.value) ? shortest(r.value) : piText(r.value));
     m_error->setText(orNotAvailable(r.error, scientific));
     m_decimals->setText(orNotAvailable(r.decimals, decimalsText));
     if (!r.termsPerSecond)
@@ -280,6 +308,7 @@ void ConvergenceWindow::refresh()
         }
         m_spoken.start();
     }
+    m_chart->setEmptyNote(noFiguresText(state.tier, state.pi.value));
     // With the readouts while it samples, that the window repaints once for both.
     if (m_sampler.isActive())
         m_chart->redraw();

@@ -28,6 +28,7 @@
 #include <QSlider>
 #include <QStatusBar>
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -379,10 +380,10 @@ void Window1::showSnapshot(const Controller::Snapshot &s)
     showRunState(s.running);
     showFastest(s.fastest);
     showDisplay(s);
-    showRunEnd(s.ended);
+    showRunEnd(s.ended, s.pi.value);
 }
 
-void Window1::showRunEnd(RunEnd ended)
+void Window1::showRunEnd(RunEnd ended, double value)
 {
     if (ended == RunEnd::Open) {
         if (m_runEnd)
@@ -403,9 +404,13 @@ void Window1::showRunEnd(RunEnd ended)
     }
     if (ended == RunEnd::ValueFinal) {
         m_runEnd->setText(tr("Finished: no further term can change this value."));
-        m_runEnd->setToolTip(tr("Every term from here on is less than half the last binary place of the "
-                                "approximation, so adding it gives the same number back. In double "
-                                "precision this is as close as the series comes."));
+        // Beyond every double the value is no approximation of anything, only what the arithmetic keeps.
+        m_runEnd->setToolTip(std::isfinite(value)
+                                 ? tr("Every term from here on is less than half the last binary place of the "
+                                      "approximation, so adding it gives the same number back. In double "
+                                      "precision this is as close as the series comes.")
+                                 : tr("The value is beyond every double (INF, -INF or NAN): adding or "
+                                      "subtracting a term gives it back as it is."));
     } else {
         m_runEnd->setText(tr("Finished: the count of terms is at the largest number Zirvo can hold."));
         m_runEnd->setToolTip(tr("The denominator cannot grow any further, so no further term can be added."));

@@ -143,8 +143,9 @@ private:
     void showFastest(bool on);
     // EditField1 and the two term captions, written where they changed.
     void showDisplay(const Controller::Snapshot &s);
-    // Why the last run stopped by itself, below the window while it holds; nothing otherwise.
-    void showRunEnd(RunEnd ended);
+    // Why the last run stopped by itself, below the window while it holds, worded for the value it
+    // stopped at; nothing otherwise.
+    void showRunEnd(RunEnd ended, double value);
     // A display frequency the controller put in place, in EditField2 and its help tags.
     void showFrequency(int frequency);
     void showFrequencyTag();
