@@ -5,6 +5,8 @@
 #include "app/app.h"
 #include "app/translations.h"
 #include "support/appprobe.h"
+#include "support/convergenceforecastprobe.h"
+#include "support/convergencewindowprobe.h"
 #include "support/fakedialogs.h"
 #include "support/window1probe.h"
 #include "support/zirvotest.h"
@@ -106,7 +108,7 @@ Windows openEveryWindow(Dialogs &dialogs)
     ConvergenceWindow *convergence = w.main->convergenceWindow();
     convergence->showHelp();
     w.all = {w.main, App::instance()->aboutWindow(), App::instance()->helpWindow(), convergence,
-             convergence->helpWindow()};
+             ConvergenceWindowProbe::helpWindow(*convergence)};
     return w;
 }
 
@@ -458,7 +460,8 @@ void TestTranslations::convergenceNumbersHaveTheDecimalComma()
     // The forecast's rows, its note and its copy.
     auto *forecast = c->findChild<ConvergenceForecast *>();
     QVERIFY(forecast);
-    QTRY_VERIFY_WITH_TIMEOUT(forecast->forecast() && !forecast->isWorking(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ConvergenceForecastProbe::forecast(*forecast) && !ConvergenceForecastProbe::isWorking(*forecast), 10000);
     const auto cell = [c](int column) {
         return c->findChild<QLabel *>(QStringLiteral("ForecastCell0_%1").arg(column))->text();
     };
@@ -494,12 +497,13 @@ void TestTranslations::matchingDecimalsHaveOneName()
     m_windows = openEveryWindow(AppProbe::dialogs(*App::instance()));
     ConvergenceWindow *c = m_windows.main->convergenceWindow();
     auto *forecast = c->findChild<ConvergenceForecast *>();
-    QTRY_VERIFY_WITH_TIMEOUT(forecast->forecast() && !forecast->isWorking(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ConvergenceForecastProbe::forecast(*forecast) && !ConvergenceForecastProbe::isWorking(*forecast), 10000);
     // The readouts, the forecast's heading and notes, the tooltips and the help: "richtige
     // Stellen" wherever the decimals that agree with pi's are named, and no other name.
     // Whole texts, their lines joined: a name may run over two.
     QStringList texts;
-    for (QWidget *window : {static_cast<QWidget *>(c), c->helpWindow()}) {
+    for (QWidget *window : {static_cast<QWidget *>(c), ConvergenceWindowProbe::helpWindow(*c)}) {
         for (QWidget *w : window->findChildren<QWidget *>()) {
             texts << w->toolTip() << w->accessibleName() << w->accessibleDescription();
             if (auto *l = qobject_cast<QLabel *>(w))

@@ -2,6 +2,7 @@
 // again, and Close acting on whichever window is in front, the Convergence window's help too,
 // with no window's own key standing in its way (Qt warns of a key two shortcuts claim, and any
 // such warning fails the test).
+#include "support/convergencewindowprobe.h"
 #include "support/window1probe.h"
 #include "support/zirvotest.h"
 
@@ -125,7 +126,7 @@ void TestWindowRouting::closeActsOnTheConvergenceHelp()
     ConvergenceWindow *c = m_w->convergenceWindow();
     QVERIFY(test::waitForActive(c));
     test::pressKey(Qt::Key_F1);
-    QPointer<QWidget> help = c->helpWindow();
+    QPointer<QWidget> help = ConvergenceWindowProbe::helpWindow(*c);
     QVERIFY(help && help->isVisible());
     // Its window counts as active while the window it belongs to is: wait for the program's own.
     QVERIFY(test::waitForActive(help));
@@ -152,7 +153,7 @@ void TestWindowRouting::noWindowTakesTheCloseKey()
     Window1Probe::menuItems(*m_w).HelpZirvoHelp->trigger();
     Window1Probe::menuItems(*m_w).CalculateConvergence->trigger();
     m_w->convergenceWindow()->showHelp();
-    QVERIFY(m_w->convergenceWindow()->helpWindow());
+    QVERIFY(ConvergenceWindowProbe::helpWindow(*m_w->convergenceWindow()));
     // Ctrl+W, and the platform's Close key, which is Ctrl+W on Linux desktops (the offscreen
     // platform used here has Windows' Ctrl+F4): File > Close's alone. A window that takes one for
     // itself makes it ambiguous there, and then neither acts.

@@ -258,8 +258,8 @@ void TestKeyboard::convergenceCanBeMadeSmall()
     c->resize(480, 320);
     QTRY_COMPARE(c->size(), QSize(480, 320).expandedTo(smallest));
     auto *chart = c->findChild<QWidget *>(QStringLiteral("ConvergenceChart"));
-    QVERIFY(chart->width() >= ConvergenceWindow::kSmallestChart.width());
-    QVERIFY(chart->height() >= ConvergenceWindow::kSmallestChart.height());
+    QVERIFY(chart->width() >= ConvergenceChart::kSmallest.width());
+    QVERIFY(chart->height() >= ConvergenceChart::kSmallest.height());
     c->close();
 }
 

@@ -302,11 +302,6 @@ void ConvergenceChart::plotAreaChanged()
     }
 }
 
-int ConvergenceChart::pointCount() const
-{
-    return int(m_errorLine->count());
-}
-
 int ConvergenceChart::futurePointCount() const
 {
     return int(m_futureError->count() + m_futureDrift->count());
@@ -328,16 +323,6 @@ int ConvergenceChart::plotColumns() const
     const int plot = int(std::floor(m_chart->plotArea().width()));
     // Before its first layout the chart has no plot yet: its width is the most there will be.
     return plot > 1 ? plot : std::max(2, width());
-}
-
-bool ConvergenceChart::showsNoRun() const
-{
-    return m_noRun;
-}
-
-QStringList ConvergenceChart::axisLabels(Qt::Orientation orientation) const
-{
-    return (orientation == Qt::Horizontal ? m_x : m_y)->categoriesLabels();
 }
 
 void ConvergenceChart::draw(const RunSamples &run, bool exact)

@@ -26,6 +26,8 @@ class QLineSeries;
 
 namespace zirvo {
 
+class ConvergenceChartProbe;
+
 class ConvergenceChart : public QChartView {
     Q_OBJECT
 public:
@@ -53,52 +55,27 @@ public:
     void setRedrawInterval(int ms);
     // Draws them now, unless they are drawn as they are.
     void redraw();
-    // A drawing is scheduled and not yet done (while the lines move, the exact one of their
-    // last samples comes when they stop).
-    bool redrawPending() const;
-    // The lines' edges are smoothed: they are drawn plain while they move.
-    bool smooth() const;
-    // Drawings done so far.
-    int drawCount() const { return m_drawCount; }
 
     // What the run will reach later, drawn on from its last sample (the error and the drift
     // lines, dotted); an empty list draws none. The points are in growing order of terms.
     void setFuture(std::vector<FuturePoint> future);
-    const std::vector<FuturePoint> &future() const { return m_future; }
 
-    // Points drawn for the error line.
-    int pointCount() const;
     // Points drawn for the future of the error and of the drift lines.
     int futurePointCount() const;
     // Columns of pixels across the plot: no line has more points than these.
     int plotColumns() const;
     // The most labels the y axis gets at the plot's height.
     int mostYLabels() const;
-    // Nothing run yet: the axes are fixed and a note says how to start.
-    bool showsNoRun() const;
     // What the note says while there is nothing to draw, in place of how to start a run: why the
     // state in place has nothing to draw. Empty: how to start one.
     void setEmptyNote(const QString &why);
-    // The note shown over the plot, broken into lines that fit it; empty when none is.
-    QString noteText() const;
-    // The note that says where one line runs inside another, in the plot's top right corner,
-    // which the falling lines leave empty; empty when none is shown.
-    QString linesNote() const;
     // What pointing at that place in the widget shows: the terms there and each line's value;
     // empty away from the plot or where there are no samples.
     QString hoverText(QPointF at) const;
     // What the legend entry of that line says when pointed at: what it is and how it is worked out.
     QString lineToolTip(const QLineSeries *line) const;
-    // The legend's entries as they read, in order: one for each kind of line drawn, the dotted
-    // future's while there is one.
-    QStringList legendNames() const;
     // The run's lines in the order of their legend entries, then the two future lines.
     QList<QLineSeries *> lines() const;
-    // The axes as last drawn, in the data's own numbers (the chart plots their log10).
-    const LogAxis &xAxis() const { return m_xAxis; }
-    const LogAxis &yAxis() const { return m_yAxis; }
-    // The labels it shows along an axis, in order.
-    QStringList axisLabels(Qt::Orientation orientation) const;
 
     // The chart as a picture that stands alone: that title over it, wrapped to its width, the
     // chart at twice its size on screen and its legend whole under it.
@@ -114,6 +91,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    friend class ConvergenceChartProbe;
+
     void createLines();
     void createAxes();
     void createNote();

@@ -69,14 +69,4 @@ void ConvergenceChart::settle()
     setRenderHint(QPainter::Antialiasing, true);
 }
 
-bool ConvergenceChart::redrawPending() const
-{
-    return m_redrawTimer.isActive() || (m_inexact && m_settleTimer.isActive());
-}
-
-bool ConvergenceChart::smooth() const
-{
-    return renderHints().testFlag(QPainter::Antialiasing);
-}
-
 } // namespace zirvo

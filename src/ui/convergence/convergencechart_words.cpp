@@ -156,15 +156,6 @@ bool ConvergenceChart::viewportEvent(QEvent *event)
     return QChartView::viewportEvent(event);
 }
 
-QStringList ConvergenceChart::legendNames() const
-{
-    QStringList names;
-    for (const QLegendMarker *m : m_chart->legend()->markers())
-        if (m->isVisible())
-            names << m->label();
-    return names;
-}
-
 void ConvergenceChart::nameLines(double perY)
 {
     // The thin series error line runs inside the thick error line where they are closer than the
@@ -257,16 +248,6 @@ void ConvergenceChart::placeNote()
     const qreal inset = lines.height() / 2;
     m_linesNote->setPos(plot.right() - inset - lines.width(), plot.top() + inset);
     m_linesNote->setVisible(m_seriesInside && !m_noRun);
-}
-
-QString ConvergenceChart::noteText() const
-{
-    return m_note->isVisible() ? m_note->text() : QString();
-}
-
-QString ConvergenceChart::linesNote() const
-{
-    return m_linesNote->isVisible() ? m_linesNote->text() : QString();
 }
 
 QString ConvergenceChart::hoverText(QPointF at) const

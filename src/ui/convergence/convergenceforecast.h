@@ -32,6 +32,7 @@ namespace zirvo {
 
 class Controller;
 class ConvergenceChart;
+class ConvergenceForecastProbe;
 
 // Works out forecasts, one at a time, on the thread it is moved to.
 class ForecastWorker : public QObject {
@@ -58,19 +59,10 @@ public:
     ConvergenceForecast(Controller &controller, ConvergenceChart *chart, QWidget *parent);
     ~ConvergenceForecast() override;
 
-    // The forecast shown: the last one worked out for the calculation in place, none while the
-    // first is being worked out or for a state it cannot be worked out from.
-    const std::optional<Forecast> &forecast() const { return m_forecast; }
-    // The decade points ahead, in order: those the run has not reached yet; the first
-    // kShownRows of them are shown as rows.
-    const std::vector<FuturePoint> &rows() const { return m_rows; }
     // A row's texts: terms, value, error, decimals, and when it is reached as last said.
     QStringList rowTexts(const FuturePoint &p) const;
-    // A forecast is being worked out.
-    bool isWorking() const { return m_working; }
     // The forecast as tab-separated text, a header line first, then the notes below it.
     QString text() const;
-    QAction *copyAction() const { return m_copy; }
 
     // "about 3 minutes", "about 2 days" for that many seconds, rounded to the nearest rough
     // time; a dash for none (paused, or the speed not known yet).
@@ -96,6 +88,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    friend class ConvergenceForecastProbe;
+
     void createControls();
     // Asks for a forecast from the state in place; one at a time, the last asked for next.
     void request();

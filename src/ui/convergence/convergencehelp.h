@@ -20,9 +20,6 @@ public:
     // A window of its own over that one, deleted when closed or when that one goes.
     explicit ConvergenceHelp(QWidget *convergenceWindow);
 
-    // The explanation, one paragraph each, in the language the program speaks.
-    static QStringList paragraphs();
-
     // Puts it beside the Convergence window before it is shown, where it covers neither that
     // one nor `main` (may be null), as far as the screen allows; never over the main window's
     // value field, buttons, time or count where the screen has any such room.
@@ -36,6 +33,9 @@ protected:
 
 private:
     friend class ConvergenceHelpProbe;
+
+    // The explanation, one paragraph each, in the language the program speaks.
+    static QStringList paragraphs();
 
     WindowSizes m_sizes; // its smallest (the text scrolls) and the size it opens at
 };

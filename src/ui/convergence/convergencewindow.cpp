@@ -188,11 +188,6 @@ QSize ConvergenceWindow::minimumSizeHint() const
     return sizes().least;
 }
 
-bool ConvergenceWindow::readoutsBeside() const
-{
-    return m_row->direction() == QBoxLayout::LeftToRight;
-}
-
 void ConvergenceWindow::keyPressEvent(QKeyEvent *event)
 {
     if (isHelpKey(event)) {

@@ -7,7 +7,6 @@
 // date. The run can be exported as CSV, PNG or SVG.
 
 #include "analysis/convergence.h"
-#include "analysis/logaxis.h"
 #include "ui/convergence/convergencechart.h"
 #include "ui/placement.h"
 
@@ -29,6 +28,7 @@ class QToolButton;
 namespace zirvo {
 
 class Controller;
+class ConvergenceWindowProbe;
 class Dialogs;
 
 class ConvergenceWindow : public QWidget {
@@ -39,9 +39,7 @@ public:
     // itself when closed.
     ConvergenceWindow(Controller &controller, Dialogs &dialogs);
 
-    static constexpr int kMaxPoints = 2000;
     static constexpr QSize kPreferredChart{560, 420};
-    static constexpr QSize kSmallestChart = ConvergenceChart::kSmallest;
     // The readouts scroll under the chart only on a screen with no room for both whole.
     static constexpr int kSmallestReadoutsHeight = 60;
     static constexpr int kSpokenInterval = 1000; // ms between announcements of the readouts
@@ -59,27 +57,12 @@ public:
     // Its smallest: the readouts under the chart, scrolled (sideways too where it is narrower
     // than they are).
     QSize minimumSizeHint() const override;
-    // True where the readouts are beside the chart, false where they are under it.
-    bool readoutsBeside() const;
 
-    // The controller it follows; none once that is gone.
-    Controller *controller() const { return m_controller; }
     // The run's samples the chart draws: the controller's.
     const std::vector<RunSample> &samples() const;
-    // Points the chart draws for the error line; the chart catches up with the samples when the
-    // event loop next turns.
-    int chartPointCount() const { return m_chart->pointCount(); }
-    // The axes as last drawn, in the data's own numbers (the chart plots their log10).
-    const LogAxis &xAxis() const { return m_chart->xAxis(); }
-    const LogAxis &yAxis() const { return m_chart->yAxis(); }
-    // The labels the chart shows along an axis, in order.
-    QStringList axisLabels(Qt::Orientation orientation) const { return m_chart->axisLabels(orientation); }
-    QAction *exportAction() const { return m_export; }
     // Asks for a file and writes the run there, as CSV, PNG or SVG after the name's extension.
     // False when nothing was written (cancelled or failed).
     bool exportRun();
-    // The chart as an export's picture: its title over it and its legend whole under it.
-    QImage chartImage() const { return m_chart->image(exportTitle()); }
     // What an exported picture says of the run over the chart: its terms, value, error, the date.
     QString exportTitle() const;
     // Whether there is a run to export: more than the first term of a fresh start.
@@ -89,10 +72,6 @@ public:
     // Why a state of that tier and value has no figures, in a sentence that says what was loaded:
     // the chart's note and the refused export say it. Empty for a state that has its figures.
     static QString noFiguresText(qint64 tier, double value);
-    // F1, "?" and the "?" button: the window that explains this one.
-    QAction *helpAction() const { return m_helpAction; }
-    QWidget *helpWindow() const { return m_help; }
-    const QTimer &sampler() const { return m_sampler; }
     // The widest a tooltip of this window is shown, in pixels: fifty characters of the tooltips'
     // font, a line that reads at a glance.
     static int toolTipWidth();
@@ -120,6 +99,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    friend class ConvergenceWindowProbe;
+
     void CreateControls();
     void createReadouts(QWidget *panel);
     // Lays the chart and the readouts out for a window of that content size.

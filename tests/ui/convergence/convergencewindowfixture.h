@@ -4,6 +4,8 @@
 // tearDown() around each test.
 #include "support/bits.h"
 #include "support/controllerprobe.h"
+#include "support/convergencechartprobe.h"
+#include "support/convergencewindowprobe.h"
 #include "support/window1probe.h"
 #include "support/zirvotest.h"
 
@@ -98,7 +100,7 @@ protected:
     {
         QCoreApplication::processEvents();
         if (m_c)
-            QTRY_VERIFY(!chart()->redrawPending());
+            QTRY_VERIFY(!ConvergenceChartProbe::redrawPending(*chart()));
     }
     // Points is a line of the samples: a part of them in order, at most one a column of pixels,
     // from the first to the last.
@@ -127,7 +129,7 @@ protected:
         const ConvergenceChart *c = chart();
         QVERIFY2(thinnedFrom(c->lines().front()->points(), all, c->plotColumns()),
                  qPrintable(QStringLiteral("%1 points of %2 samples, %3 columns")
-                                .arg(c->pointCount())
+                                .arg(ConvergenceChartProbe::pointCount(*c))
                                 .arg(all.size())
                                 .arg(c->plotColumns())));
     }
@@ -146,7 +148,7 @@ inline void ConvergenceWindowFixture::setUp()
     Window1Probe::menuItems(*m_w).CalculateConvergence->trigger();
     m_c = m_w->convergenceWindow();
     QVERIFY(m_c->isVisible());
-    QCOMPARE(m_c->controller(), &Window1Probe::controller(*m_w));
+    QCOMPARE(ConvergenceWindowProbe::controller(*m_c), &Window1Probe::controller(*m_w));
 }
 
 inline void ConvergenceWindowFixture::tearDown()

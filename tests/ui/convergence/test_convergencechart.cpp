@@ -1,6 +1,7 @@
 // The Convergence chart on samples of its own: how often it draws and how many points, its axes
 // before any run and around a loaded state, the future dotted on, what pointing at it reads and
 // how long, lines that can be told apart and a legend that names them.
+#include "support/convergencechartprobe.h"
 #include "support/zirvotest.h"
 
 #include "analysis/convergence.h"
@@ -102,7 +103,7 @@ private:
     void settle()
     {
         QCoreApplication::processEvents();
-        QTRY_VERIFY(!m_chart->redrawPending());
+        QTRY_VERIFY(!ConvergenceChartProbe::redrawPending(*m_chart));
     }
     QLineSeries *line(const char *name) const
     {
@@ -161,7 +162,7 @@ void TestConvergenceChart::drawsAtMostTenTimesASecond()
     // A sample every turn of the event loop for half a second, as a fastest run brings them.
     qint64 tier = 1;
     double value = 4;
-    const int before = m_chart->drawCount();
+    const int before = ConvergenceChartProbe::drawCount(*m_chart);
     QElapsedTimer clock;
     clock.start();
     bool plainWhileMoving = false;
@@ -170,9 +171,9 @@ void TestConvergenceChart::drawsAtMostTenTimesASecond()
         m_samples.add(tier, value, true);
         m_chart->scheduleRedraw();
         QCoreApplication::processEvents();
-        plainWhileMoving = plainWhileMoving || !m_chart->smooth();
+        plainWhileMoving = plainWhileMoving || !ConvergenceChartProbe::smooth(*m_chart);
     }
-    const int draws = m_chart->drawCount() - before;
+    const int draws = ConvergenceChartProbe::drawCount(*m_chart) - before;
     const qint64 took = clock.elapsed();
     QVERIFY2(draws >= 2, qPrintable(QString::number(draws)));
     QVERIFY2(draws <= took / ConvergenceChart::kRedrawInterval + 2,
@@ -183,12 +184,12 @@ void TestConvergenceChart::drawsAtMostTenTimesASecond()
     const QList<QPointF> error = line("ErrorLine")->points();
     QVERIFY(!error.isEmpty());
     QCOMPARE(error.back(), logPoint(double(m_samples.samples().back().terms), piError(value)));
-    QTRY_VERIFY(m_chart->smooth());
+    QTRY_VERIFY(ConvergenceChartProbe::smooth(*m_chart));
     // Nothing new, nothing drawn.
-    const int settled = m_chart->drawCount();
+    const int settled = ConvergenceChartProbe::drawCount(*m_chart);
     m_chart->scheduleRedraw();
-    QVERIFY(!m_chart->redrawPending());
-    QCOMPARE(m_chart->drawCount(), settled);
+    QVERIFY(!ConvergenceChartProbe::redrawPending(*m_chart));
+    QCOMPARE(ConvergenceChartProbe::drawCount(*m_chart), settled);
 }
 
 void TestConvergenceChart::drawsNothingWhileHidden()
@@ -199,21 +200,21 @@ void TestConvergenceChart::drawsNothingWhileHidden()
     m_chart->scheduleRedraw();
     settle();
     m_window->hide();
-    const int before = m_chart->drawCount();
+    const int before = ConvergenceChartProbe::drawCount(*m_chart);
     qint64 tier = m_tier;
     double value = m_value;
     for (int i = 0; i < 20; ++i) {
         std::tie(tier, value) = stepped(1000, tier, value);
         m_samples.add(tier, value, true);
         m_chart->scheduleRedraw();
-        QVERIFY(!m_chart->redrawPending());
+        QVERIFY(!ConvergenceChartProbe::redrawPending(*m_chart));
         QTest::qWait(15);
     }
-    QCOMPARE(m_chart->drawCount(), before);
+    QCOMPARE(ConvergenceChartProbe::drawCount(*m_chart), before);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     settle();
-    QVERIFY(m_chart->drawCount() > before);
+    QVERIFY(ConvergenceChartProbe::drawCount(*m_chart) > before);
     const QList<QPointF> error = line("ErrorLine")->points();
     QVERIFY(!error.isEmpty());
     QCOMPARE(error.back(), logPoint(double(m_samples.samples().back().terms), piError(value)));
@@ -269,27 +270,27 @@ void TestConvergenceChart::fixedAxesAndANoteBeforeAnyRun()
     if (state == 2) {
         runFromStart(5000);
         m_chart->redraw();
-        QVERIFY(!m_chart->showsNoRun());
-        QVERIFY(m_chart->noteText().isEmpty());
+        QVERIFY(!ConvergenceChartProbe::showsNoRun(*m_chart));
+        QVERIFY(ConvergenceChartProbe::noteText(*m_chart).isEmpty());
         m_samples.clear();
     }
     if (state >= 1)
         m_samples.add(1, 4, true);
     m_chart->redraw();
-    QVERIFY(m_chart->showsNoRun());
-    QCOMPARE(m_chart->noteText(), QStringLiteral("No run yet: press Calculate"));
-    QCOMPARE(m_chart->xAxis().from, 1.0);
-    QCOMPARE(m_chart->xAxis().to, 1e3);
-    QCOMPARE(m_chart->yAxis().from, 1e-4);
-    QCOMPARE(m_chart->yAxis().to, 1.0);
-    QCOMPARE(m_chart->axisLabels(Qt::Horizontal), (QStringList{"1", "10", "100", "1000"}));
-    QCOMPARE(m_chart->axisLabels(Qt::Vertical).front(), QStringLiteral("1e-4"));
-    QCOMPARE(m_chart->axisLabels(Qt::Vertical).back(), QStringLiteral("1"));
+    QVERIFY(ConvergenceChartProbe::showsNoRun(*m_chart));
+    QCOMPARE(ConvergenceChartProbe::noteText(*m_chart), QStringLiteral("No run yet: press Calculate"));
+    QCOMPARE(ConvergenceChartProbe::xAxis(*m_chart).from, 1.0);
+    QCOMPARE(ConvergenceChartProbe::xAxis(*m_chart).to, 1e3);
+    QCOMPARE(ConvergenceChartProbe::yAxis(*m_chart).from, 1e-4);
+    QCOMPARE(ConvergenceChartProbe::yAxis(*m_chart).to, 1.0);
+    QCOMPARE(ConvergenceChartProbe::axisLabels(*m_chart, Qt::Horizontal), (QStringList{"1", "10", "100", "1000"}));
+    QCOMPARE(ConvergenceChartProbe::axisLabels(*m_chart, Qt::Vertical).front(), QStringLiteral("1e-4"));
+    QCOMPARE(ConvergenceChartProbe::axisLabels(*m_chart, Qt::Vertical).back(), QStringLiteral("1"));
     // The first step ends it.
     m_samples.add(5, stepped(1).second, true);
     m_chart->redraw();
-    QVERIFY(!m_chart->showsNoRun());
-    QVERIFY(m_chart->noteText().isEmpty());
+    QVERIFY(!ConvergenceChartProbe::showsNoRun(*m_chart));
+    QVERIFY(ConvergenceChartProbe::noteText(*m_chart).isEmpty());
 }
 
 void TestConvergenceChart::axesAroundALoadedState_data()
@@ -311,18 +312,18 @@ void TestConvergenceChart::axesAroundALoadedState()
     QCOMPARE(termsSummed(tier).value_or(0), terms);
     m_samples.add(tier, value, false);
     m_chart->redraw();
-    QVERIFY(!m_chart->showsNoRun());
-    QCOMPARE(m_chart->pointCount(), 1);
-    const LogAxis &x = m_chart->xAxis();
+    QVERIFY(!ConvergenceChartProbe::showsNoRun(*m_chart));
+    QCOMPARE(ConvergenceChartProbe::pointCount(*m_chart), 1);
+    const LogAxis &x = ConvergenceChartProbe::xAxis(*m_chart);
     // The state is a point inside the axis, which spans at least a decade around it.
     QVERIFY2(x.from < double(terms) && double(terms) < x.to,
              qPrintable(QStringLiteral("%1 .. %2").arg(x.from).arg(x.to)));
     QVERIFY(x.to >= 10 * x.from);
-    const LogAxis &y = m_chart->yAxis();
+    const LogAxis &y = ConvergenceChartProbe::yAxis(*m_chart);
     QVERIFY(y.from <= piError(value) && piError(value) <= y.to);
     // Labels that read: none cut, none twice, at least three on each axis.
     for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
-        const QStringList labels = m_chart->axisLabels(o);
+        const QStringList labels = ConvergenceChartProbe::axisLabels(*m_chart, o);
         QVERIFY2(labels.size() >= 3, qPrintable(labels.join(u' ')));
         QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
         for (const QString &l : labels)
@@ -355,7 +356,7 @@ void TestConvergenceChart::futureDottedOnFromTheLastSample()
     const FuturePoint &last = forecast.points.back();
     QCOMPARE(futureError->points().back(), logPoint(double(last.terms), last.error));
     QCOMPARE(futureDrift->points().back(), logPoint(double(last.terms), std::fabs(last.drift)));
-    QVERIFY(m_chart->xAxis().to >= double(last.terms));
+    QVERIFY(ConvergenceChartProbe::xAxis(*m_chart).to >= double(last.terms));
 
     // No future, no dots; nor for a run started over.
     m_chart->setFuture({});
@@ -429,10 +430,11 @@ void TestConvergenceChart::theTagStaysWhileThePointerRests()
         m_chart->scheduleRedraw();
     });
     run.start(100);
-    const int before = m_chart->drawCount();
+    const int before = ConvergenceChartProbe::drawCount(*m_chart);
     QTest::qWait(5000);
     run.stop();
-    QVERIFY2(m_chart->drawCount() > before + 5, qPrintable(QString::number(m_chart->drawCount() - before)));
+    QVERIFY2(ConvergenceChartProbe::drawCount(*m_chart) > before + 5,
+             qPrintable(QString::number(ConvergenceChartProbe::drawCount(*m_chart) - before)));
     QVERIFY(QToolTip::isVisible());
     settle();
     // The values there as drawn now.
@@ -529,8 +531,9 @@ void TestConvergenceChart::legendNamesEveryKindOfLine()
     QStringList names{"error", "series error", "drift", "1/terms"};
     if (dotted)
         names << "later";
-    QCOMPARE(m_chart->legendNames(), names);
-    QCOMPARE(m_chart->linesNote(), inside ? QStringLiteral("series error runs inside the error line") : QString());
+    QCOMPARE(ConvergenceChartProbe::legendNames(*m_chart), names);
+    QCOMPARE(ConvergenceChartProbe::linesNote(*m_chart),
+             inside ? QStringLiteral("series error runs inside the error line") : QString());
     m_chart->grab(); // laid out and painted as shown
     // Each name drawn whole, in one row, in order (Qt lays out an entry shown later only when told).
     qreal lastRight = 0;
@@ -549,7 +552,7 @@ void TestConvergenceChart::legendNamesEveryKindOfLine()
     if (inside) {
         // In the plot's top right corner, clear of the lines, which fall from its top left.
         const QRectF plot = m_chart->chart()->mapRectToScene(m_chart->chart()->plotArea());
-        const QRectF at = drawnText(m_chart->linesNote());
+        const QRectF at = drawnText(ConvergenceChartProbe::linesNote(*m_chart));
         QVERIFY2(plot.contains(at) && at.left() > plot.center().x() && at.bottom() < plot.center().y(),
                  qPrintable(QStringLiteral("the note at %1,%2").arg(at.x()).arg(at.y())));
     }

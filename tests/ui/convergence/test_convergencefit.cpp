@@ -4,6 +4,8 @@
 // W/s x H/s), so no real screen is needed. The desktop's font is the default one, and at scale 1
 // also the larger one of qt6ct's "darker" scheme (12 points where Qt's default is 9: the font
 // qt6ct hands to Qt when its configuration names none).
+#include "support/convergenceforecastprobe.h"
+#include "support/convergencewindowprobe.h"
 #include "support/screenplaces.h"
 #include "support/window1probe.h"
 #include "support/zirvotest.h"
@@ -127,7 +129,7 @@ void TestConvergenceFit::loadLongReadouts()
     if (m_c) {
         const auto *forecast = m_c->findChild<ConvergenceForecast *>();
         QVERIFY(forecast);
-        QTRY_VERIFY_WITH_TIMEOUT(!forecast->isWorking(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ConvergenceForecastProbe::isWorking(*forecast), 10000);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
@@ -283,8 +285,8 @@ void TestConvergenceFit::fitsTheScreen()
 
     const auto *view = m_c->findChild<QChartView *>(QStringLiteral("ConvergenceChart"));
     QVERIFY(view);
-    QVERIFY2(view->width() >= ConvergenceWindow::kSmallestChart.width() &&
-                 view->height() >= ConvergenceWindow::kSmallestChart.height(),
+    QVERIFY2(view->width() >= ConvergenceChart::kSmallest.width() &&
+                 view->height() >= ConvergenceChart::kSmallest.height(),
              qPrintable(QStringLiteral("chart ") + sizeText(view->size()) + where_));
 
     // Every readout, and the note and the button under them, whole in width, within sight or, in
@@ -368,7 +370,7 @@ void TestConvergenceFit::lastXLabelInsideTheCard()
     m_c->grab();
     const auto *view = m_c->findChild<QChartView *>(QStringLiteral("ConvergenceChart"));
     const QChart *chart = view->chart();
-    const QStringList labels = m_c->axisLabels(Qt::Horizontal);
+    const QStringList labels = ConvergenceWindowProbe::axisLabels(*m_c, Qt::Horizontal);
     QVERIFY(!labels.isEmpty());
     // The card is the chart's background, inside the chart's own margins around it.
     qreal left = 0, top = 0, right = 0, bottom = 0;

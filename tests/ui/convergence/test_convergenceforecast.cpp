@@ -6,6 +6,7 @@
 #include "analysis/forecast.h"
 #include "analysis/runsummary.h"
 #include "engine/numtext.h"
+#include "support/convergenceforecastprobe.h"
 #include "support/seriesreference.h"
 #include "support/window1probe.h"
 #include "ui/convergence/convergenceforecast.h"
@@ -52,7 +53,12 @@ private:
     // Waits for the forecast of the calculation in place.
     bool shown() const
     {
-        return QTest::qWaitFor([this] { return forecast()->forecast() && !forecast()->isWorking(); }, 10000);
+        return QTest::qWaitFor(
+            [this] {
+                return ConvergenceForecastProbe::forecast(*forecast()) &&
+                       !ConvergenceForecastProbe::isWorking(*forecast());
+            },
+            10000);
     }
 };
 
@@ -86,7 +92,7 @@ void TestConvergenceForecast::showsTheForecastOfALoadedState()
     for (const FuturePoint &p : expected.points)
         if (p.decade)
             decades.push_back(p);
-    QCOMPARE(forecast()->rows().size(), decades.size());
+    QCOMPARE(ConvergenceForecastProbe::rows(*forecast()).size(), decades.size());
     const int shownRows = std::min<int>(int(decades.size()), ConvergenceForecast::kShownRows);
     for (int i = 0; i < shownRows; ++i) {
         const FuturePoint &p = decades[std::size_t(i)];
@@ -114,11 +120,11 @@ void TestConvergenceForecast::showsTheForecastOfALoadedState()
     // The chart has every point ahead, bit for bit.
     const auto *chart = m_c->findChild<ConvergenceChart *>();
     QVERIFY(chart);
-    QCOMPARE(chart->future().size(), expected.points.size());
+    QCOMPARE(ConvergenceChartProbe::future(*chart).size(), expected.points.size());
     for (std::size_t i = 0; i < expected.points.size(); ++i) {
-        QCOMPARE(chart->future()[i].terms, expected.points[i].terms);
-        QVERIFY(sameBits(chart->future()[i].value, expected.points[i].value));
-        QVERIFY(sameBits(chart->future()[i].drift, expected.points[i].drift));
+        QCOMPARE(ConvergenceChartProbe::future(*chart)[i].terms, expected.points[i].terms);
+        QVERIFY(sameBits(ConvergenceChartProbe::future(*chart)[i].value, expected.points[i].value));
+        QVERIFY(sameBits(ConvergenceChartProbe::future(*chart)[i].drift, expected.points[i].drift));
     }
 }
 
@@ -129,22 +135,24 @@ void TestConvergenceForecast::dropsTheForecastOfAReplacedCalculation()
     const auto *chart = m_c->findChild<ConvergenceChart *>();
     QSignalSpy spy(forecast(), &ConvergenceForecast::shown);
     std::vector<std::int64_t> firstTerms;
-    connect(forecast(), &ConvergenceForecast::shown, this,
-            [&] { firstTerms.push_back(chart->future().empty() ? 0 : chart->future().front().terms); });
+    connect(forecast(), &ConvergenceForecast::shown, this, [&] {
+        firstTerms.push_back(
+            ConvergenceChartProbe::future(*chart).empty() ? 0 : ConvergenceChartProbe::future(*chart).front().terms);
+    });
     // A late state, whose forecast is short, and at once Start Over: the one worked out for the
     // loaded state comes after the calculation was replaced.
     const auto [tier, value] = replayed(40000000);
     load(tier, piText(value));
-    QVERIFY(forecast()->isWorking());
+    QVERIFY(ConvergenceForecastProbe::isWorking(*forecast()));
     m_w->PushButton3_Action(); // Start Over
-    QVERIFY(!forecast()->forecast());
+    QVERIFY(!ConvergenceForecastProbe::forecast(*forecast()));
     QVERIFY(shown());
     QTest::qWait(200); // anything else under way would have come by now
     QCOMPARE(spy.count(), 1);
     QCOMPARE(firstTerms, std::vector<std::int64_t>{forecastRun(1, 4.0).points.front().terms});
     // Odd counts only from the start: the first past ten is eleven.
     QCOMPARE(cellText(0, 0), QStringLiteral("10\u00b9 + 1"));
-    QCOMPARE(forecast()->rows().front().terms, 11);
+    QCOMPARE(ConvergenceForecastProbe::rows(*forecast()).front().terms, 11);
 }
 
 void TestConvergenceForecast::keepsItsRoomAsTheRowsCome()
@@ -178,20 +186,20 @@ void TestConvergenceForecast::saysWhenOnlyWhileRunning()
     for (int i = 0; i < ConvergenceForecast::kShownRows; ++i)
         QVERIFY2(times.contains(cellText(i, 4)), qPrintable(cellText(i, 4)));
     // Passed points go: the first row is always ahead of the state in place.
-    QVERIFY(forecast()->rows().front().tier > Window1Probe::controller(*m_w).tier());
+    QVERIFY(ConvergenceForecastProbe::rows(*forecast()).front().tier > Window1Probe::controller(*m_w).tier());
     m_w->PushButton2_Action();
     QTRY_COMPARE_WITH_TIMEOUT(cellText(0, 4), QStringLiteral("\u2014"), 5000);
     QVERIFY(shown());
-    QVERIFY(forecast()->rows().front().tier > Window1Probe::controller(*m_w).tier());
+    QVERIFY(ConvergenceForecastProbe::rows(*forecast()).front().tier > Window1Probe::controller(*m_w).tier());
 }
 
 void TestConvergenceForecast::copiesEveryPointAhead()
 {
     ZIRVO_REQUIRE_CLIPBOARD();
     QVERIFY(shown());
-    forecast()->copyAction()->trigger();
+    ConvergenceForecastProbe::copyAction(*forecast())->trigger();
     const QStringList lines = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
-    const auto &rows = forecast()->rows();
+    const auto &rows = ConvergenceForecastProbe::rows(*forecast());
     QVERIFY(rows.size() > std::size_t(ConvergenceForecast::kShownRows)); // more than the rows shown
     QCOMPARE(lines.size(), qsizetype(1 + rows.size() + 2));
     QCOMPARE(lines[0], QStringLiteral("Terms\tValue\tError\tMatching decimals\tReached in"));

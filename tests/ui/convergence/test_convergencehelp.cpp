@@ -3,6 +3,7 @@
 // time and count nor, where the screen has room, either window, at the default desktop font and
 // at qt6ct's larger one (12 points where Qt's default is 9), on the screens people have.
 #include "support/convergencehelpprobe.h"
+#include "support/convergencewindowprobe.h"
 #include "support/screenplaces.h"
 #include "support/window1probe.h"
 #include "support/zirvotest.h"
@@ -79,7 +80,7 @@ ConvergenceHelp *TestConvergenceHelp::openHelp()
     if (QTest::currentTestFailed())
         return nullptr;
     m_c->showHelp();
-    return qobject_cast<ConvergenceHelp *>(m_c->helpWindow());
+    return qobject_cast<ConvergenceHelp *>(ConvergenceWindowProbe::helpWindow(*m_c));
 }
 
 void TestConvergenceHelp::questionMarkOpensAndCloses_data()
@@ -122,7 +123,7 @@ void TestConvergenceHelp::questionMarkOpensAndCloses()
     // Opened from the Convergence window, with the keyboard in one of its readouts' buttons.
     m_c->findChild<QWidget *>(QStringLiteral("ExportButton"))->setFocus();
     pressIt();
-    QPointer<QWidget> help = m_c->helpWindow();
+    QPointer<QWidget> help = ConvergenceWindowProbe::helpWindow(*m_c);
     QVERIFY(help && help->isVisible());
     if (Press(press) == Press::KeyInHelp) {
         QVERIFY(test::waitForActive(help));
@@ -143,7 +144,7 @@ void TestConvergenceHelp::questionMarkOpensAndCloses()
         QVERIFY(test::waitForActive(m_c));
         QTRY_COMPARE(QApplication::activeWindow(), m_c.data());
         pressIt();
-        QVERIFY(m_c->helpWindow() && m_c->helpWindow()->isVisible());
+        QVERIFY(ConvergenceWindowProbe::helpWindow(*m_c) && ConvergenceWindowProbe::helpWindow(*m_c)->isVisible());
     } else {
         QVERIFY(help && help->isVisible());
     }

@@ -2,6 +2,7 @@
 // test for each scale; see tests/CMakeLists.txt), in English and German: its tooltips are shown
 // wrapped at a readable width, a readouts area that scrolls ends under a whole line and shows
 // every forecast row whole when scrolled down, and the forecast's columns keep an em apart.
+#include "support/convergenceforecastprobe.h"
 #include "support/screenplaces.h"
 #include "support/window1probe.h"
 #include "support/zirvotest.h"
@@ -119,7 +120,8 @@ void TestConvergenceLayout::open(const QString &language)
                           QStringLiteral("3.1415926535892931"));
     const auto *forecast = m_c->findChild<ConvergenceForecast *>();
     QVERIFY(forecast);
-    QTRY_VERIFY_WITH_TIMEOUT(forecast->forecast() && !forecast->isWorking(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ConvergenceForecastProbe::forecast(*forecast) && !ConvergenceForecastProbe::isWorking(*forecast), 10000);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
@@ -261,8 +263,9 @@ void TestConvergenceLayout::rowsWholeAndApart()
                                 place));
         }
     }
-    const int rows = int(
-        std::min<std::size_t>(m_c->findChild<ConvergenceForecast *>()->rows().size(), ConvergenceForecast::kShownRows));
+    const int rows =
+        int(std::min<std::size_t>(ConvergenceForecastProbe::rows(*m_c->findChild<ConvergenceForecast *>()).size(),
+                                  ConvergenceForecast::kShownRows));
     QVERIFY(rows > 0);
     for (int row = 0; row < rows; ++row) {
         // The decimals an em or more after the error, so that the two do not read as one number.

@@ -38,7 +38,7 @@ void TestConvergenceChartOfTheRun::extremeValuesStillPlot()
     load(tier, text);
     settle();
     // The state alone, or, from the start, with the run's states before it.
-    QCOMPARE(m_c->chartPointCount(), int(m_c->samples().size()));
+    QCOMPARE(ConvergenceWindowProbe::chartPointCount(*m_c), int(m_c->samples().size()));
     QCOMPARE(m_c->samples().size() > 1, Window1Probe::controller(*m_w).fromStart() && tier > 1);
     m_c->grab(); // the chart paints with what it was given
 }
@@ -82,6 +82,7 @@ void TestConvergenceChartOfTheRun::chartStaysBoundedOverManyRefreshes()
 {
     // The state as a long run leaves it, refresh after refresh, the chart drawn now and then.
     constexpr qint64 kRefreshes = 1000000;
+    constexpr int kMaxPoints = 2000; // the most samples a run keeps, and so the most points drawn
     std::size_t most = 0;
     for (qint64 i = 1; i <= kRefreshes; ++i) {
         const qint64 tier = 1 + 4 * i * 1000;
@@ -90,10 +91,10 @@ void TestConvergenceChartOfTheRun::chartStaysBoundedOverManyRefreshes()
         most = std::max(most, m_c->samples().size());
         if (i % 10000 == 0) {
             settle();
-            QVERIFY(m_c->chartPointCount() <= ConvergenceWindow::kMaxPoints);
+            QVERIFY(ConvergenceWindowProbe::chartPointCount(*m_c) <= kMaxPoints);
         }
     }
-    QVERIFY(most <= std::size_t(ConvergenceWindow::kMaxPoints));
+    QVERIFY(most <= std::size_t(kMaxPoints));
     settle();
     errorLineDrawsTheSamples();
     QCOMPARE(double(m_c->samples().back().terms), double(*termsSummed(1 + 4 * kRefreshes * 1000)));
@@ -147,7 +148,8 @@ void TestConvergenceChartOfTheRun::linesOfTheRun()
     for (QLineSeries *l : lines) {
         const QList<QPointF> p = l->points();
         if (p.size() == 2 && p[0].y() == -p[0].x() && p[1].y() == -p[1].x())
-            reference = p[0].x() == std::log10(m_c->xAxis().from) && p[1].x() == std::log10(m_c->xAxis().to);
+            reference = p[0].x() == std::log10(ConvergenceWindowProbe::xAxis(*m_c).from) &&
+                        p[1].x() == std::log10(ConvergenceWindowProbe::xAxis(*m_c).to);
     }
     QVERIFY(reference);
 }
@@ -170,11 +172,12 @@ void TestConvergenceChartOfTheRun::axesAreLabelledOverAnySpan()
     load(tier, text);
     settle();
     // The state alone, or, from the start, with the run's states before it.
-    QCOMPARE(m_c->chartPointCount(), int(m_c->samples().size()));
+    QCOMPARE(ConvergenceWindowProbe::chartPointCount(*m_c), int(m_c->samples().size()));
     QCOMPARE(m_c->samples().size() > 1, Window1Probe::controller(*m_w).fromStart() && tier > 1);
     for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
-        const LogAxis &axis = o == Qt::Horizontal ? m_c->xAxis() : m_c->yAxis();
-        const QStringList labels = m_c->axisLabels(o);
+        const LogAxis &axis =
+            o == Qt::Horizontal ? ConvergenceWindowProbe::xAxis(*m_c) : ConvergenceWindowProbe::yAxis(*m_c);
+        const QStringList labels = ConvergenceWindowProbe::axisLabels(*m_c, o);
         QVERIFY2(labels.size() >= 3, qPrintable(labels.join(u' ')));
         QCOMPARE(labels.size(), qsizetype(axis.ticks.size()));
         double last = 0;
@@ -188,10 +191,13 @@ void TestConvergenceChartOfTheRun::axesAreLabelledOverAnySpan()
     }
     // The sample's numbers lie within the axes, where the doubles reach.
     const RunSample &r = m_c->samples().front();
-    QVERIFY(m_c->xAxis().from <= double(r.terms) && double(r.terms) <= m_c->xAxis().to);
+    QVERIFY(ConvergenceWindowProbe::xAxis(*m_c).from <= double(r.terms) &&
+            double(r.terms) <= ConvergenceWindowProbe::xAxis(*m_c).to);
     const double error = piError(r.value);
-    QVERIFY(m_c->yAxis().from <= error && (error <= m_c->yAxis().to || error > kLogAxisMost));
-    QVERIFY(m_c->yAxis().from <= r.seriesError && r.seriesError <= m_c->yAxis().to);
+    QVERIFY(ConvergenceWindowProbe::yAxis(*m_c).from <= error &&
+            (error <= ConvergenceWindowProbe::yAxis(*m_c).to || error > kLogAxisMost));
+    QVERIFY(ConvergenceWindowProbe::yAxis(*m_c).from <= r.seriesError &&
+            r.seriesError <= ConvergenceWindowProbe::yAxis(*m_c).to);
     m_c->grab();
     // Drawn whole: Qt cuts a label it finds no room for down to an ellipsis. (The labels of the
     // vertical axis are not items of the scene that a test can read.)
@@ -202,7 +208,7 @@ void TestConvergenceChartOfTheRun::axesAreLabelledOverAnySpan()
         if (auto *t = dynamic_cast<QGraphicsTextItem *>(item))
             drawn << t->toPlainText();
     }
-    for (const QString &l : m_c->axisLabels(Qt::Horizontal))
+    for (const QString &l : ConvergenceWindowProbe::axisLabels(*m_c, Qt::Horizontal))
         QVERIFY2(drawn.contains(l), qPrintable(l + QStringLiteral(" among: ") + drawn.join(u'|')));
 }
 

@@ -123,7 +123,7 @@ void TestConvergenceExport::exportsEachForm()
 {
     QFETCH(QString, name);
     QFETCH(bool, byButton);
-    QAction *action = m_c->exportAction();
+    QAction *action = ConvergenceWindowProbe::exportAction(*m_c);
     QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
     QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
     QVERIFY(m_c->actions().contains(action));
@@ -185,7 +185,7 @@ void TestConvergenceExport::exportsEachForm()
         QVERIFY(svg.isValid());
         QVERIFY(!svg.defaultSize().isEmpty());
         // Its texts include the axes' labels.
-        for (const QString &l : m_c->axisLabels(Qt::Vertical))
+        for (const QString &l : ConvergenceWindowProbe::axisLabels(*m_c, Qt::Vertical))
             QVERIFY2(bytes.contains(l.toUtf8()), qPrintable(l));
     }
 }

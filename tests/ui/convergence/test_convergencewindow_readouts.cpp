@@ -79,7 +79,7 @@ void TestConvergenceReadouts::notAvailable()
     // Nothing to place on the chart either.
     QVERIFY(m_c->samples().empty());
     settle();
-    QCOMPARE(m_c->chartPointCount(), 0);
+    QCOMPARE(ConvergenceWindowProbe::chartPointCount(*m_c), 0);
 }
 
 void TestConvergenceReadouts::exactReadouts_data()
@@ -143,7 +143,7 @@ void TestConvergenceReadouts::driftOfAPacedRunFromTheStart()
     QCOMPARE(textToNumber(readout("ExactPartialSum")), 4.0);
     QCOMPARE(readout("RoundingDrift"), QStringLiteral("0"));
     settle();
-    QCOMPARE(m_c->chartPointCount(), 1);
+    QCOMPARE(ConvergenceWindowProbe::chartPointCount(*m_c), 1);
 
     test::control<QSlider>(m_w, QStringLiteral("Slider1"))->setValue(1);
     m_w->PushButton1_Action();
@@ -242,13 +242,13 @@ void TestConvergenceReadouts::readoutsSayWhatTheyAre()
 
 void TestConvergenceReadouts::helpOpensByF1AndTheButton()
 {
-    QCOMPARE(m_c->helpAction()->shortcut(), QKeySequence(Qt::Key_F1));
-    QVERIFY(!m_c->helpWindow());
+    QCOMPARE(ConvergenceWindowProbe::helpAction(*m_c)->shortcut(), QKeySequence(Qt::Key_F1));
+    QVERIFY(!ConvergenceWindowProbe::helpWindow(*m_c));
     m_c->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_c));
     // Through the window system, as a key press comes: that is where shortcuts are looked up.
     QTest::keyClick(m_c->windowHandle(), Qt::Key_F1);
-    QPointer<QWidget> help = m_c->helpWindow();
+    QPointer<QWidget> help = ConvergenceWindowProbe::helpWindow(*m_c);
     QVERIFY(help && help->isVisible());
     QVERIFY(help->isWindow());
     // It explains what the readouts and lines are made of.
@@ -260,7 +260,7 @@ void TestConvergenceReadouts::helpOpensByF1AndTheButton()
     auto *button = m_c->findChild<QAbstractButton *>(QStringLiteral("HelpButton"));
     QVERIFY(button && !button->toolTip().isEmpty() && !button->accessibleName().isEmpty());
     button->click();
-    QCOMPARE(m_c->helpWindow(), help.data());
+    QCOMPARE(ConvergenceWindowProbe::helpWindow(*m_c), help.data());
     QVERIFY(help->isVisible());
     // It goes with the window it explains.
     m_c->close();

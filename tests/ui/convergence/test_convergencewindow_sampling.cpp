@@ -23,18 +23,18 @@ private slots:
 
 void TestConvergenceSampling::samplesOnlyWhileShownAndRunning()
 {
-    QVERIFY(!m_c->sampler().isActive()); // paused
+    QVERIFY(!ConvergenceWindowProbe::sampler(*m_c).isActive()); // paused
     m_w->PushButton1_Action();
     settle();
-    QVERIFY(m_c->sampler().isActive());
-    QCOMPARE(m_c->sampler().interval(), 100);
+    QVERIFY(ConvergenceWindowProbe::sampler(*m_c).isActive());
+    QCOMPARE(ConvergenceWindowProbe::sampler(*m_c).interval(), 100);
     m_c->hide();
-    QVERIFY(!m_c->sampler().isActive());
+    QVERIFY(!ConvergenceWindowProbe::sampler(*m_c).isActive());
     m_c->show();
-    QVERIFY(m_c->sampler().isActive());
+    QVERIFY(ConvergenceWindowProbe::sampler(*m_c).isActive());
     m_w->PushButton2_Action();
     settle();
-    QVERIFY(!m_c->sampler().isActive());
+    QVERIFY(!ConvergenceWindowProbe::sampler(*m_c).isActive());
     // Paused, never a rate as if it still ran: the last run's, said so, or none if too short.
     const QString rate = readout("TermsPerSecond");
     QVERIFY2(rate == QStringLiteral("\u2013") || rate.endsWith(QStringLiteral(" (last run)")), qPrintable(rate));
@@ -101,7 +101,7 @@ void TestConvergenceSampling::followsTheDisplayWhilePaused()
         QCOMPARE(double(m_c->samples().back().terms), double(terms));
         QCOMPARE(piError(m_c->samples().back().value), piError(textToNumber(Window1Probe::ActualPi(*m_w))));
     }
-    QVERIFY(!m_c->sampler().isActive());
+    QVERIFY(!ConvergenceWindowProbe::sampler(*m_c).isActive());
 }
 
 void TestConvergenceSampling::readoutsAreSpokenAtMostOnceASecond()
@@ -144,11 +144,11 @@ void TestConvergenceSampling::chartKeepsTheReadoutsPace()
     test::control<QCheckBox>(m_w, QStringLiteral("CheckBox1"))->setChecked(true);
     m_w->PushButton1_Action();
     QTRY_COMPARE(c->redrawInterval(), ConvergenceWindow::kFastestRefreshInterval);
-    const int before = c->drawCount();
+    const int before = ConvergenceChartProbe::drawCount(*c);
     QElapsedTimer watched;
     watched.start();
     QTest::qWait(2000);
-    const int draws = c->drawCount() - before;
+    const int draws = ConvergenceChartProbe::drawCount(*c) - before;
     const qint64 took = watched.elapsed();
     QVERIFY2(draws >= 2, qPrintable(QString::number(draws)));
     QVERIFY2(draws <= took / ConvergenceWindow::kFastestRefreshInterval + 2,
@@ -202,8 +202,8 @@ void TestConvergenceSampling::showsTheRunFromBeforeItOpened()
         QVERIFY(r.drift.has_value());
     }
     errorLineDrawsTheSamples();
-    QVERIFY(m_c->xAxis().from <= 1);
-    QVERIFY(m_c->xAxis().to >= double(terms));
+    QVERIFY(ConvergenceWindowProbe::xAxis(*m_c).from <= 1);
+    QVERIFY(ConvergenceWindowProbe::xAxis(*m_c).to >= double(terms));
 }
 
 ZIRVO_TEST_MAIN(TestConvergenceSampling)

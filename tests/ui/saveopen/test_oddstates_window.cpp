@@ -2,6 +2,8 @@
 // double runs on and saves as itself, paced or fastest, and the Convergence window says what was
 // loaded and why its figures are n/a, never that no run has been made yet.
 #include "saveopenfixture.h"
+#include "support/convergencechartprobe.h"
+#include "support/convergenceforecastprobe.h"
 #include "support/window1probe.h"
 
 #include "analysis/convergence.h"
@@ -201,11 +203,11 @@ void TestOddStatesWindow::convergenceWindowSaysWhatWasLoaded()
     if (passes > 0)
         runFastest(passes);
     c->refresh();
-    QTRY_VERIFY(!chart->redrawPending());
+    QTRY_VERIFY(!ConvergenceChartProbe::redrawPending(*chart));
 
     // Nothing to draw, and the note over the plot says why, line after line.
-    QVERIFY(chart->showsNoRun());
-    const QString note = chart->noteText().replace(u'\n', u' ');
+    QVERIFY(ConvergenceChartProbe::showsNoRun(*chart));
+    const QString note = ConvergenceChartProbe::noteText(*chart).replace(u'\n', u' ');
     const Controller::Snapshot state = Window1Probe::controller(*m_w).snapshot();
     const QString why = ConvergenceWindow::noFiguresText(state.tier, state.pi.value);
     QVERIFY(!why.isEmpty());
@@ -226,8 +228,8 @@ void TestOddStatesWindow::convergenceWindowSaysWhatWasLoaded()
     // The look ahead has nothing to work out, and no word of a distance from an exact sum.
     auto *ahead = c->findChild<ConvergenceForecast *>();
     QVERIFY(ahead);
-    QTRY_VERIFY(ahead->forecast() && !ahead->isWorking());
-    QVERIFY(ahead->forecast()->points.empty());
+    QTRY_VERIFY(ConvergenceForecastProbe::forecast(*ahead) && !ConvergenceForecastProbe::isWorking(*ahead));
+    QVERIFY(ConvergenceForecastProbe::forecast(*ahead)->points.empty());
     const auto *overtakes = c->findChild<QLabel *>(QStringLiteral("DriftOvertakes"));
     QVERIFY2(!overtakes, qPrintable(overtakes ? overtakes->text() : QString()));
 
@@ -243,8 +245,8 @@ void TestOddStatesWindow::convergenceWindowSaysWhatWasLoaded()
     // Start Over brings the words of a calculation that has not run yet back.
     QTest::mouseClick(control<QPushButton>(m_w, "PushButton3"), Qt::LeftButton);
     c->refresh();
-    QTRY_VERIFY(!chart->redrawPending());
-    QCOMPARE(chart->noteText(), QStringLiteral("No run yet: press Calculate"));
+    QTRY_VERIFY(!ConvergenceChartProbe::redrawPending(*chart));
+    QCOMPARE(ConvergenceChartProbe::noteText(*chart), QStringLiteral("No run yet: press Calculate"));
     QVERIFY(chart->accessibleDescription().startsWith(QStringLiteral("No run yet: press Calculate\n")));
     QVERIFY(!chart->accessibleDescription().contains(why));
 }
