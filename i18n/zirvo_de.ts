@@ -19,6 +19,20 @@ für alle, die Pi mögen</translation>
     </message>
 </context>
 <context>
+    <name>zirvo::Background</name>
+    <message numerus="yes">
+        <source>It did not answer within %n seconds</source>
+        <translation>
+            <numerusform>Sie hat nicht innerhalb von %n Sekunde geantwortet</numerusform>
+            <numerusform>Sie hat nicht innerhalb von %n Sekunden geantwortet</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Too many files are still being read or written; try again later</source>
+        <translation>Es werden noch zu viele Dateien gelesen oder geschrieben; bitte später noch einmal versuchen</translation>
+    </message>
+</context>
+<context>
     <name>zirvo::CommandLine</name>
     <message>
         <source>the window system “%1” could not be started</source>
@@ -727,18 +741,34 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
     </message>
 </context>
 <context>
-    <name>zirvo::SavedCalculation</name>
+    <name>zirvo::OpenFailures</name>
     <message>
-        <source>Too many files are still being read; try again later</source>
-        <translation>Es werden noch zu viele Dateien gelesen; bitte später noch einmal versuchen</translation>
+        <source>Could not open “%1”:
+%2.</source>
+        <translation>„%1“ konnte nicht geöffnet werden:
+%2.</translation>
     </message>
     <message numerus="yes">
-        <source>It did not answer within %n seconds</source>
+        <source>Could not open %n files:</source>
         <translation>
-            <numerusform>Sie hat nicht innerhalb von %n Sekunde geantwortet</numerusform>
-            <numerusform>Sie hat nicht innerhalb von %n Sekunden geantwortet</numerusform>
+            <numerusform>%n Datei konnte nicht geöffnet werden:</numerusform>
+            <numerusform>%n Dateien konnten nicht geöffnet werden:</numerusform>
         </translation>
     </message>
+    <message>
+        <source>“%1”: %2.</source>
+        <translation>„%1“: %2.</translation>
+    </message>
+    <message numerus="yes">
+        <source>And %n more.</source>
+        <translation>
+            <numerusform>Und %n weitere.</numerusform>
+            <numerusform>Und %n weitere.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>zirvo::SavedCalculation</name>
     <message>
         <source>It is not a saved calculation: its line %1 is not a number</source>
         <translation>Sie ist keine gespeicherte Berechnung: ihre Zeile %1 ist keine Zahl</translation>
@@ -781,12 +811,6 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
     <message>
         <source>The calculations will only be displayed every %1 calculations. </source>
         <translation>Die Berechnungen werden nur alle %1 Berechnungen angezeigt. </translation>
-    </message>
-    <message>
-        <source>Could not open “%1”:
-%2.</source>
-        <translation>„%1“ konnte nicht geöffnet werden:
-%2.</translation>
     </message>
     <message>
         <source>Select a Pi file</source>
@@ -969,24 +993,6 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
     <message>
         <source>Separator</source>
         <translation>Trennlinie</translation>
-    </message>
-    <message numerus="yes">
-        <source>Could not open %n files:</source>
-        <translation>
-            <numerusform>%n Datei konnte nicht geöffnet werden:</numerusform>
-            <numerusform>%n Dateien konnten nicht geöffnet werden:</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>“%1”: %2.</source>
-        <translation>„%1“: %2.</translation>
-    </message>
-    <message numerus="yes">
-        <source>And %n more.</source>
-        <translation>
-            <numerusform>Und %n weitere.</numerusform>
-            <numerusform>Und %n weitere.</numerusform>
-        </translation>
     </message>
     <message>
         <source>Its line %1 is longer than %2 characters</source>

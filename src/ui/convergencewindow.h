@@ -8,6 +8,7 @@
 
 #include "core/convergence.h"
 #include "core/logaxis.h"
+#include "format/background.h"
 #include "ui/convergencechart.h"
 #include "ui/placement.h"
 
@@ -76,7 +77,8 @@ public:
     QStringList axisLabels(Qt::Orientation orientation) const { return m_chart->axisLabels(orientation); }
     QAction *exportAction() const { return m_export; }
     // Asks for a file and writes the run there, as CSV, PNG or SVG after the name's extension.
-    // False when nothing was written (cancelled or failed).
+    // False when nothing was written (cancelled or failed); true when it was, or is on its way to
+    // the disk (a failure then is told when it comes).
     bool exportRun();
     // The chart as an export's picture: its title over it and its legend whole under it.
     QImage chartImage() const { return m_chart->image(exportTitle()); }
@@ -136,7 +138,8 @@ private:
     void followDisplay();
     // New samples: drawn at the chart's own pace, unless the sampler is about to draw them.
     void samplesCame();
-    bool writeExport(const QString &path, QString *error) const;
+    // Writes the export, telling the user when it fails, now or when the write comes back.
+    Result writeExport(const QString &path);
 
     QPointer<Controller> m_controller;
     Dialogs &m_dialogs;

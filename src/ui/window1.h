@@ -12,12 +12,14 @@
 
 #include "control/controller.h"
 #include "core/clock.h"
+#include "format/boundedread.h"
 #include "ui/menubar1.h"
 #include "ui/window1controls.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 class QMimeData;
@@ -27,7 +29,6 @@ namespace zirvo {
 class ConvergenceWindow;
 class Dialogs;
 class FilePath;
-struct ReadOutcome;
 struct SavedCalculation;
 
 class Window1 : public QMainWindow {
@@ -84,11 +85,12 @@ public:
     // Saved calculations
     // The dialogs and message boxes of saving and opening.
     Dialogs &dialogs() const { return m_dialogs; }
-    // The load procedure on a file: false, with the reason, when it cannot be read; the window
-    // is then unchanged. A file that does not come in at once (a slow or stuck file system) is
-    // read on while the window answers: false with no reason, and the window loads it or says
-    // why not when it comes, unless another file was loaded meanwhile.
-    bool loadSavedCalculation(const FilePath &path, QString *error);
+    // The load procedure on a file: done when it is loaded; failed, with the reason, when it
+    // cannot be read (the window is then unchanged). A file that does not come in at once (a slow
+    // or stuck file system) is read on while the window answers: pending, and the window loads it
+    // when it comes, unless another file was loaded meanwhile (then it is dropped, and counts as
+    // done). `late` hears the outcome then; without one, the window says itself why it failed.
+    Result loadSavedCalculation(const FilePath &path, std::function<void(const Result &)> late = {});
     // The same, telling the user when it fails; later means once the current event has returned.
     enum class MessageTiming { Now, Later };
     void openSavedCalculation(const FilePath &path, MessageTiming timing = MessageTiming::Now);
@@ -180,7 +182,7 @@ private:
     void save(bool shownApproximation);
     void openByDialog();
     void load(const SavedCalculation &calc);
-    bool loadRead(const ReadOutcome &read, QString *error);
+    Result loadRead(const ReadOutcome &read);
     // Whether the window can show every line it keeps; false, with the reason, when one is longer
     // than kLongestLine.
     static bool fitsWindow(const SavedCalculation &calc, QString *error);
@@ -191,6 +193,7 @@ private:
 
     Controller *m_controller = nullptr;
     bool m_closed = false;
+    bool m_closeWhenWritten = false; // asked to close while a write was under way
     std::uint64_t m_loads = 0; // files loaded so far: a late one does not replace a later one
 
     QWidget *m_content = nullptr;

@@ -3,6 +3,7 @@
 #include "core/fastloop.h"
 
 #include "format/pifile.h"
+#include "ui/window1.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +13,8 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace zirvo::test {
 
@@ -126,7 +129,14 @@ void loadThroughFile(Window1 *w, const QString &path, qint64 tier, const QString
     calc.days = QStringLiteral("0");
     QString error;
     QVERIFY2(writeSavedCalculationFile(path, calc, &error), qPrintable(error));
-    QVERIFY2(w->loadSavedCalculation(FilePath::fromText(path), &error), qPrintable(error));
+    // A busy machine may take longer than the window waits: then the file comes in later.
+    auto late = std::make_shared<std::optional<Result>>();
+    Result outcome = w->loadSavedCalculation(FilePath::fromText(path), [late](const Result &in) { *late = in; });
+    if (outcome.isPending()) {
+        QTRY_VERIFY_WITH_TIMEOUT(late->has_value(), 10000);
+        outcome = **late;
+    }
+    QVERIFY2(outcome.isDone(), qPrintable(outcome.reason));
 }
 
 } // namespace zirvo::test
