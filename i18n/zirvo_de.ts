@@ -635,6 +635,21 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
     </message>
 </context>
 <context>
+    <name>zirvo::DurableFile</name>
+    <message>
+        <source>Filename refers to a directory</source>
+        <translation>Der Dateiname bezeichnet einen Ordner</translation>
+    </message>
+    <message>
+        <source>It is not a regular file</source>
+        <translation>Es ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>%1 while writing the folder to the disk</source>
+        <translation>%1 beim Schreiben des Ordners auf den Datenträger</translation>
+    </message>
+</context>
+<context>
     <name>zirvo::LittleArrows</name>
     <message>
         <source>Up</source>
@@ -788,14 +803,6 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
     <message>
         <source>It is not a regular file</source>
         <translation>Es ist keine reguläre Datei</translation>
-    </message>
-    <message>
-        <source>Filename refers to a directory</source>
-        <translation>Der Dateiname bezeichnet einen Ordner</translation>
-    </message>
-    <message>
-        <source>%1 while writing the folder to the disk</source>
-        <translation>%1 beim Schreiben des Ordners auf den Datenträger</translation>
     </message>
     <message>
         <source>It is UTF-32 text; only UTF-8 and UTF-16 files are read</source>

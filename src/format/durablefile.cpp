@@ -114,10 +114,10 @@ bool resolveTarget(QByteArray path, Target &target, QString *error)
         }
         if (S_ISDIR(st.st_mode))
             return fail(error,
-                        QCoreApplication::translate("zirvo::SavedCalculation", "Filename refers to a directory"));
+                        QCoreApplication::translate("zirvo::DurableFile", "Filename refers to a directory"));
         // Renaming over a pipe or a device would replace it rather than write to it.
         if (!S_ISREG(st.st_mode))
-            return fail(error, QCoreApplication::translate("zirvo::SavedCalculation", "It is not a regular file"));
+            return fail(error, QCoreApplication::translate("zirvo::DurableFile", "It is not a regular file"));
         splitPath(path, target.folder, target.name);
         target.exists = true;
         target.st = st;
@@ -186,7 +186,7 @@ bool syncFolder(int dir, bool readable, int file, QString *error)
     const int err = errno;
     if (result == 0 || err == EINVAL)
         return true;
-    return fail(error, QCoreApplication::translate("zirvo::SavedCalculation", "%1 while writing the folder to the disk")
+    return fail(error, QCoreApplication::translate("zirvo::DurableFile", "%1 while writing the folder to the disk")
                            .arg(qt_error_string(err)));
 }
 
