@@ -47,8 +47,9 @@ struct Lane {
 std::mutex &g_mutex = *new std::mutex;
 std::map<QByteArray, Lane> &g_lanes = *new std::map<QByteArray, Lane>; // a lane lives while its thread does
 int g_threads = 0;
-QObject *g_home = nullptr; // where finished runs are handed to the main thread
-int g_writesAwaited = 0;   // main thread only
+QObject *g_home = nullptr;                        // where finished runs are handed to the main thread
+int g_writesAwaited = 0;                          // main thread only
+std::chrono::milliseconds g_writeWaitForTests{0}; // main thread only
 std::atomic<std::int64_t> g_readDelayMs{0};
 std::atomic<std::int64_t> g_writeDelayMs{0};
 
@@ -147,7 +148,8 @@ void serve(QByteArray laneKey)
         g_lanes[laneKey].runs.pop_front();
         run->finished.notify_all();
         if (g_home)
-            QMetaObject::invokeMethod(g_home, [run] { handOut(run); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                g_home, [run] { handOut(run); }, Qt::QueuedConnection);
     }
 }
 
@@ -200,7 +202,9 @@ void start(const JobRequest &request, Work work, Deliver deliver)
     }
     run->waiters.push_back(waiter);
 
-    if (run->finished.wait_for(lock, request.quick, [&] { return run->state == Run::State::Finished; })) {
+    const std::chrono::milliseconds quick =
+        write && g_writeWaitForTests.count() > 0 ? g_writeWaitForTests : request.quick;
+    if (run->finished.wait_for(lock, quick, [&] { return run->state == Run::State::Finished; })) {
         const std::shared_ptr<const void> outcome = run->outcome;
         lock.unlock();
         settle(*waiter, outcome.get(), QString());
@@ -240,6 +244,15 @@ void whenWritesSettled(QObject *context, std::function<void()> then)
 void setJobDelayForTests(JobRequest::Kind kind, std::chrono::milliseconds delay)
 {
     (kind == JobRequest::Kind::Write ? background::g_writeDelayMs : background::g_readDelayMs) = delay.count();
+}
+
+} // namespace zirvo
+
+namespace zirvo {
+
+void setWriteWaitForTests(std::chrono::milliseconds wait)
+{
+    background::g_writeWaitForTests = wait;
 }
 
 } // namespace zirvo

@@ -24,8 +24,7 @@ namespace zirvo {
 
 // What became of a job: done, still under way (the outcome comes later), or failed with its
 // reason (for the user, without a final point).
-template <typename T>
-struct Outcome {
+template <typename T> struct Outcome {
     enum class Progress { Done, Pending, Failed };
     Progress progress = Progress::Pending;
     T value{};
@@ -54,7 +53,7 @@ inline constexpr int kMostJobs = 16;
 struct JobRequest {
     enum class Kind { Read, Write };
     Kind kind = Kind::Read;
-    QByteArray key;           // the file, as the system names it
+    QByteArray key;             // the file, as the system names it
     QObject *context = nullptr; // the outcome goes to it, on its thread, while it lives
     std::chrono::milliseconds quick = kQuickJob;
     std::chrono::milliseconds giveUp = kJobGiveUp;
@@ -107,6 +106,10 @@ int writesAwaited();
 // Calls `then` on the main thread once no write is awaited (at once when none is), while context
 // lives.
 void whenWritesSettled(QObject *context, std::function<void()> then);
+
+// Tests: the main thread waits this long for every write, not request.quick (none: as asked), so
+// that a test about what a save writes need not wait for it itself.
+void setWriteWaitForTests(std::chrono::milliseconds wait);
 
 // Tests: every job of that kind first waits this long, as a slow file system would make it.
 void setJobDelayForTests(JobRequest::Kind kind, std::chrono::milliseconds delay);

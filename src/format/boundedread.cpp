@@ -30,8 +30,9 @@ ReadOutcome readSavedCalculationBounded(const FilePath &path, QObject *context,
         std::move(late));
 }
 
-Result writeFileBounded(const QString &path, QByteArray bytes, QObject *context, std::function<void(const Result &)> late,
-                        std::chrono::milliseconds quick, std::chrono::milliseconds giveUp)
+Result writeFileBounded(const QString &path, QByteArray bytes, QObject *context,
+                        std::function<void(const Result &)> late, std::chrono::milliseconds quick,
+                        std::chrono::milliseconds giveUp)
 {
     JobRequest request;
     request.kind = JobRequest::Kind::Write;

@@ -1,7 +1,8 @@
 #pragma once
-// Reading a saved calculation, and writing any file, without letting a slow or stuck file system hold up the window: the
-// work is done off the main thread (format/background.h); most files are in within a moment and
-// come back at once, the rest come later, or are given up on after a few seconds.
+// Reading a saved calculation, and writing any file, without letting a slow or stuck file system
+// hold up the window: the work is done off the main thread (format/background.h); most files are
+// in within a moment and come back at once, the rest come later, or are given up on after a few
+// seconds.
 
 #include "format/background.h"
 #include "format/filepath.h"
@@ -34,8 +35,9 @@ inline constexpr std::chrono::milliseconds kReadGiveUp = kJobGiveUp;
 // for before it. Returns its outcome when it is in within `quick`; otherwise pending, and `late`
 // is called as for a read. A write given up never replaces the file afterwards: the old one stays
 // whole.
-Result writeFileBounded(const QString &path, QByteArray bytes, QObject *context, std::function<void(const Result &)> late,
-                        std::chrono::milliseconds quick = kQuickJob, std::chrono::milliseconds giveUp = kJobGiveUp);
+Result writeFileBounded(const QString &path, QByteArray bytes, QObject *context,
+                        std::function<void(const Result &)> late, std::chrono::milliseconds quick = kQuickJob,
+                        std::chrono::milliseconds giveUp = kJobGiveUp);
 
 // Tests: every read first waits this long, as a slow file system would make it.
 void setReadDelayForTests(std::chrono::milliseconds delay);

@@ -113,8 +113,7 @@ bool resolveTarget(QByteArray path, Target &target, QString *error)
             continue;
         }
         if (S_ISDIR(st.st_mode))
-            return fail(error,
-                        QCoreApplication::translate("zirvo::DurableFile", "Filename refers to a directory"));
+            return fail(error, QCoreApplication::translate("zirvo::DurableFile", "Filename refers to a directory"));
         // Renaming over a pipe or a device would replace it rather than write to it.
         if (!S_ISREG(st.st_mode))
             return fail(error, QCoreApplication::translate("zirvo::DurableFile", "It is not a regular file"));

@@ -194,7 +194,7 @@ private:
     Controller *m_controller = nullptr;
     bool m_closed = false;
     bool m_closeWhenWritten = false; // asked to close while a write was under way
-    std::uint64_t m_loads = 0; // files loaded so far: a late one does not replace a later one
+    std::uint64_t m_loads = 0;       // files loaded so far: a late one does not replace a later one
 
     QWidget *m_content = nullptr;
     Window1Controls m_ui;
