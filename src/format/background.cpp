@@ -89,29 +89,38 @@ void settle(Waiter &waiter, const void *outcome, const QString &givenUp)
 // On the main thread: the run's outcome to everyone still waiting for it.
 void handOut(const std::shared_ptr<Run> &run)
 {
+    std::shared_ptr<const void> outcome;
+    {
+        std::lock_guard lock(g_mutex);
+        outcome = run->outcome;
+    }
     const std::vector<std::shared_ptr<Waiter>> waiters = std::move(run->waiters);
     for (const std::shared_ptr<Waiter> &waiter : waiters)
         if (!waiter->settled)
-            settle(*waiter, run->outcome.get(), QString());
+            settle(*waiter, outcome.get(), QString());
 }
 
 void giveUp(const std::shared_ptr<Run> &run, const std::shared_ptr<Waiter> &waiter, std::chrono::milliseconds after)
 {
     if (waiter->settled)
         return;
+    std::shared_ptr<const void> in;
     {
         std::lock_guard lock(g_mutex);
-        if (run->state == Run::State::Finished) {
-            // In, and on its way here: the outcome is told, not the give-up.
-            settle(*waiter, run->outcome.get(), QString());
-            return;
-        }
+        if (run->state == Run::State::Finished)
+            in = run->outcome;
         // A write given up stops before its file takes the old one's place. A read goes on for
         // whoever names the file next.
-        if (run->write && (run->state == Run::State::Queued || run->state == Run::State::Working))
+        else if (run->write && (run->state == Run::State::Queued || run->state == Run::State::Working))
             run->state = Run::State::Abandoned;
     }
-    const int seconds = int(after.count() / 1000);
+    // Told with the lock released: telling may show a message, and the program goes on under it.
+    if (in) {
+        // In, and on its way here: the outcome is told, not the give-up.
+        settle(*waiter, in.get(), QString());
+        return;
+    }
+    const int seconds = int((after.count() + 999) / 1000);
     settle(*waiter, nullptr,
            QCoreApplication::translate("zirvo::Background", "It did not answer within %n seconds", nullptr, seconds));
 }
@@ -245,10 +254,6 @@ void setJobDelayForTests(JobRequest::Kind kind, std::chrono::milliseconds delay)
 {
     (kind == JobRequest::Kind::Write ? background::g_writeDelayMs : background::g_readDelayMs) = delay.count();
 }
-
-} // namespace zirvo
-
-namespace zirvo {
 
 void setWriteWaitForTests(std::chrono::milliseconds wait)
 {

@@ -54,7 +54,7 @@ struct JobRequest {
     enum class Kind { Read, Write };
     Kind kind = Kind::Read;
     QByteArray key;             // the file, as the system names it
-    QObject *context = nullptr; // the outcome goes to it, on its thread, while it lives
+    QObject *context = nullptr; // required: the outcome goes to it, on its thread, while it lives
     std::chrono::milliseconds quick = kQuickJob;
     std::chrono::milliseconds giveUp = kJobGiveUp;
 };
