@@ -7,6 +7,7 @@
 #include "files/openfailures.h"
 #include "ui/window1.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -91,6 +92,9 @@ void App::openDocuments(const QList<FilePath> &paths)
         if (window && !failures.isEmpty())
             window->dialogs().message(window, openFailureMessage(failures));
     };
+    // The window waits a moment for the whole request, not a moment for each file: many files
+    // that do not answer hold it up no longer than one.
+    const QDeadlineTimer quick(kQuickRead);
     QSet<QByteArray> named;
     for (const FilePath &path : paths) {
         const QByteArray key = (path.isElsewhere() ? QByteArrayLiteral("e") : QByteArrayLiteral("l")) + path.native();
@@ -103,11 +107,14 @@ void App::openDocuments(const QList<FilePath> &paths)
             if (outcome.isFailed())
                 request->failures[index] = OpenFailure{text, outcome.reason};
         };
-        const Result outcome = w->loadSavedCalculation(path, [request, record, tell](const Result &late) {
-            record(late);
-            if (--request->awaited == 0)
-                tell();
-        });
+        const Result outcome = w->loadSavedCalculation(
+            path,
+            [request, record, tell](const Result &late) {
+                record(late);
+                if (--request->awaited == 0)
+                    tell();
+            },
+            std::chrono::milliseconds(quick.remainingTime()));
         if (outcome.isPending())
             ++request->awaited;
         else

@@ -90,7 +90,9 @@ public:
     // or stuck file system) is read on while the window answers: pending, and the window loads it
     // when it comes, unless another file was loaded meanwhile (then it is dropped, and counts as
     // done). `late` hears the outcome then; without one, the window says itself why it failed.
-    Result loadSavedCalculation(const FilePath &path, std::function<void(const Result &)> late = {});
+    // The window waits for the file up to `quick` before it goes on.
+    Result loadSavedCalculation(const FilePath &path, std::function<void(const Result &)> late = {},
+                                std::chrono::milliseconds quick = kQuickRead);
     // The same, telling the user when it fails; later means once the current event has returned.
     enum class MessageTiming { Now, Later };
     void openSavedCalculation(const FilePath &path, MessageTiming timing = MessageTiming::Now);

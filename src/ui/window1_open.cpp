@@ -38,21 +38,24 @@ Result Window1::loadRead(const ReadOutcome &read)
     return Result::done();
 }
 
-Result Window1::loadSavedCalculation(const FilePath &path, std::function<void(const Result &)> late)
+Result Window1::loadSavedCalculation(const FilePath &path, std::function<void(const Result &)> late,
+                                     std::chrono::milliseconds quick)
 {
     // The address of a file on another computer: never read as a path of ours.
     if (path.isElsewhere())
         return Result::failed(tr("It is on another computer; only files on this one open"));
     const std::uint64_t loadsBefore = m_loads;
-    const ReadOutcome read =
-        readSavedCalculationBounded(path, this, [this, path, loadsBefore, late](const ReadOutcome &in) {
+    const ReadOutcome read = readSavedCalculationBounded(
+        path, this,
+        [this, path, loadsBefore, late](const ReadOutcome &in) {
             // A file opened after this one, and loaded first, stays: it is the one asked for last.
             const Result outcome = in.isDone() && m_loads != loadsBefore ? Result::done() : loadRead(in);
             if (late)
                 late(outcome);
             else if (outcome.isFailed())
                 dialogs().message(this, openFailureMessage({{path.text(), outcome.reason}}));
-        });
+        },
+        quick);
     return loadRead(read);
 }
 

@@ -6,6 +6,7 @@
 #include "saveopenfixture.h"
 #include "support/slowfolder.h"
 
+#include "files/openfailures.h"
 #include "format/background.h"
 #include "format/boundedread.h"
 #include "ui/convergencewindow.h"
@@ -55,6 +56,7 @@ private slots:
     void closingWaitsForAWriteUnderWay_data();
     void closingWaitsForAWriteUnderWay();
     void aStalledFileNamedManyTimesIsReadOnce();
+    void aRequestIsToldOfInOneMessage();
 
 private:
     // Asks for the file dialog's answer and writes there as that writer does; what it says.
@@ -396,9 +398,11 @@ void TestSlowFileSystems::aStalledFileNamedManyTimesIsReadOnce()
     QElapsedTimer opening;
     opening.start();
     App::instance()->openDocuments(request);
-    QTRY_COMPARE_WITH_TIMEOUT(m_w->tier(), qint64(41), 4000);
-    qInfo("a good file opened %lld ms after a request that named a stalled file 20 times before it",
-          qint64(opening.elapsed()));
+    const qint64 held = opening.elapsed();
+    QVERIFY(QTest::qWaitFor([this] { return m_w->tier() == 41; }, 4000));
+    qInfo("a request naming a stalled file 20 times, then a good one: the window went on after %lld ms, the "
+          "good file was open after %lld ms",
+          held, qint64(opening.elapsed()));
     QTRY_COMPARE(m_fs.count(QStringLiteral("open /") + name), 1);
     QVERIFY(m_fake.messages().isEmpty());
 
@@ -426,6 +430,37 @@ void TestSlowFileSystems::aStalledFileNamedManyTimesIsReadOnce()
     QCOMPARE(m_w->tier(), qint64(61));
     QCOMPARE(m_fake.messages().size(), 21);
     QCOMPARE(m_fs.count(QStringLiteral("open /") + name), 1);
+}
+
+void TestSlowFileSystems::aRequestIsToldOfInOneMessage()
+{
+    // Ten files that do not answer, one that is not there and a good one, in one hand-over.
+    QList<FilePath> request;
+    QStringList lines{QStringLiteral("Could not open 11 files:")};
+    for (int i = 0; i < 10; ++i) {
+        const QString name = QStringLiteral("held/%1.pi").arg(i);
+        putFile(m_fs.backing(name), "3.1\n21\n0:00:00:05\n05\n00\n00\n0\n");
+        request << FilePath::fromText(m_fs.path(name));
+        lines << QStringLiteral("\u201c%1\u201d: It did not answer within 5 seconds.").arg(m_fs.path(name));
+        if (i == 4) {
+            request << FilePath::fromText(path("missing.pi"));
+            lines << QStringLiteral("\u201c%1\u201d: No such file or directory.").arg(path("missing.pi"));
+        }
+    }
+    putFile(path("good.pi"), "3.2\n41\n0:00:00:07\n07\n00\n00\n0\n");
+    request << FilePath::fromText(path("good.pi"));
+    m_fs.hold(kHoldAtMost);
+    m_fake.messagesAllowed = 1;
+    App::instance()->openDocuments(request);
+    QTRY_COMPARE_WITH_TIMEOUT(m_w->tier(), qint64(41), 4000);
+    // The file that is not there waits to be told with the rest, in the order they were named.
+    QVERIFY(m_fake.messages().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(m_fake.messages().size(), 1, 15000);
+    // Ten named, the eleventh counted.
+    lines = lines.mid(0, 1 + kOpenFailuresListed);
+    lines << QStringLiteral("And 1 more.");
+    QCOMPARE(m_fake.messages().first().text, lines.join(u'\n'));
+    QCOMPARE(jobsUnderWay(), 10);
 }
 
 ZIRVO_TEST_MAIN(TestSlowFileSystems)
