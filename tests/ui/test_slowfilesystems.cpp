@@ -194,18 +194,28 @@ void TestSlowFileSystems::aWriteOfSecondsFinishesWhileTheWindowAnswers_data()
 {
     QTest::addColumn<Writer>("writer");
     QTest::addColumn<QString>("name");
-    QTest::newRow("Save") << Writer::Save << "slow/saved.pi";
-    QTest::newRow("export CSV") << Writer::ExportCsv << "slow/run.csv";
+    QTest::addColumn<bool>("fastest"); // fastest mode runs meanwhile
+    QTest::newRow("Save") << Writer::Save << "slow/saved.pi" << false;
+    QTest::newRow("Save, fastest mode running") << Writer::Save << "slow/saved fastest.pi" << true;
+    QTest::newRow("export CSV") << Writer::ExportCsv << "slow/run.csv" << false;
+    QTest::newRow("export CSV, fastest mode running") << Writer::ExportCsv << "slow/run fastest.csv" << true;
 }
 
 void TestSlowFileSystems::aWriteOfSecondsFinishesWhileTheWindowAnswers()
 {
     QFETCH(Writer, writer);
     QFETCH(QString, name);
+    QFETCH(bool, fastest);
     if (writer == Writer::ExportCsv)
         convergence();
     step(25);
-    const qint64 tier = m_w->tier();
+    if (fastest) {
+        m_w->menuItems().SpeedFastest->setChecked(false);
+        control<QCheckBox>(m_w, "CheckBox1")->click();
+        m_w->PushButton1_Action();
+        QVERIFY(ControllerProbe::thread(m_w->controller())->isRunning());
+    }
+    const qint64 before = m_w->tier();
     // The longest stretch the main thread did not come round, from the click until the write is
     // in: told, not judged (machines differ).
     QElapsedTimer sinceLast, whole;
@@ -218,6 +228,7 @@ void TestSlowFileSystems::aWriteOfSecondsFinishesWhileTheWindowAnswers()
     sinceLast.start();
     QVERIFY(write(writer, m_fs.path(name)));
     longest = std::max(longest, sinceLast.elapsed());
+    const qint64 after = m_w->tier();
     QCOMPARE(writesAwaited(), 1);
     // A write of 4 s is within the bound: it finishes, and nothing is said.
     QTRY_COMPARE_WITH_TIMEOUT(writesAwaited(), 0, 15000);
@@ -227,9 +238,14 @@ void TestSlowFileSystems::aWriteOfSecondsFinishesWhileTheWindowAnswers()
           QTest::currentDataTag(), qint64(whole.elapsed()), longest);
     QVERIFY(m_fake.messages().isEmpty());
     QVERIFY(!m_fs.events().filter(QStringLiteral("write-end /slow/")).isEmpty());
-    if (writer == Writer::Save)
-        QCOMPARE(fileLines(m_fs.backing(name)).value(1), QByteArray::number(tier));
-    else
+    if (fastest)
+        m_w->PushButton2_Action();
+    if (writer == Writer::Save) {
+        // The state at the click: between what the window had before it and after it.
+        const qint64 saved = fileLines(m_fs.backing(name)).value(1).toLongLong();
+        QVERIFY2(saved >= before && saved <= after,
+                 qPrintable(QStringLiteral("%1 not in [%2, %3]").arg(saved).arg(before).arg(after)));
+    } else
         QVERIFY(fileBytes(m_fs.backing(name)).startsWith("terms"));
 }
 
