@@ -3,11 +3,16 @@
 // one after another, a write given up not committing, the limit of files at once, and nothing
 // told to an object that is gone.
 #include "format/background.h"
+#include "format/durablefile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -97,6 +102,8 @@ private slots:
     void filesAtOnceAreBounded();
     void nothingIsToldToAnObjectThatIsGone();
     void closingWaitsForWrites();
+    void aDurableWriteToldNoLeavesWhatWasThere_data();
+    void aDurableWriteToldNoLeavesWhatWasThere();
 
 private:
     std::vector<std::shared_ptr<Gate>> m_gates;
@@ -346,6 +353,54 @@ void TestBackground::closingWaitsForWrites()
     QCOMPARE(closed, 1);
     g->open();
     QTRY_COMPARE(closed, 2);
+}
+
+void TestBackground::aDurableWriteToldNoLeavesWhatWasThere_data()
+{
+    QTest::addColumn<bool>("unnamed"); // the new file has no name until complete, or a temporary one
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("unnamed, over a file") << true << true;
+    QTest::newRow("unnamed, new") << true << false;
+    QTest::newRow("named, over a file") << false << true;
+    QTest::newRow("named, new") << false << false;
+}
+
+void TestBackground::aDurableWriteToldNoLeavesWhatWasThere()
+{
+    QFETCH(bool, unnamed);
+    QFETCH(bool, exists);
+    struct Restore {
+        ~Restore() { setUnnamedSaveFilesAllowed(true); }
+    } restore;
+    setUnnamedSaveFilesAllowed(unnamed);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("x.pi"));
+    if (exists) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old\n");
+    }
+    int asked = 0;
+    QString error;
+    QVERIFY(!writeFileDurably(path, "new\n", &error, [&asked] {
+        ++asked;
+        return false;
+    }));
+    QCOMPARE(asked, 1);
+    QCOMPARE(error, qt_error_string(ECANCELED));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             exists ? QStringList{QStringLiteral("x.pi")} : QStringList{});
+    if (exists) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old\n"));
+    }
+    // Told yes, the same write is made.
+    QVERIFY2(writeFileDurably(path, "new\n", &error, [] { return true; }), qPrintable(error));
+    QFile now(path);
+    QVERIFY(now.open(QIODevice::ReadOnly));
+    QCOMPARE(now.readAll(), QByteArray("new\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBackground)
