@@ -11,9 +11,12 @@
 #include <QTest>
 
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include <sys/prctl.h>
 
 #ifndef ZIRVO_SLOWFS
 #error "ZIRVO_SLOWFS names support/slowfs.py"
@@ -40,6 +43,8 @@ public:
         m_fs.setProgram(QStringLiteral("/usr/bin/python3"));
         m_fs.setArguments({QStringLiteral(ZIRVO_SLOWFS), where("backing"), where("mount"), where("control"),
                            QStringLiteral("--write-delay"), QString::number(writeSeconds)});
+        // Unmounted when the test program ends in any way, a crash too.
+        m_fs.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_fs.start();
         if (!m_fs.waitForStarted(10000))
             return failed(QStringLiteral("/usr/bin/python3 did not start: ") + m_fs.errorString());
