@@ -19,6 +19,20 @@ für alle, die Pi mögen</translation>
     </message>
 </context>
 <context>
+    <name>zirvo::Background</name>
+    <message numerus="yes">
+        <source>It did not answer within %n seconds</source>
+        <translation>
+            <numerusform>Sie hat nicht innerhalb von %n Sekunde geantwortet</numerusform>
+            <numerusform>Sie hat nicht innerhalb von %n Sekunden geantwortet</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Too many files are still being read or written; try again later</source>
+        <translation>Es werden noch zu viele Dateien gelesen oder geschrieben; bitte später noch einmal versuchen</translation>
+    </message>
+</context>
+<context>
     <name>zirvo::CommandLine</name>
     <message>
         <source>the window system “%1” could not be started</source>
@@ -637,6 +651,21 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
     </message>
 </context>
 <context>
+    <name>zirvo::DurableFile</name>
+    <message>
+        <source>Filename refers to a directory</source>
+        <translation>Der Dateiname bezeichnet einen Ordner</translation>
+    </message>
+    <message>
+        <source>It is not a regular file</source>
+        <translation>Es ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>%1 while writing the folder to the disk</source>
+        <translation>%1 beim Schreiben des Ordners auf den Datenträger</translation>
+    </message>
+</context>
+<context>
     <name>zirvo::LittleArrows</name>
     <message>
         <source>Up</source>
@@ -743,18 +772,34 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
     </message>
 </context>
 <context>
-    <name>zirvo::SavedCalculation</name>
+    <name>zirvo::OpenFailures</name>
     <message>
-        <source>Too many files are still being read; try again later</source>
-        <translation>Es werden noch zu viele Dateien gelesen; bitte später noch einmal versuchen</translation>
+        <source>Could not open “%1”:
+%2.</source>
+        <translation>„%1“ konnte nicht geöffnet werden:
+%2.</translation>
     </message>
     <message numerus="yes">
-        <source>It did not answer within %n seconds</source>
+        <source>Could not open %n files:</source>
         <translation>
-            <numerusform>Sie hat nicht innerhalb von %n Sekunde geantwortet</numerusform>
-            <numerusform>Sie hat nicht innerhalb von %n Sekunden geantwortet</numerusform>
+            <numerusform>%n Datei konnte nicht geöffnet werden:</numerusform>
+            <numerusform>%n Dateien konnten nicht geöffnet werden:</numerusform>
         </translation>
     </message>
+    <message>
+        <source>“%1”: %2.</source>
+        <translation>„%1“: %2.</translation>
+    </message>
+    <message numerus="yes">
+        <source>And %n more.</source>
+        <translation>
+            <numerusform>Und %n weitere.</numerusform>
+            <numerusform>Und %n weitere.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>zirvo::SavedCalculation</name>
     <message>
         <source>It is not a saved calculation: its line %1 is not a number</source>
         <translation>Sie ist keine gespeicherte Berechnung: ihre Zeile %1 ist keine Zahl</translation>
@@ -776,14 +821,6 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
         <translation>Es ist keine reguläre Datei</translation>
     </message>
     <message>
-        <source>Filename refers to a directory</source>
-        <translation>Der Dateiname bezeichnet einen Ordner</translation>
-    </message>
-    <message>
-        <source>%1 while writing the folder to the disk</source>
-        <translation>%1 beim Schreiben des Ordners auf den Datenträger</translation>
-    </message>
-    <message>
         <source>It is UTF-32 text; only UTF-8 and UTF-16 files are read</source>
         <translation>Es ist UTF-32-Text; nur UTF-8- und UTF-16-Dateien werden gelesen</translation>
     </message>
@@ -797,12 +834,6 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
     <message>
         <source>The calculations will only be displayed every %1 calculations. </source>
         <translation>Die Berechnungen werden nur alle %1 Berechnungen angezeigt. </translation>
-    </message>
-    <message>
-        <source>Could not open “%1”:
-%2.</source>
-        <translation>„%1“ konnte nicht geöffnet werden:
-%2.</translation>
     </message>
     <message>
         <source>Select a Pi file</source>
@@ -985,24 +1016,6 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
     <message>
         <source>Separator</source>
         <translation>Trennlinie</translation>
-    </message>
-    <message numerus="yes">
-        <source>Could not open %n files:</source>
-        <translation>
-            <numerusform>%n Datei konnte nicht geöffnet werden:</numerusform>
-            <numerusform>%n Dateien konnten nicht geöffnet werden:</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>“%1”: %2.</source>
-        <translation>„%1“: %2.</translation>
-    </message>
-    <message numerus="yes">
-        <source>And %n more.</source>
-        <translation>
-            <numerusform>Und %n weitere.</numerusform>
-            <numerusform>Und %n weitere.</numerusform>
-        </translation>
     </message>
     <message>
         <source>Its line %1 is longer than %2 characters</source>

@@ -7,7 +7,14 @@
 #include "filedialogs/openfailures.h"
 #include "ui/mainwindow/window1.h"
 
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QSet>
 #include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace zirvo {
 
@@ -69,15 +76,52 @@ void App::openDocuments(const QList<FilePath> &paths)
     Window1 *w = mainWindow();
     if (!w->isVisible())
         w->show();
-    QList<OpenFailure> failures;
+    // A file named many times is opened once; the request is told of in one message, when every
+    // file in it is in or was given up.
+    struct Request {
+        std::vector<std::optional<OpenFailure>> failures; // in the order the files were named
+        int awaited = 0;
+    };
+    auto request = std::make_shared<Request>();
+    const QPointer<Window1> window(w);
+    const auto tell = [request, window] {
+        QList<OpenFailure> failures;
+        for (const std::optional<OpenFailure> &failure : request->failures)
+            if (failure)
+                failures.append(*failure);
+        if (window && !failures.isEmpty())
+            window->dialogs().message(window, openFailureMessage(failures));
+    };
+    // The window waits a moment for the whole request, not a moment for each file: many files
+    // that do not answer hold it up no longer than one.
+    const QDeadlineTimer quick(kQuickRead);
+    QSet<QByteArray> named;
     for (const FilePath &path : paths) {
-        QString error;
-        // A file still being read tells of itself when it comes.
-        if (!w->loadSavedCalculation(path, &error) && !error.isEmpty())
-            failures.append({path.text(), error});
+        const QByteArray key = (path.isElsewhere() ? QByteArrayLiteral("e") : QByteArrayLiteral("l")) + path.native();
+        if (named.contains(key))
+            continue;
+        named.insert(key);
+        const std::size_t index = request->failures.size();
+        request->failures.emplace_back();
+        const auto record = [request, index, text = path.text()](const Result &outcome) {
+            if (outcome.isFailed())
+                request->failures[index] = OpenFailure{text, outcome.reason};
+        };
+        const Result outcome = w->loadSavedCalculation(
+            path,
+            [request, record, tell](const Result &late) {
+                record(late);
+                if (--request->awaited == 0)
+                    tell();
+            },
+            std::chrono::milliseconds(quick.remainingTime()));
+        if (outcome.isPending())
+            ++request->awaited;
+        else
+            record(outcome);
     }
-    if (!failures.isEmpty())
-        w->dialogs().message(w, openFailureMessage(failures));
+    if (request->awaited == 0)
+        tell();
 }
 
 void App::OpenDocument(const FilePath &path)

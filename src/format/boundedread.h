@@ -1,42 +1,43 @@
 #pragma once
-// Reading a saved calculation without letting a slow or stuck file system hold up the window: the
-// file is read on a worker thread; most files are in within a moment and come back at once, the
-// rest come later, or are given up on after a few seconds.
+// Reading a saved calculation, and writing any file, without letting a slow or stuck file system
+// hold up the window: the work is done off the main thread (format/background.h); most files are
+// in within a moment and come back at once, the rest come later, or are given up on after a few
+// seconds.
 
+#include "format/background.h"
 #include "format/filepath.h"
 #include "format/pifile.h"
 
-#include <QString>
-
 #include <chrono>
 #include <functional>
-#include <optional>
 
 class QObject;
 
 namespace zirvo {
 
-struct ReadOutcome {
-    bool ok = false;
-    SavedCalculation calc;
-    QString error; // for the user, without a final point
-};
+using ReadOutcome = Outcome<SavedCalculation>;
 
-// Waits this long for a read before the window goes on without it.
-inline constexpr std::chrono::milliseconds kQuickRead{50};
-// Gives a read up after this long.
-inline constexpr std::chrono::milliseconds kReadGiveUp{5000};
-// Reads under way at once (a stuck one keeps its thread until the file system lets it go).
-inline constexpr int kMostReads = 16;
+// Starts reading path (readSavedCalculationFile) off the main thread. Returns its outcome when it
+// is in within `quick`; otherwise pending, and `late` is called on context's thread with the
+// outcome once it is in, or with a reason after `giveUp` (then whatever the read finds is
+// dropped). `late` is not called once context is gone. A file that is being read already is not
+// read a second time: this read waits for that one.
+ReadOutcome readSavedCalculationBounded(const FilePath &path, QObject *context,
+                                        std::function<void(const ReadOutcome &)> late,
+                                        std::chrono::milliseconds quick = kQuickJob,
+                                        std::chrono::milliseconds giveUp = kJobGiveUp);
 
-// Starts reading path (readSavedCalculationFile) on a worker. Returns its outcome when it is in
-// within `quick`; otherwise nothing, and `late` is called on context's thread with the outcome
-// once it is in, or with a reason after `giveUp` (then whatever the worker finds is dropped).
-// `late` is not called once context is gone.
-std::optional<ReadOutcome> readSavedCalculationBounded(const FilePath &path, QObject *context,
-                                                       std::function<void(const ReadOutcome &)> late,
-                                                       std::chrono::milliseconds quick = kQuickRead,
-                                                       std::chrono::milliseconds giveUp = kReadGiveUp);
+// Waits this long for a read before the window goes on without it; gives it up after this long.
+inline constexpr std::chrono::milliseconds kQuickRead = kQuickJob;
+inline constexpr std::chrono::milliseconds kReadGiveUp = kJobGiveUp;
+
+// Writes bytes to path by writeFileDurably, off the main thread, after every write of path asked
+// for before it. Returns its outcome when it is in within `quick`; otherwise pending, and `late`
+// is called as for a read. A write given up never replaces the file afterwards: the old one stays
+// whole.
+Result writeFileBounded(const QString &path, QByteArray bytes, QObject *context,
+                        std::function<void(const Result &)> late, std::chrono::milliseconds quick = kQuickJob,
+                        std::chrono::milliseconds giveUp = kJobGiveUp);
 
 // Tests: every read first waits this long, as a slow file system would make it.
 void setReadDelayForTests(std::chrono::milliseconds delay);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <functional>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -112,11 +113,10 @@ bool resolveTarget(QByteArray path, Target &target, QString *error)
             continue;
         }
         if (S_ISDIR(st.st_mode))
-            return fail(error,
-                        QCoreApplication::translate("zirvo::SavedCalculation", "Filename refers to a directory"));
+            return fail(error, QCoreApplication::translate("zirvo::DurableFile", "Filename refers to a directory"));
         // Renaming over a pipe or a device would replace it rather than write to it.
         if (!S_ISREG(st.st_mode))
-            return fail(error, QCoreApplication::translate("zirvo::SavedCalculation", "It is not a regular file"));
+            return fail(error, QCoreApplication::translate("zirvo::DurableFile", "It is not a regular file"));
         splitPath(path, target.folder, target.name);
         target.exists = true;
         target.st = st;
@@ -185,7 +185,7 @@ bool syncFolder(int dir, bool readable, int file, QString *error)
     const int err = errno;
     if (result == 0 || err == EINVAL)
         return true;
-    return fail(error, QCoreApplication::translate("zirvo::SavedCalculation", "%1 while writing the folder to the disk")
+    return fail(error, QCoreApplication::translate("zirvo::DurableFile", "%1 while writing the folder to the disk")
                            .arg(qt_error_string(err)));
 }
 
@@ -194,7 +194,17 @@ enum class Outcome { Done, Failed, Unsupported };
 struct Folder {
     int fd;
     bool readable;
+    const std::function<bool()> *mayCommit = nullptr;
 };
+
+// Asked last, just before the new file takes the target's name: a write given up by then leaves
+// what was there as it was.
+bool mayCommit(const Folder &folder, QString *error)
+{
+    if (!folder.mayCommit || !*folder.mayCommit || (*folder.mayCommit)())
+        return true;
+    return fail(error, ECANCELED);
+}
 
 #ifdef O_TMPFILE
 // Gives the unnamed file a name: 0, the errno of the failure, or -1 when this system cannot name
@@ -227,6 +237,8 @@ Outcome saveUnnamed(const Folder &folder, const Target &target, const QByteArray
         return Outcome::Failed;
     }
     if (!fill(file.get(), target, bytes, error))
+        return Outcome::Failed;
+    if (!mayCommit(folder, error))
         return Outcome::Failed;
     if (!target.exists) {
         const int err = linkUnnamed(file.get(), folder.fd, target.name);
@@ -279,7 +291,7 @@ Outcome saveNamed(const Folder &folder, const Target &target, const QByteArray &
         fail(error, EEXIST);
         return Outcome::Failed;
     }
-    bool ok = fill(file.get(), target, bytes, error);
+    bool ok = fill(file.get(), target, bytes, error) && mayCommit(folder, error);
     if (ok && ::renameat(folder.fd, temp.constData(), folder.fd, target.name.constData()) != 0)
         ok = fail(error, errno);
     if (!ok) {
@@ -292,7 +304,8 @@ Outcome saveNamed(const Folder &folder, const Target &target, const QByteArray &
 } // namespace
 #endif
 
-bool writeFileDurably(const QString &path, const QByteArray &bytes, QString *error)
+bool writeFileDurably(const QString &path, const QByteArray &bytes, QString *error,
+                      const std::function<bool()> &mayCommit)
 {
 #ifdef Q_OS_UNIX
     Target target;
@@ -300,10 +313,10 @@ bool writeFileDurably(const QString &path, const QByteArray &bytes, QString *err
         return false;
     // Every step names the folder through one descriptor, so all of them act on the same folder
     // even if its path changes meanwhile.
-    Folder folder{::open(target.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), true};
+    Folder folder{::open(target.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), true, &mayCommit};
 #ifdef O_PATH
     if (folder.fd < 0 && errno == EACCES)
-        folder = {::open(target.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC), false};
+        folder = {::open(target.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC), false, &mayCommit};
 #endif
     if (folder.fd < 0)
         return fail(error, errno);
@@ -339,6 +352,10 @@ bool writeFileDurably(const QString &path, const QByteArray &bytes, QString *err
             return false;
         }
         done += n;
+    }
+    if (mayCommit && !mayCommit()) {
+        file.cancelWriting();
+        return false;
     }
     if (!file.commit()) {
         if (error)

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace zirvo {
 
 // Writes the bytes atomically and durably: an existing file is replaced whole, keeping its
@@ -13,7 +15,10 @@ namespace zirvo {
 // file. On failure (the reason in *error) whatever was there stays as it was. A symbolic link is
 // followed and the file it leads to is replaced, except a link another user put in a shared folder
 // such as /tmp; a folder, a pipe or a device is refused.
-bool writeFileDurably(const QString &path, const QByteArray &bytes, QString *error);
+// mayCommit, when given, is asked just before the new file takes the old one's place; when it says
+// no, the write stops there and whatever was there stays.
+bool writeFileDurably(const QString &path, const QByteArray &bytes, QString *error,
+                      const std::function<bool()> &mayCommit = {});
 
 // Where the file system allows it, the new file has no name until it is complete, so nothing is
 // left behind when the program dies half-way; elsewhere a temporary name beside the target is

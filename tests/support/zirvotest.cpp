@@ -4,6 +4,7 @@
 #include "support/appprobe.h"
 
 #include "format/pifile.h"
+#include "ui/mainwindow/window1.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +14,8 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace zirvo::test {
 
@@ -127,7 +130,14 @@ void loadThroughFile(Window1 *w, const QString &path, qint64 tier, const QString
     calc.days = QStringLiteral("0");
     QString error;
     QVERIFY2(writeSavedCalculationFile(path, calc, &error), qPrintable(error));
-    QVERIFY2(w->loadSavedCalculation(FilePath::fromText(path), &error), qPrintable(error));
+    // A busy machine may take longer than the window waits: then the file comes in later.
+    auto late = std::make_shared<std::optional<Result>>();
+    Result outcome = w->loadSavedCalculation(FilePath::fromText(path), [late](const Result &in) { *late = in; });
+    if (outcome.isPending()) {
+        QTRY_VERIFY_WITH_TIMEOUT(late->has_value(), 10000);
+        outcome = **late;
+    }
+    QVERIFY2(outcome.isDone(), qPrintable(outcome.reason));
 }
 
 } // namespace zirvo::test

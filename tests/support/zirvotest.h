@@ -3,6 +3,7 @@
 // opened, active main window per test.
 
 #include "app/app.h"
+#include "format/background.h"
 #include "support/fakedialogs.h"
 #include "support/lookup.h"
 #include "ui/mainwindow/window1.h"
@@ -104,6 +105,10 @@ namespace zirvo::test {
 void runsLast();
 } // namespace zirvo::test
 
+// Every test program waits for its saves and exports as if they were written on the main thread,
+// so that a test of what they write reads the file at once; the tests of the window going on
+// while a file system takes its time (ui/test_slowfilesystems.cpp) put the real wait back.
+
 #define ZIRVO_TEST_MAIN_WITH(TestObject, prepare)                                                                      \
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \
@@ -113,6 +118,7 @@ void runsLast();
         if (!zirvo::test::onChosenPlatform())                                                                          \
             return 1;                                                                                                  \
         prepare;                                                                                                       \
+        zirvo::setWriteWaitForTests(std::chrono::seconds(30));                                                         \
         zirvo::test::runsLast();                                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         TestObject tc;                                                                                                 \

@@ -7,6 +7,7 @@
 // date. The run can be exported as CSV, PNG or SVG.
 
 #include "analysis/convergence.h"
+#include "format/background.h"
 #include "ui/convergence/convergencechart.h"
 #include "ui/placement.h"
 
@@ -61,7 +62,8 @@ public:
     // The run's samples the chart draws: the controller's.
     const std::vector<RunSample> &samples() const;
     // Asks for a file and writes the run there, as CSV, PNG or SVG after the name's extension.
-    // False when nothing was written (cancelled or failed).
+    // False when nothing was written (cancelled or failed); true when it was, or is on its way to
+    // the disk (a failure then is told when it comes).
     bool exportRun();
     // What an exported picture says of the run over the chart: its terms, value, error, the date.
     QString exportTitle() const;
@@ -120,7 +122,8 @@ private:
     void followDisplay();
     // New samples: drawn at the chart's own pace, unless the sampler is about to draw them.
     void samplesCame();
-    bool writeExport(const QString &path, QString *error) const;
+    // Writes the export, telling the user when it fails, now or when the write comes back.
+    Result writeExport(const QString &path);
 
     QPointer<Controller> m_controller;
     Dialogs &m_dialogs;

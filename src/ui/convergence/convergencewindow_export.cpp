@@ -8,7 +8,7 @@
 #include "engine/numtext.h"
 #include "filedialogs/dialogs.h"
 #include "filedialogs/openfailures.h"
-#include "format/durablefile.h"
+#include "format/boundedread.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -73,18 +73,19 @@ bool ConvergenceWindow::exportRun()
             this, tr("\u201c%1\u201d was not exported: the name must end in .csv, .png or .svg.").arg(plainPath(path)));
         return false;
     }
-    QString error;
-    if (!writeExport(path, &error)) {
-        m_dialogs.message(this, tr("Could not export \u201c%1\u201d:\n%2.").arg(plainPath(path), error));
-        return false;
-    }
-    return true;
+    return !writeExport(path).isFailed();
 }
 
-bool ConvergenceWindow::writeExport(const QString &path, QString *error) const
+Result ConvergenceWindow::writeExport(const QString &path)
 {
-    // Made whole in memory, then written as a save is: a full disk or another user's link in a
-    // shared folder must never cost the file that was there.
+    // Made whole in memory on the main thread (the chart is drawn here), then written off it as a
+    // save is: the window answers while the disk takes its time, and a full disk or another
+    // user's link in a shared folder must never cost the file that was there.
+    const auto told = [this, path](const Result &outcome) {
+        if (outcome.isFailed())
+            m_dialogs.message(this, tr("Could not export \u201c%1\u201d:\n%2.").arg(plainPath(path), outcome.reason));
+        return outcome;
+    };
     const QString suffix = QFileInfo(path).suffix().toLower();
     QByteArray bytes;
     if (suffix == QLatin1String("csv")) {
@@ -95,12 +96,10 @@ bool ConvergenceWindow::writeExport(const QString &path, QString *error) const
         const QString title = exportTitle();
         const bool made = suffix == QLatin1String("png") ? m_chart->image(title).save(&buffer, "PNG")
                                                          : m_chart->writeSvg(&buffer, title);
-        if (!made || bytes.isEmpty()) {
-            *error = tr("the image could not be written");
-            return false;
-        }
+        if (!made || bytes.isEmpty())
+            return told(Result::failed(tr("the image could not be written")));
     }
-    return writeFileDurably(path, bytes, error);
+    return told(writeFileBounded(path, std::move(bytes), this, told));
 }
 
 } // namespace zirvo

@@ -2,6 +2,7 @@
 
 #include "engine/calculation.h"
 #include "filedialogs/openfailures.h"
+#include "format/background.h"
 #include "format/pifile.h"
 #include "ui/designfont.h"
 #include "ui/mainwindow/menubar1.h"
@@ -345,6 +346,16 @@ void Window1::Close()
 
 void Window1::closeEvent(QCloseEvent *event)
 {
+    // A save or an export still on its way to the disk is waited for, at most until it is given
+    // up: quitting neither loses it unsaid nor hangs. The window goes once it is in.
+    if (!m_closed && writesAwaited() > 0) {
+        event->ignore();
+        if (!m_closeWhenWritten) {
+            m_closeWhenWritten = true;
+            whenWritesSettled(this, [this] { close(); });
+        }
+        return;
+    }
     if (!m_closed)
         Close();
     event->accept();

@@ -11,12 +11,14 @@
 //   window1_convergence.cpp       the Convergence command
 
 #include "control/controller.h"
+#include "format/boundedread.h"
 #include "ui/mainwindow/menubar1.h"
 #include "ui/mainwindow/window1controls.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 class QMimeData;
@@ -27,7 +29,6 @@ class ConvergenceWindow;
 class Dialogs;
 class FilePath;
 class Window1Probe;
-struct ReadOutcome;
 struct SavedCalculation;
 
 class Window1 : public QMainWindow {
@@ -58,11 +59,14 @@ public:
     // Saved calculations
     // The dialogs and message boxes of saving and opening.
     Dialogs &dialogs() const { return m_dialogs; }
-    // The load procedure on a file: false, with the reason, when it cannot be read; the window
-    // is then unchanged. A file that does not come in at once (a slow or stuck file system) is
-    // read on while the window answers: false with no reason, and the window loads it or says
-    // why not when it comes, unless another file was loaded meanwhile.
-    bool loadSavedCalculation(const FilePath &path, QString *error);
+    // The load procedure on a file: done when it is loaded; failed, with the reason, when it
+    // cannot be read (the window is then unchanged). A file that does not come in at once (a slow
+    // or stuck file system) is read on while the window answers: pending, and the window loads it
+    // when it comes, unless another file was loaded meanwhile (then it is dropped, and counts as
+    // done). `late` hears the outcome then; without one, the window says itself why it failed.
+    // The window waits for the file up to `quick` before it goes on.
+    Result loadSavedCalculation(const FilePath &path, std::function<void(const Result &)> late = {},
+                                std::chrono::milliseconds quick = kQuickRead);
     // The same, telling the user when it fails; later means once the current event has returned.
     enum class MessageTiming { Now, Later };
     void openSavedCalculation(const FilePath &path, MessageTiming timing = MessageTiming::Now);
@@ -157,7 +161,7 @@ private:
     void save(bool shownApproximation);
     void openByDialog();
     void load(const SavedCalculation &calc);
-    bool loadRead(const ReadOutcome &read, QString *error);
+    Result loadRead(const ReadOutcome &read);
     // Whether the window can show every line it keeps; false, with the reason, when one is longer
     // than kLongestLine.
     static bool fitsWindow(const SavedCalculation &calc, QString *error);
@@ -168,7 +172,8 @@ private:
 
     Controller *m_controller = nullptr;
     bool m_closed = false;
-    std::uint64_t m_loads = 0; // files loaded so far: a late one does not replace a later one
+    bool m_closeWhenWritten = false; // asked to close while a write was under way
+    std::uint64_t m_loads = 0;       // files loaded so far: a late one does not replace a later one
 
     QWidget *m_content = nullptr;
     Window1Controls m_ui;

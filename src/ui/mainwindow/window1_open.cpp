@@ -25,51 +25,46 @@ void Window1::load(const SavedCalculation &calc)
     m_controller->load(calc);
 }
 
-bool Window1::loadRead(const ReadOutcome &read, QString *error)
+Result Window1::loadRead(const ReadOutcome &read)
 {
-    if (!read.ok) {
-        if (error)
-            *error = read.error;
-        return false;
-    }
-    if (!fitsWindow(read.calc, error))
-        return false;
-    load(read.calc);
-    return true;
+    if (read.isPending())
+        return Result::pending();
+    if (read.isFailed())
+        return Result::failed(read.reason);
+    QString error;
+    if (!fitsWindow(read.value, &error))
+        return Result::failed(error);
+    load(read.value);
+    return Result::done();
 }
 
-bool Window1::loadSavedCalculation(const FilePath &path, QString *error)
+Result Window1::loadSavedCalculation(const FilePath &path, std::function<void(const Result &)> late,
+                                     std::chrono::milliseconds quick)
 {
     // The address of a file on another computer: never read as a path of ours.
-    if (path.isElsewhere()) {
-        if (error)
-            *error = tr("It is on another computer; only files on this one open");
-        return false;
-    }
+    if (path.isElsewhere())
+        return Result::failed(tr("It is on another computer; only files on this one open"));
     const std::uint64_t loadsBefore = m_loads;
-    const std::optional<ReadOutcome> read =
-        readSavedCalculationBounded(path, this, [this, path, loadsBefore](const ReadOutcome &late) {
+    const ReadOutcome read = readSavedCalculationBounded(
+        path, this,
+        [this, path, loadsBefore, late](const ReadOutcome &in) {
             // A file opened after this one, and loaded first, stays: it is the one asked for last.
-            if (late.ok && m_loads != loadsBefore)
-                return;
-            QString reason;
-            if (!loadRead(late, &reason))
-                dialogs().message(this, openFailureMessage({{path.text(), reason}}));
-        });
-    if (!read) {
-        if (error)
-            error->clear();
-        return false;
-    }
-    return loadRead(*read, error);
+            const Result outcome = in.isDone() && m_loads != loadsBefore ? Result::done() : loadRead(in);
+            if (late)
+                late(outcome);
+            else if (outcome.isFailed())
+                dialogs().message(this, openFailureMessage({{path.text(), outcome.reason}}));
+        },
+        quick);
+    return loadRead(read);
 }
 
 void Window1::openSavedCalculation(const FilePath &path, MessageTiming timing)
 {
-    QString error;
-    if (loadSavedCalculation(path, &error) || error.isEmpty()) // loaded, or to come
+    const Result outcome = loadSavedCalculation(path);
+    if (!outcome.isFailed()) // loaded, or to come
         return;
-    const QString text = openFailureMessage({{path.text(), error}});
+    const QString text = openFailureMessage({{path.text(), outcome.reason}});
     if (timing == MessageTiming::Now)
         dialogs().message(this, text);
     else

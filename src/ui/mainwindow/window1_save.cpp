@@ -5,6 +5,8 @@
 
 #include "filedialogs/dialogs.h"
 #include "filedialogs/openfailures.h"
+#include "format/background.h"
+#include "format/boundedread.h"
 #include "format/doctype.h"
 #include "format/pifile.h"
 
@@ -45,9 +47,13 @@ void Window1::save(bool shownApproximation)
     calc.minutes = s.clock.minutes;
     calc.hours = s.clock.hours;
     calc.days = s.clock.days;
-    QString error;
-    if (!writeSavedCalculationFile(path, calc, &error))
-        dialogs().message(this, tr("Could not save \u201c%1\u201d:\n%2.").arg(plainPath(path), error));
+    // Written off the main thread, so the window answers while the disk takes its time; the file
+    // holds the moment of the click, whatever the run does meanwhile.
+    const auto told = [this, path](const Result &outcome) {
+        if (outcome.isFailed())
+            dialogs().message(this, tr("Could not save \u201c%1\u201d:\n%2.").arg(plainPath(path), outcome.reason));
+    };
+    told(writeFileBounded(path, savedCalculationBytes(calc), this, told));
 }
 
 bool Window1::FileSaveAs_Action()
