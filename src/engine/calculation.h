@@ -31,6 +31,15 @@ struct PiValue {
     friend bool operator==(const PiValue &a, const PiValue &b) { return a.text() == b.text(); }
 };
 
+// Where every run from the start begins: the first term, 4, at tier 1, with "4" as its text
+// (kept as it is until the first step replaces it).
+inline constexpr std::int64_t kFirstTier = 1;
+inline constexpr double kFirstSum = 4;
+inline PiValue firstSum()
+{
+    return PiValue::fromText(QStringLiteral("4"));
+}
+
 // One series step, in the order that fixes its rounding: divide by 4, subtract 1/(tier + 2),
 // add 1/(tier + 4), multiply by 4. The denominators saturate at the 64-bit limit.
 // Returns the raw new sum; callers keep it through PiValue::fromNumber semantics.

@@ -76,7 +76,7 @@ void TestConvergenceForecast::showsTheForecastOfALoadedState()
     }
     load(tier, text);
     QVERIFY(shown());
-    const double value = m_w->controller().pi().value;
+    const double value = m_w->controller().snapshot().pi.value;
     const Forecast expected = forecastRun(tier, value, ConvergenceForecast::kPointsPerDecade);
     QVERIFY(!expected.points.empty());
 
@@ -177,11 +177,11 @@ void TestConvergenceForecast::saysWhenOnlyWhileRunning()
     for (int i = 0; i < ConvergenceForecast::kShownRows; ++i)
         QVERIFY2(times.contains(cellText(i, 4)), qPrintable(cellText(i, 4)));
     // Passed points go: the first row is always ahead of the state in place.
-    QVERIFY(forecast()->rows().front().tier > m_w->controller().tier());
+    QVERIFY(forecast()->rows().front().tier > m_w->controller().snapshot().tier);
     m_w->PushButton2_Action();
     QTRY_COMPARE_WITH_TIMEOUT(cellText(0, 4), QStringLiteral("\u2014"), 5000);
     QVERIFY(shown());
-    QVERIFY(forecast()->rows().front().tier > m_w->controller().tier());
+    QVERIFY(forecast()->rows().front().tier > m_w->controller().snapshot().tier);
 }
 
 void TestConvergenceForecast::copiesEveryPointAhead()

@@ -157,13 +157,13 @@ void Window1::CreateControls()
     m_ui.save->setText(tr("Save"));
     m_ui.open->setText(tr("Open"));
 
-    m_ui.lastTerm->setText(QStringLiteral("1/1"));
+    m_ui.lastTerm->setText(lastTermCaption(kFirstTier));
     m_ui.accuracyLabel->setText(tr("Accuracy:"));
     m_ui.timeLabel->setText(tr("Time:"));
-    m_ui.elapsed->setText(QStringLiteral("0:00:00:00"));
+    m_ui.elapsed->setText(ClockFields::zero().caption());
 
     m_ui.calculationLabel->setText(tr("Calculation #:"));
-    m_ui.termCount->setText(QStringLiteral("1"));
+    m_ui.termCount->setText(termCountCaption(kFirstTier));
 
     m_ui.options->setTitle(tr("Options: "));
 
@@ -376,22 +376,22 @@ void Window1::setContentHeight(int height)
 
 qint64 Window1::tier() const
 {
-    return m_controller->tier();
+    return m_controller->snapshot().tier;
 }
 
 QString Window1::ActualPi() const
 {
-    return m_controller->pi().text();
+    return m_controller->snapshot().pi.text();
 }
 
 qint64 Window1::CalculationNum() const
 {
-    return m_controller->calculationNum();
+    return m_controller->snapshot().calculationNum;
 }
 
 bool Window1::isRunning() const
 {
-    return m_controller->isRunning();
+    return m_controller->snapshot().running;
 }
 
 void Window1::syncDisplay()
