@@ -9,6 +9,16 @@
 
 namespace zirvo {
 
+template <typename Steps> void Controller::command(Steps &&steps)
+{
+    News news;
+    {
+        CalculationState::Section s(m_state);
+        steps(s, news);
+    }
+    tell(news);
+}
+
 Controller::Controller(QObject *parent) : QObject(parent), m_elapsed(ClockFields::zero().caption())
 {
     setObjectName(QStringLiteral("Controller"));
@@ -27,13 +37,11 @@ Controller::Controller(QObject *parent) : QObject(parent), m_elapsed(ClockFields
     connect(m_paced, &PacedTimer::timeout, this, &Controller::pacedStep);
     connect(m_clockTimer, &QTimer::timeout, this, &Controller::clockTick);
     connect(m_displayTimer, &QTimer::timeout, this, [this] {
-        News news;
-        if (sampleDue()) {
-            CalculationState::Section s(m_state);
-            news.samples = takeSample(s);
-        }
-        news.display = true;
-        tell(news);
+        command([this](CalculationState::Section &s, News &news) {
+            if (sampleDue())
+                news.samples = takeSample(s);
+            news.display = true;
+        });
     });
     m_sampleClock.start();
     connect(m_thread, &QThread::finished, this, &Controller::threadFinished);
@@ -96,9 +104,7 @@ void Controller::startOver()
 
 void Controller::restart(const ClockFields &clock)
 {
-    News news;
-    {
-        CalculationState::Section s(m_state);
+    command([&](CalculationState::Section &s, News &news) {
         s.startSeries();
         m_clock = clock;
         m_elapsed = ClockFields::zero().caption();
@@ -110,15 +116,12 @@ void Controller::restart(const ClockFields &clock)
         news.clock = true;
         news.reset = true;
         news.done = snapshot(s);
-    }
-    tell(news);
+    });
 }
 
 void Controller::calculate()
 {
-    News news;
-    {
-        CalculationState::Section s(m_state);
+    command([&](CalculationState::Section &s, News &news) {
         if (!s->fastest)
             m_paced->start();
         else
@@ -127,30 +130,24 @@ void Controller::calculate()
         m_sampleNext = true;
         setRunning(s, true, news);
         news.done = snapshot(s);
-    }
-    tell(news);
+    });
 }
 
 void Controller::pause()
 {
-    News news;
-    {
-        CalculationState::Section s(m_state);
+    command([&](CalculationState::Section &s, News &news) {
         m_paced->stop();
         m_clockTimer->stop();
         // The frozen end: the thread publishes no pass after this, and drops whatever it did after
         // the last published one, so what the snapshot shows is final.
         setRunning(s, false, news);
         news.done = snapshot(s);
-    }
-    tell(news);
+    });
 }
 
 void Controller::pacedStep()
 {
-    News news;
-    {
-        CalculationState::Section s(m_state);
+    command([&](CalculationState::Section &s, News &news) {
         auto &d = s.edit();
         if (seriesPass(d.tier, d.pi, d.calculationNum, m_frequency))
             s.setDisplay(d.pi, d.tier);
@@ -159,8 +156,7 @@ void Controller::pacedStep()
             news.samples = takeSample(s);
         }
         news.display = true;
-    }
-    tell(news);
+    });
 }
 
 void Controller::setPacedInterval(int ms)
@@ -184,9 +180,7 @@ void Controller::setClock(const ClockFields &fields, const QString &caption)
 
 void Controller::setFastest(bool on)
 {
-    News news;
-    {
-        CalculationState::Section s(m_state);
+    command([&](CalculationState::Section &s, News &news) {
         s.edit().fastest = on;
         s.edit().ended = RunEnd::Open; // the paced timer goes on from an ended run, if it runs
         if (on) {
@@ -206,17 +200,14 @@ void Controller::setFastest(bool on)
         s.edit().calculationNum = 0;
         news.frequency = static_cast<int>(m_frequency);
         news.done = snapshot(s);
-    }
-    tell(news);
+    });
 }
 
 void Controller::load(const SavedCalculation &calc)
 {
-    News news;
-    {
+    command([&](CalculationState::Section &s, News &news) {
         // One section: neither driver sees part of the file, and the display shows the file, not a
         // pass the thread made after it.
-        CalculationState::Section s(m_state);
         auto &d = s.edit();
         d.pi = PiValue::fromText(calc.pi);
         d.tier = calc.tier;
@@ -234,8 +225,7 @@ void Controller::load(const SavedCalculation &calc)
         news.clock = true;
         news.reset = true;
         news.done = snapshot(s);
-    }
-    tell(news);
+    });
 }
 
 void Controller::setFrequency(double frequency)
@@ -263,10 +253,8 @@ void Controller::startThread(CalculationState::Section &section)
 
 void Controller::threadFinished()
 {
-    News news;
-    {
+    command([&](CalculationState::Section &s, News &news) {
         // A command may have started the next run after this one ended.
-        CalculationState::Section s(m_state);
         const bool alive = m_thread->isRunning();
         if (!alive && s->running && s->fastest && s->ended != RunEnd::Open) {
             // The run is over by itself: paused where it stopped, the clock with it.
@@ -278,25 +266,18 @@ void Controller::threadFinished()
             m_displayTimer->stop();
         news.samples = takeSample(s) || news.samples;
         news.display = true;
-    }
-    tell(news);
+    });
 }
 
 void Controller::setRunning(CalculationState::Section &section, bool running, News &news)
 {
     const bool was = section->running;
     if (running && !was) {
-        // A run of its own: what went before it is the last run's, told no more.
-        m_steps.clear();
-        m_stretch.clear();
-        m_lastRunSteps.reset();
-    }
-    if (!running && was) {
+        restartRate(std::nullopt); // a run of its own: the last one is told no more
+    } else if (!running && was) {
         // The frozen end is the run's last look at the tier.
         measure(section);
-        m_lastRunSteps = m_steps.perSecond();
-        m_steps.clear();
-        m_stretch.clear();
+        restartRate(m_steps.perSecond());
     }
     section.edit().running = running;
     // Where the run starts (the rate's first look at the tier), or where it froze.
@@ -307,13 +288,7 @@ void Controller::setRunning(CalculationState::Section &section, bool running, Ne
 
 void Controller::sample()
 {
-    bool changed;
-    {
-        CalculationState::Section s(m_state);
-        changed = takeSample(s);
-    }
-    if (changed)
-        emit samplesChanged();
+    command([this](CalculationState::Section &s, News &news) { news.samples = takeSample(s); });
 }
 
 bool Controller::takeSample(CalculationState::Section &section)
@@ -338,6 +313,13 @@ void Controller::measure(const CalculationState::Section &section)
     m_stretch.add(seconds, section->tier);
 }
 
+void Controller::restartRate(std::optional<double> lastRun)
+{
+    m_steps.clear();
+    m_stretch.clear();
+    m_lastRunSteps = lastRun;
+}
+
 bool Controller::sampleDue() const
 {
     // m_sampledNext holds the oldest of the last kSamplesPerSecond samples once there are that many.
@@ -355,11 +337,8 @@ void Controller::restartSamples(CalculationState::Section &section, bool fromSta
 {
     m_fromStart = fromStart;
     m_samples.clear();
-    section.restartMarks(); // they belong to the calculation that was replaced
-    // The rate was of the calculation replaced; a run goes on measured from here.
-    m_steps.clear();
-    m_stretch.clear();
-    m_lastRunSteps.reset();
+    section.restartMarks();    // they belong to the calculation that was replaced
+    restartRate(std::nullopt); // of the calculation replaced; a run goes on measured from here
     if (pastBelow > 1) {
         const std::optional<qint64> terms = termsSummed(pastBelow);
         for (const RunSample &past : wholeRunSamples())

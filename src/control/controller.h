@@ -135,6 +135,8 @@ private:
         std::optional<Snapshot> done;
         bool display = false;
     };
+    // A command's steps in one section, and what they left told once it has closed.
+    template <typename Steps> void command(Steps &&steps);
     void tell(const News &news);
 
     // The series start with these clock fields: open() and startOver().
@@ -149,6 +151,8 @@ private:
     bool takeSample(CalculationState::Section &section);
     // The rate's look at the tier now.
     void measure(const CalculationState::Section &section);
+    // The rate's looks start again; stopped, it tells lastRun.
+    void restartRate(std::optional<double> lastRun);
     // Whether a sample is due: not while kSamplesPerSecond were taken in the last second.
     bool sampleDue() const;
     // The samples start again; for a loaded state from the start, with the run's states below
