@@ -5,6 +5,7 @@
 #include "engine/numtext.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 
 namespace zirvo {
@@ -103,5 +104,9 @@ QString termCountCaption(std::int64_t tier);
 // ten, as in "9.223e18"; "1/" and a sign are kept. A number short enough, or text that is not a
 // plain number, comes back as it is.
 QString compactCaption(const QString &caption, int digits);
+// A caption and its forms for ever narrower rectangles: itself, then its compact captions of
+// 4, 3, 2 and 1 digits.
+using CaptionForms = std::array<QString, 5>;
+CaptionForms captionForms(const QString &caption);
 
 } // namespace zirvo
