@@ -1,12 +1,13 @@
 #pragma once
 // The run logic under the main window, without a widget: the calculation state and the thread
 // that works on it, the paced timer, the clock with its caption, the run state, the display
-// frequency and fastest mode.
+// frequency, fastest mode and the run's rate.
 //
 // A window handler forwards to one command here. Each command is one section of the state, so it
-// is one indivisible step between two passes of the thread, and it tells what to show by signals:
-// commandDone with a snapshot at its end, frequencyShown when fastest mode changes the frequency.
-// Everything here runs on the main thread except the thread itself.
+// is one indivisible step between two passes of the thread, and it tells what to show by signals
+// once the section has closed: commandDone with a snapshot taken inside it, frequencyShown when
+// fastest mode changes the frequency. Everything here runs on the main thread except the thread
+// itself.
 
 #include "analysis/convergence.h"
 #include "analysis/convergencereadouts.h"

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zirvo {
@@ -123,40 +124,67 @@ constexpr int kAhead = 8;
 constexpr int kRing = 2 * kAhead;
 static_assert((kRing & (kRing - 1)) == 0, "the ring is indexed by a mask");
 
-// The four reciprocals of a turn, divided by one vector division: two SSE2 instructions in
-// portable x86-64 code, one where the caller is compiled for AVX2.
+// The reciprocals of the denominators from a tier + 2 on, four a turn. The portable turns divide
+// one at a time, which compilers pair where they can (SSE2 on x86-64); the wide ones make one
+// vector division of four, for a caller compiled for AVX2.
+struct PortableTurns {
+    double next; // the first denominator not divided yet
+
+    explicit PortableTurns(std::int64_t tier) : next(static_cast<double>(tier) + 2) {}
+    __attribute__((always_inline)) void divide(double *r)
+    {
+        r[0] = 1.0 / next;
+        r[1] = 1.0 / (next + 2);
+        r[2] = 1.0 / (next + 4);
+        r[3] = 1.0 / (next + 6);
+        next += 8;
+    }
+};
+
 typedef double Four __attribute__((vector_size(32)));
 
-// The chain's passes with the reciprocals divided ahead. Always inlined, so that each caller
-// compiles it for its own instruction set.
-__attribute__((always_inline)) inline std::int64_t ringPasses(FastLoop &f, std::int64_t n)
+struct WideTurns {
+    Four next; // the four denominators of the next turn to divide
+
+    explicit WideTurns(std::int64_t tier)
+    {
+        const double t = static_cast<double>(tier);
+        next = Four{t + 2, t + 4, t + 6, t + 8};
+    }
+    __attribute__((always_inline)) void divide(double *r)
+    {
+        const Four reciprocals = 1.0 / next;
+        std::memcpy(r, &reciprocals, sizeof reciprocals);
+        next += 8.0;
+    }
+};
+
+// The chain's passes with the reciprocals divided kAhead turns ahead of their additions, in a
+// ring; the turns divided ahead of the last pass may pass 2^53 and round, and are never added.
+// Always inlined, so that each caller compiles it for its own instruction set.
+template <typename Turns> __attribute__((always_inline)) inline std::int64_t ringPasses(FastLoop &f, std::int64_t n)
 {
     n = shortcutReach(f, n);
     if (n == 0)
         return 0;
     Chain chain(f);
-    // The four denominators of the next turn to divide. The turns divided ahead of the last pass
-    // may pass 2^53 and round; they are never added.
-    const double tier = static_cast<double>(f.tier);
-    Four denominators = {tier + 2, tier + 4, tier + 6, tier + 8};
-    Four ring[kRing];
-    for (int turn = 0; turn < kAhead; ++turn) {
-        ring[turn] = 1.0 / denominators;
-        denominators += 8.0;
-    }
+    Turns turns(f.tier);
+    alignas(32) double ring[4 * kRing];
+    auto at = [&ring](std::int64_t turn) { return ring + 4 * (turn & (kRing - 1)); };
+    for (int turn = 0; turn < kAhead; ++turn)
+        turns.divide(at(turn));
     std::int64_t made = 0;
     std::int64_t turn = 0;
     for (; made + kStepsPerTurn <= n; ++turn) {
-        ring[(turn + kAhead) & (kRing - 1)] = 1.0 / denominators;
-        denominators += 8.0;
-        const Four &r = ring[turn & (kRing - 1)];
+        turns.divide(at(turn + kAhead));
+        const double *r = at(turn);
         const int steps = chain.twoSteps(r[0], r[1], r[2], r[3]);
         made += steps;
         if (steps < kStepsPerTurn)
             return chain.finish(f, made);
     }
     if (made < n) {
-        const Four &r = ring[turn & (kRing - 1)];
+        const double *r = at(turn);
         made += chain.step(r[0], r[1]);
     }
     return chain.finish(f, made);
@@ -164,13 +192,13 @@ __attribute__((always_inline)) inline std::int64_t ringPasses(FastLoop &f, std::
 
 std::int64_t portableChainPasses(FastLoop &f, std::int64_t n)
 {
-    return ringPasses(f, n);
+    return ringPasses<PortableTurns>(f, n);
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) std::int64_t avx2ChainPasses(FastLoop &f, std::int64_t n)
 {
-    return ringPasses(f, n);
+    return ringPasses<WideTurns>(f, n);
 }
 #endif
 
