@@ -616,8 +616,8 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
         <translation>Glieder pro Sekunde:</translation>
     </message>
     <message>
-        <source>How many terms the calculation adds in a second, over the last second (a step of the main window adds two). Paused, the rate its last run had; a dash where this window saw no run.</source>
-        <translation>Wie viele Glieder die Rechnung in einer Sekunde addiert, über die letzte Sekunde (ein Schritt des Hauptfensters addiert zwei). Angehalten: die Rate ihres letzten Laufs; ein Strich, wo dieses Fenster keinen Lauf gesehen hat.</translation>
+        <source>How many terms the calculation adds in a second, over the last second (a step of the main window adds two). Paused, the rate its last run had; a dash before this calculation has run.</source>
+        <translation>Wie viele Glieder die Rechnung in einer Sekunde addiert, über die letzte Sekunde (ein Schritt des Hauptfensters addiert zwei). Angehalten: die Rate ihres letzten Laufs; ein Strich, solange diese Rechnung noch nicht gelaufen ist.</translation>
     </message>
     <message>
         <source>There is nothing to export: %1</source>

@@ -26,8 +26,8 @@ const std::vector<double> &checkpoints()
     static const std::vector<double> table = [] {
         std::vector<double> values;
         values.reserve(static_cast<std::size_t>(kMostPasses / kSpacing + 1));
-        std::int64_t tier = 1;
-        double value = 4;
+        std::int64_t tier = kFirstTier;
+        double value = kFirstSum;
         for (std::int64_t pass = 0;; ++pass) {
             if (pass % kSpacing == 0)
                 values.push_back(value);
@@ -55,8 +55,8 @@ const Far &farCheckpoints()
 {
     static const Far far = [] {
         Far f;
-        std::int64_t tier = 1;
-        double value = 4;
+        std::int64_t tier = kFirstTier;
+        double value = kFirstSum;
         for (std::int64_t pass = 0; pass < kMostPasses; ++pass)
             seriesStep(tier, value);
         for (;;) {

@@ -1,14 +1,16 @@
 #pragma once
 // The run logic under the main window, without a widget: the calculation state and the thread
 // that works on it, the paced timer, the clock with its caption, the run state, the display
-// frequency and fastest mode.
+// frequency, fastest mode and the run's rate.
 //
 // A window handler forwards to one command here. Each command is one section of the state, so it
-// is one indivisible step between two passes of the thread, and it tells what to show by signals:
-// commandDone with a snapshot at its end, frequencyShown when fastest mode changes the frequency.
-// Everything here runs on the main thread except the thread itself.
+// is one indivisible step between two passes of the thread, and it tells what to show by signals
+// once the section has closed: commandDone with a snapshot taken inside it, frequencyShown when
+// fastest mode changes the frequency. Everything here runs on the main thread except the thread
+// itself.
 
 #include "analysis/convergence.h"
+#include "analysis/convergencereadouts.h"
 #include "analysis/fromstart.h"
 #include "engine/calculate.h"
 #include "engine/calculation.h"
@@ -23,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace zirvo {
 
@@ -34,37 +37,31 @@ public:
     explicit Controller(QObject *parent = nullptr);
     ~Controller() override;
 
-    // What the window shows and saves, taken at one moment.
-    struct Snapshot {
-        std::int64_t tier = 0;
-        PiValue pi; // ActualPi
-        std::int64_t calculationNum = 0;
-        PiValue display;              // the approximation on display
-        std::int64_t displayTier = 0; // the tier at which it was the approximation
-        std::uint64_t displaySerial = 0;
+    // How fast the run goes, measured here from the controller's own samples of the tier, for
+    // every window that tells it.
+    struct Rate {
+        // Steps a second (two terms each) over the last second while it runs; stopped, the last
+        // run's; none before a run of this calculation was measured.
+        std::optional<double> stepsPerSecond;
+        // Terms a second over the last stretch of the run (StretchRate) while it runs; none while
+        // it is stopped or too short to tell.
+        std::optional<double> termsPerSecond;
+    };
+
+    // What the windows show and save, taken at one moment: the state, the clock and the rate.
+    struct Snapshot : CalculationState::Data {
         ClockFields clock;
         QString elapsed; // the elapsed-time caption
-        bool running = false;
-        bool fastest = false;
-        // Why the last fastest run stopped by itself (the value can change no more, or the count
-        // is at its limit), until a run starts again or the calculation is replaced.
-        RunEnd ended = RunEnd::Open;
+        Rate rate;
     };
     Snapshot snapshot() const;
 
-    std::int64_t tier() const;
-    PiValue pi() const;
-    std::int64_t calculationNum() const;
     // The display frequency fastest mode switched away from, brought back when it ends.
     int oldnum() const { return m_oldnum; }
     // A paced step shows the approximation once the count reaches this.
     double frequency() const { return m_frequency; }
     const ClockFields &clock() const { return m_clock; }
     const QString &elapsed() const { return m_elapsed; }
-    // The calculation runs: Calculate was the last of Calculate and Pause.
-    bool isRunning() const;
-    bool isFastest() const;
-
     // The samples of the run since the last open, Start Over or load, whether or not anything
     // shows them: one at the start, after paced steps and from the display timer while the thread
     // runs (at most kSamplesPerSecond of those), and the state each pause leaves.
@@ -73,7 +70,7 @@ public:
     // The calculation is a running sum from "4" at the first term: after an open or Start Over,
     // and after a load of a state that the series provably reaches from there.
     bool fromStart() const { return m_fromStart; }
-    // Takes a sample of the state now, whatever the rate.
+    // Takes a sample of the state now, whatever the pace of samples.
     void sample();
     // Whether a state with that tier and value is one a run from "4" at tier 1 reaches, bit for
     // bit, at any tier: replayed from checkpoints up to kMostReplayedTerms terms, by the jump beyond.
@@ -128,16 +125,40 @@ signals:
 private:
     friend class ControllerProbe;
 
+    // What a command tells once its section has closed, in this order: listeners see the whole
+    // command, and the thread is free to go on while they work.
+    struct News {
+        bool samples = false;
+        std::optional<bool> running;
+        bool clock = false;
+        bool reset = false;
+        std::optional<int> frequency;
+        std::optional<Snapshot> done;
+        bool display = false;
+    };
+    // A command's steps in one section, and what they left told once it has closed.
+    template <typename Steps> void command(Steps &&steps);
+    void tell(const News &news);
+
+    // The series start with these clock fields: open() and startOver().
+    void restart(const ClockFields &clock);
     void startThread(CalculationState::Section &section);
     Snapshot snapshot(const CalculationState::Section &section) const;
     void threadFinished();
-    // The run state in place; runningChanged when it changed.
-    void setRunning(CalculationState::Section &section, bool running);
-    // A sample unless kSamplesPerSecond were taken in the last second.
-    void sampleIfDue();
+    // The run state in place, and the rate's measure started or ended with it.
+    void setRunning(CalculationState::Section &section, bool running, News &news);
+    // A sample of the state in place, and the rate's look at it while it runs; true where the
+    // samples changed.
+    bool takeSample(CalculationState::Section &section);
+    // The rate's look at the tier now.
+    void measure(const CalculationState::Section &section);
+    // The rate's looks start again; stopped, it tells lastRun.
+    void restartRate(std::optional<double> lastRun);
+    // Whether a sample is due: not while kSamplesPerSecond were taken in the last second.
+    bool sampleDue() const;
     // The samples start again; for a loaded state from the start, with the run's states below
-    // pastBelow that the whole run's forecast holds.
-    void restartSamples(bool fromStart, std::int64_t pastBelow = 0);
+    // pastBelow that the whole run's forecast holds. The rate's measure starts again with them.
+    void restartSamples(CalculationState::Section &section, bool fromStart, std::int64_t pastBelow = 0);
 
     CalculationState m_state;
     ClockFields m_clock;
@@ -157,6 +178,10 @@ private:
     std::array<qint64, kSamplesPerSecond> m_sampledAt{};
     std::size_t m_sampledNext = 0;
     int m_sampledCount = 0;
+    // The rate, from the samples' clock and tier while it runs.
+    StepRate m_steps;
+    StretchRate m_stretch;
+    std::optional<double> m_lastRunSteps; // of the last run, told while stopped
 };
 
 } // namespace zirvo

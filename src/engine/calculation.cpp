@@ -20,6 +20,12 @@ QString termCountCaption(std::int64_t tier)
     return numberToText(half) + QStringLiteral(".5");
 }
 
+CaptionForms captionForms(const QString &caption)
+{
+    return {caption, compactCaption(caption, 4), compactCaption(caption, 3), compactCaption(caption, 2),
+            compactCaption(caption, 1)};
+}
+
 QString compactCaption(const QString &caption, int digits)
 {
     const qsizetype prefix = caption.startsWith(u"1/") ? 2 : 0;

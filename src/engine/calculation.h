@@ -5,6 +5,7 @@
 #include "engine/numtext.h"
 
 #include <QString>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -35,6 +36,15 @@ struct PiValue {
     }
     friend bool operator==(const PiValue &a, const PiValue &b) { return a.text() == b.text(); }
 };
+
+// Where every run from the start begins: the first term, 4, at tier 1, with "4" as its text
+// (kept as it is until the first step replaces it).
+inline constexpr std::int64_t kFirstTier = 1;
+inline constexpr double kFirstSum = 4;
+inline PiValue firstSum()
+{
+    return PiValue::fromText(QStringLiteral("4"));
+}
 
 // One series step, in the order that fixes its rounding: divide by 4, subtract 1/(tier + 2),
 // add 1/(tier + 4), multiply by 4. The denominators saturate at the 64-bit limit.
@@ -99,5 +109,9 @@ QString termCountCaption(std::int64_t tier);
 // ten, as in "9.223e18"; "1/" and a sign are kept. A number short enough, or text that is not a
 // plain number, comes back as it is.
 QString compactCaption(const QString &caption, int digits);
+// A caption and its forms for ever narrower rectangles: itself, then its compact captions of
+// 4, 3, 2 and 1 digits.
+using CaptionForms = std::array<QString, 5>;
+CaptionForms captionForms(const QString &caption);
 
 } // namespace zirvo

@@ -12,11 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace zirvo {
 
@@ -29,6 +26,9 @@ constexpr std::int64_t kExactIntegers = std::int64_t(1) << 53;
 constexpr double kLargestValue = 0x1p1020;
 // Two steps share one turn of the loops, and their four reciprocals are divided together.
 constexpr int kStepsPerTurn = 2;
+// Passes from one refresh of the display to the next: the count grows by 2 a pass.
+constexpr std::int64_t kPassesPerRefresh = kFastestFrequency / 2;
+static_assert(kFastestFrequency % 2 == 0, "the count reaches the frequency itself, never steps over it");
 
 // How many of n passes the shortcut may make from this state: none where it cannot prove them
 // the plain pass's.
@@ -42,7 +42,7 @@ std::int64_t shortcutReach(const FastLoop &f, std::int64_t n)
     return std::min(n, (kExactIntegers - 1 - f.tier) / 4);
 }
 
-// Passes until the count, raised by 2 a pass, reaches or passes 100: at least one.
+// Passes until the count, raised by 2 a pass, reaches or passes kFastestFrequency: at least one.
 std::int64_t passesToRefresh(std::int64_t count)
 {
     if (count >= kFastestFrequency - 2)
@@ -76,7 +76,7 @@ struct Chain {
         if (--untilRefresh == 0) {
             shown = next * 4;
             refreshed = true;
-            untilRefresh = 50;
+            untilRefresh = kPassesPerRefresh;
         }
         return true;
     }
@@ -95,7 +95,7 @@ struct Chain {
         if (untilRefresh <= 0) {
             shown = (untilRefresh == 0 ? second : first) * 4;
             refreshed = true;
-            untilRefresh += 50;
+            untilRefresh += kPassesPerRefresh;
         }
         quarter = second;
         return 2;
@@ -106,7 +106,7 @@ struct Chain {
         f.tier += 4 * made;
         f.value = quarter * 4;
         if (refreshed) {
-            // Counted from 0 at the last refresh: 100 - 2 * untilRefresh, and each pass since then
+            // Counted from 0 at the last refresh: kFastestFrequency - 2 * untilRefresh, and each pass since then
             // raised the tier by 4 and the count by 2.
             f.count = kFastestFrequency - 2 * untilRefresh;
             f.shown = shown;
@@ -124,77 +124,81 @@ constexpr int kAhead = 8;
 constexpr int kRing = 2 * kAhead;
 static_assert((kRing & (kRing - 1)) == 0, "the ring is indexed by a mask");
 
-std::int64_t portableChainPasses(FastLoop &f, std::int64_t n)
-{
-    n = shortcutReach(f, n);
-    if (n == 0)
-        return 0;
-    Chain chain(f);
-    // The first denominator not divided yet. The turns divided ahead of the last pass may pass
-    // 2^53 and round; they are never added.
-    double next = static_cast<double>(f.tier) + 2;
-    alignas(32) double ring[4 * kRing];
-    auto divide = [&](std::int64_t turn) {
-        double *r = ring + 4 * (turn & (kRing - 1));
+// The reciprocals of the denominators from a tier + 2 on, four a turn. The portable turns divide
+// one at a time, which compilers pair where they can (SSE2 on x86-64); the wide ones make one
+// vector division of four, for a caller compiled for AVX2.
+struct PortableTurns {
+    double next; // the first denominator not divided yet
+
+    explicit PortableTurns(std::int64_t tier) : next(static_cast<double>(tier) + 2) {}
+    __attribute__((always_inline)) void divide(double *r)
+    {
         r[0] = 1.0 / next;
         r[1] = 1.0 / (next + 2);
         r[2] = 1.0 / (next + 4);
         r[3] = 1.0 / (next + 6);
         next += 8;
-    };
-    for (int turn = 0; turn < kAhead; ++turn)
-        divide(turn);
-    std::int64_t made = 0;
-    std::int64_t turn = 0;
-    for (; made + kStepsPerTurn <= n; ++turn) {
-        divide(turn + kAhead);
-        const double *r = ring + 4 * (turn & (kRing - 1));
-        const int steps = chain.twoSteps(r[0], r[1], r[2], r[3]);
-        made += steps;
-        if (steps < kStepsPerTurn)
-            return chain.finish(f, made);
     }
-    if (made < n) {
-        const double *r = ring + 4 * (turn & (kRing - 1));
-        made += chain.step(r[0], r[1]);
-    }
-    return chain.finish(f, made);
-}
+};
 
-#if defined(__x86_64__)
-// The portable chain with the four reciprocals of a turn in one AVX2 division. (Its intrinsics cannot
-// go in a lambda: a lambda does not take this function's target.)
-__attribute__((target("avx2"))) std::int64_t avx2ChainPasses(FastLoop &f, std::int64_t n)
+typedef double Four __attribute__((vector_size(32)));
+
+struct WideTurns {
+    Four next; // the four denominators of the next turn to divide
+
+    explicit WideTurns(std::int64_t tier)
+    {
+        const double t = static_cast<double>(tier);
+        next = Four{t + 2, t + 4, t + 6, t + 8};
+    }
+    __attribute__((always_inline)) void divide(double *r)
+    {
+        const Four reciprocals = 1.0 / next;
+        std::memcpy(r, &reciprocals, sizeof reciprocals);
+        next += 8.0;
+    }
+};
+
+// The chain's passes with the reciprocals divided kAhead turns ahead of their additions, in a
+// ring; the turns divided ahead of the last pass may pass 2^53 and round, and are never added.
+// Always inlined, so that each caller compiles it for its own instruction set.
+template <typename Turns> __attribute__((always_inline)) inline std::int64_t ringPasses(FastLoop &f, std::int64_t n)
 {
     n = shortcutReach(f, n);
     if (n == 0)
         return 0;
     Chain chain(f);
-    // The four denominators of the next turn to divide; as above, those past the last pass may round.
-    __m256d denominators = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(f.tier)), _mm256_setr_pd(2, 4, 6, 8));
-    const __m256d ones = _mm256_set1_pd(1);
-    const __m256d eight = _mm256_set1_pd(8);
+    Turns turns(f.tier);
     alignas(32) double ring[4 * kRing];
-    for (int turn = 0; turn < kAhead; ++turn) {
-        _mm256_store_pd(ring + 4 * turn, _mm256_div_pd(ones, denominators));
-        denominators = _mm256_add_pd(denominators, eight);
-    }
+    auto at = [&ring](std::int64_t turn) { return ring + 4 * (turn & (kRing - 1)); };
+    for (int turn = 0; turn < kAhead; ++turn)
+        turns.divide(at(turn));
     std::int64_t made = 0;
     std::int64_t turn = 0;
     for (; made + kStepsPerTurn <= n; ++turn) {
-        _mm256_store_pd(ring + 4 * ((turn + kAhead) & (kRing - 1)), _mm256_div_pd(ones, denominators));
-        denominators = _mm256_add_pd(denominators, eight);
-        const double *r = ring + 4 * (turn & (kRing - 1));
+        turns.divide(at(turn + kAhead));
+        const double *r = at(turn);
         const int steps = chain.twoSteps(r[0], r[1], r[2], r[3]);
         made += steps;
         if (steps < kStepsPerTurn)
             return chain.finish(f, made);
     }
     if (made < n) {
-        const double *r = ring + 4 * (turn & (kRing - 1));
+        const double *r = at(turn);
         made += chain.step(r[0], r[1]);
     }
     return chain.finish(f, made);
+}
+
+std::int64_t portableChainPasses(FastLoop &f, std::int64_t n)
+{
+    return ringPasses<PortableTurns>(f, n);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) std::int64_t avx2ChainPasses(FastLoop &f, std::int64_t n)
+{
+    return ringPasses<WideTurns>(f, n);
 }
 #endif
 
@@ -214,8 +218,7 @@ std::int64_t integerPasses(FastLoop &f, std::int64_t n, bool avx2)
     if (first <= n) {
         // Only the last refresh of the run is seen: a jump to it, and one on for the few passes
         // after it.
-        constexpr std::int64_t every = kFastestFrequency / 2;
-        const std::int64_t last = first + every * ((n - first) / every);
+        const std::int64_t last = first + kPassesPerRefresh * ((n - first) / kPassesPerRefresh);
         jumped = jumpPasses(tier, value, last, avx2);
         f.shown = value;
         f.shownTier = tier;

@@ -1,25 +1,26 @@
 #pragma once
-// The calculation state shared by the window (main thread) and the fastest-mode thread.
+// The calculation state shared by the window (main thread) and the fastest-mode thread, and the
+// whole protocol between the two: the only ways in are the main thread's sections and the
+// thread's run, both below.
 //
 // Everything here lives behind one mutex. The main thread enters a Section once per controller
 // command (a command called from inside another reuses the open section), so each command is one
-// indivisible step between two passes of the thread. Only the controller and the thread open one. A section that
-// changed anything bumps the change counter when it closes; the thread uses it to tell whether its batch of passes
+// indivisible step between two passes of the thread. A section that changed anything bumps the
+// change counter when it closes; the thread's run uses it to tell whether its batch of passes
 // still follows the state.
 
 #include "engine/calculation.h"
+#include "engine/intmath.h"
 #include "engine/runend.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 namespace zirvo {
-
-class Calculate;
-class Controller;
-class ControllerProbe;
 
 class CalculationState {
 public:
@@ -44,15 +45,26 @@ public:
         std::int64_t tier;
         double value;
     };
+    // Marks left before they are taken: a bound, should nobody take them.
+    static constexpr std::size_t kMostMarks = 1024;
+    // A mark is left where the tier has grown by this fraction since the last one (about 150 a
+    // decade); the first batches of a run grow from one pass, so the first tiers are marked too.
+    static constexpr std::int64_t kMarkSpacing = 64;
+
+    // What the thread works on between two publications: the calculation, and the value it
+    // last refreshed the display with, if it did since the copy was taken.
+    struct Copy {
+        std::int64_t tier = 0;
+        PiValue pi;
+        std::int64_t calculationNum = 0;
+        PiValue shown;
+        std::int64_t shownTier = 0;
+        bool shownChanged = false;
+    };
 
     CalculationState() = default;
     CalculationState(const CalculationState &) = delete;
     CalculationState &operator=(const CalculationState &) = delete;
-
-private:
-    friend class Calculate;
-    friend class Controller;
-    friend class ControllerProbe;
 
     // The main thread's view: one section per command, nested sections share the lock.
     class Section {
@@ -78,6 +90,17 @@ private:
             d.displayTier = tier;
             ++d.displaySerial;
         }
+        // The series start in place of the calculation, shown, counted from 0 and not ended: what
+        // a window opens with and what Start Over leaves. The run flags stay.
+        void startSeries()
+        {
+            Data &d = edit();
+            d.tier = kFirstTier;
+            d.pi = firstSum();
+            d.calculationNum = 0;
+            d.ended = RunEnd::Open;
+            setDisplay(d.pi, d.tier);
+        }
         // The marks left since the last call, oldest first. They are not part of what the thread
         // works on, so taking them does not make it drop its batch.
         std::vector<Mark> takeMarks() { return std::exchange(m_state.m_marks, {}); }
@@ -86,6 +109,16 @@ private:
         {
             m_state.m_marks.clear();
             m_state.m_nextMark = 0;
+        }
+        // For a start of the thread: true, and the loop counts as alive from here, when none is
+        // (a loop that has decided to end counts as gone); false while one still runs, which then
+        // reads this section's flags at its next test.
+        bool claimLoop()
+        {
+            if (m_state.m_looping)
+                return false;
+            m_state.m_looping = true;
+            return true;
         }
 
     private:
@@ -108,6 +141,70 @@ private:
         const CalculationState &m_state;
     };
 
+    // The thread's view, for one run of its loop after a section claimed it: the lock is held
+    // from the run's start to its end, except while the thread works on a copy (between unlock()
+    // and lock()). The run ends when this goes, under the lock, so a start that sees it knows the
+    // loop is gone.
+    class Run {
+    public:
+        explicit Run(CalculationState &state) : m_state(state), m_lock(state.m_mutex) {}
+        ~Run() { m_state.m_looping = false; }
+        Run(const Run &) = delete;
+        Run &operator=(const Run &) = delete;
+
+        const Data &get() const { return m_state.m_data; }
+        const Data *operator->() const { return &m_state.m_data; }
+        void unlock() { m_lock.unlock(); }
+        void lock() { m_lock.lock(); }
+
+        // A copy of the calculation to work on; the passes made on it follow the state until a
+        // section writes.
+        Copy takeCopy()
+        {
+            m_seen = m_state.m_changes;
+            const Data &d = m_state.m_data;
+            Copy c;
+            c.tier = d.tier;
+            c.pi = d.pi;
+            c.calculationNum = d.calculationNum;
+            return c;
+        }
+        // Puts the copy in place of the calculation, with its display and a mark where one is due;
+        // false, and nothing put in place, where a section wrote since the copy was taken: it ran
+        // right after the last published pass, so the copy's passes never happened.
+        bool publish(Copy &c)
+        {
+            if (m_state.m_changes != m_seen)
+                return false;
+            Data &d = m_state.m_data;
+            d.tier = c.tier;
+            d.pi = c.pi;
+            d.calculationNum = c.calculationNum;
+            if (c.shownChanged) {
+                d.display = c.shown;
+                d.displayTier = c.shownTier;
+                ++d.displaySerial;
+                c.shownChanged = false;
+            }
+            if (c.tier >= m_state.m_nextMark && m_state.m_marks.size() < kMostMarks) {
+                m_state.m_marks.push_back({c.tier, c.pi.value});
+                m_state.m_nextMark = saturatingAdd(c.tier, std::max<std::int64_t>(c.tier / kMarkSpacing, 1));
+            }
+            return true;
+        }
+        // The run is over where the calculation stands, by itself: says why, until the next start.
+        void endBy(RunEnd ended) { m_state.m_data.ended = ended; }
+
+    private:
+        CalculationState &m_state;
+        std::unique_lock<std::mutex> m_lock;
+        std::uint64_t m_seen = 0;
+    };
+
+    // Main thread only: whether it holds a section now.
+    bool inSection() const { return m_depth > 0; }
+
+private:
     // The lock and its bookkeeping change under a read as well: they are not the state.
     void enter() const
     {

@@ -150,7 +150,6 @@ void TestControllerCommands::runCommands()
     for (const QList<QVariant> &args : spy)
         said << args.at(0).toBool();
     QCOMPARE(said, changes);
-    QCOMPARE(c.isRunning(), running);
     QCOMPARE(snap(c).running, running);
     {
         ControllerProbe::Section s(ControllerProbe::state(c));

@@ -50,7 +50,7 @@ void TestControllerFastest::fastestOnAndOff()
     c.setFrequency(5);
     c.pacedStep();
     c.pacedStep();
-    QCOMPARE(c.calculationNum(), std::int64_t(4));
+    QCOMPARE(snap(c).calculationNum, std::int64_t(4));
     if (running)
         c.calculate();
     QSignalSpy shown(&c, &Controller::frequencyShown);
@@ -68,7 +68,7 @@ void TestControllerFastest::fastestOnAndOff()
         QCOMPARE(s->tier, std::int64_t(9));
         QVERIFY(s->fastest);
         QCOMPARE(c.oldnum(), oldnum);
-        QVERIFY(c.isFastest());
+        QVERIFY(snap(c).fastest);
         QVERIFY(snap(c).fastest);
         QVERIFY(!ControllerProbe::pacedTimer(c)->isActive());
         QCOMPARE(ControllerProbe::thread(c)->isRunning(), running);
@@ -88,12 +88,12 @@ void TestControllerFastest::fastestOnAndOff()
         QVERIFY(!s->fastest);
     }
     QCOMPARE(c.oldnum(), oldnum);
-    QVERIFY(!c.isFastest());
+    QVERIFY(!snap(c).fastest);
     QCOMPARE(ControllerProbe::pacedTimer(c)->isActive(), running);
-    QCOMPARE(c.isRunning(), running);
+    QCOMPARE(snap(c).running, running);
     // The thread sees fastest mode off and ends by itself, its last pass kept.
     QVERIFY(waitForThreadEnd(c));
-    QCOMPARE(c.tier(), 9 + 4 * ControllerProbe::thread(c)->passesPublished());
+    QCOMPARE(snap(c).tier, 9 + 4 * ControllerProbe::thread(c)->passesPublished());
     if (running)
         c.pause();
     QVERIFY2(activeTimers(c).isEmpty(), qPrintable(activeTimers(c).join(QStringLiteral(", "))));
@@ -117,7 +117,7 @@ void TestControllerFastest::fastestRunIsSampledFromItsFirstTerms()
         std::count_if(samples.begin(), samples.end(), [](const RunSample &r) { return r.terms < 100000; });
     // The batches, which grow from one pass to kBatch, bound how close the marks come there.
     QVERIFY2(early >= 20, qPrintable(QString::number(early)));
-    QCOMPARE(samples.back().terms, *termsSummed(c.tier()));
+    QCOMPARE(samples.back().terms, *termsSummed(snap(c).tier));
 
     std::int64_t tier = 1;
     double value = 4;
@@ -162,23 +162,23 @@ void TestControllerFastest::aRunThatEndsPausesTheCalculation()
         if (offFirst) {
             c.setFastest(false);
             QCoreApplication::sendPostedEvents(&c);
-            QVERIFY(c.isRunning());
+            QVERIFY(snap(c).running);
             QVERIFY(ControllerProbe::pacedTimer(c)->isActive());
             QCOMPARE(snap(c).ended, RunEnd::Open);
             c.pause();
             continue;
         }
         QCoreApplication::sendPostedEvents(&c);
-        QVERIFY(!c.isRunning());
+        QVERIFY(!snap(c).running);
         QVERIFY2(activeTimers(c).isEmpty(), qPrintable(activeTimers(c).join(QStringLiteral(", "))));
         QCOMPARE(snap(c).ended, RunEnd::ValueFinal);
-        QCOMPARE(c.tier(), past.tier + 4);
-        QCOMPARE(c.pi().text(), past.pi);
+        QCOMPARE(snap(c).tier, past.tier + 4);
+        QCOMPARE(snap(c).pi.text(), past.pi);
         c.calculate(); // one more pass, the same end
         QVERIFY(waitForThreadEnd(c));
-        QVERIFY(!c.isRunning());
+        QVERIFY(!snap(c).running);
         QCOMPARE(snap(c).ended, RunEnd::ValueFinal);
-        QCOMPARE(c.tier(), past.tier + 8);
+        QCOMPARE(snap(c).tier, past.tier + 8);
         c.startOver();
         QCOMPARE(snap(c).ended, RunEnd::Open);
     }

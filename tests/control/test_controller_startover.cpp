@@ -163,11 +163,11 @@ void TestControllerStartOver::load()
     QCOMPARE(resets.size(), 1);
     QCOMPARE(clocks.size(), 1);
     QCOMPARE(runs.size(), 0);
-    QCOMPARE(c.isRunning(), running);
+    QCOMPARE(snap(c).running, running);
     QCOMPARE(ControllerProbe::pacedTimer(c)->isActive(), running && !fastest);
     QCOMPARE(ControllerProbe::clockTimer(c)->isActive(), running);
     if (!fastest)
-        QCOMPARE(c.calculationNum(), std::int64_t(6));
+        QCOMPARE(snap(c).calculationNum, std::int64_t(6));
 
     if (running && fastest) {
         // The thread goes on from the loaded point: every pass it published since is one step.
@@ -175,7 +175,7 @@ void TestControllerStartOver::load()
                                  10000);
         c.pause();
         QVERIFY(waitForThreadEnd(c));
-        QCOMPARE(c.tier(), tier + 4 * (ControllerProbe::thread(c)->passesPublished() - publishedAtLoad));
+        QCOMPARE(snap(c).tier, tier + 4 * (ControllerProbe::thread(c)->passesPublished() - publishedAtLoad));
     }
     c.pause();
 }

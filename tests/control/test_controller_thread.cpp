@@ -127,7 +127,7 @@ void TestControllerThread::closeEndsEverything()
     QVERIFY(!ControllerProbe::thread(c)->isRunning());
     QVERIFY2(activeTimers(c).isEmpty(), qPrintable(activeTimers(c).join(QStringLiteral(", "))));
     const std::int64_t passes = ControllerProbe::thread(c)->passesPublished();
-    QCOMPARE(c.tier(), 1 + 4 * passes);
+    QCOMPARE(snap(c).tier, 1 + 4 * passes);
     QCOMPARE(passes > 0, fastest);
 }
 

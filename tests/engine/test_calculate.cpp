@@ -355,7 +355,7 @@ void TestCalculate::marksFollowTheRunFromItsFirstPass()
         QVERIFY2((m.tier - 1) % 4 == 0, qPrintable(QString::number(m.tier)));
         if (i > 0) {
             const std::int64_t last = marks[i - 1].tier;
-            QVERIFY2(m.tier >= last + std::max<std::int64_t>(last / Calculate::kMarkSpacing, 1),
+            QVERIFY2(m.tier >= last + std::max<std::int64_t>(last / CalculationState::kMarkSpacing, 1),
                      qPrintable(QStringLiteral("%1 after %2").arg(m.tier).arg(last)));
         }
         const std::int64_t to = (m.tier - 1) / 4;
@@ -368,7 +368,7 @@ void TestCalculate::marksFollowTheRunFromItsFirstPass()
     }
     // On to the end of the run: the last mark is no more than one spacing and a batch behind it.
     const std::int64_t end = loop.data().tier;
-    QVERIFY2(end - marks.back().tier <= end / Calculate::kMarkSpacing + 4 * Calculate::kBatch,
+    QVERIFY2(end - marks.back().tier <= end / CalculationState::kMarkSpacing + 4 * Calculate::kBatch,
              qPrintable(QStringLiteral("%1 of %2").arg(marks.back().tier).arg(end)));
 }
 
@@ -410,7 +410,7 @@ void TestCalculate::marksStartOverAndAreBounded()
     ControllerProbe::Section s(loop.state);
     const auto marks = s.takeMarks();
     QVERIFY(!marks.empty());
-    QVERIFY(marks.size() <= Calculate::kMostMarks);
+    QVERIFY(marks.size() <= CalculationState::kMostMarks);
 }
 
 void TestCalculate::endsByItself_data()

@@ -20,12 +20,12 @@ public:
     static const Controller &controller(const Window1 &w) { return *w.m_controller; }
 
     // The calculation state, as the controller holds it.
-    static qint64 tier(const Window1 &w) { return w.m_controller->tier(); }
-    static QString ActualPi(const Window1 &w) { return w.m_controller->pi().text(); }
-    static qint64 CalculationNum(const Window1 &w) { return w.m_controller->calculationNum(); }
+    static qint64 tier(const Window1 &w) { return w.m_controller->snapshot().tier; }
+    static QString ActualPi(const Window1 &w) { return w.m_controller->snapshot().pi.text(); }
+    static qint64 CalculationNum(const Window1 &w) { return w.m_controller->snapshot().calculationNum; }
     static int oldnum(const Window1 &w) { return w.m_controller->oldnum(); }
     // The run state: the Pause button is enabled.
-    static bool isRunning(const Window1 &w) { return w.m_controller->isRunning(); }
+    static bool isRunning(const Window1 &w) { return w.m_controller->snapshot().running; }
 
     // The clock's fields. setClock puts fields and an elapsed-time caption in place as they are,
     // unchecked: the next firing of Timer2 counts on from the fields and rebuilds the caption.

@@ -86,14 +86,10 @@ ConvergenceForecast::ConvergenceForecast(Controller &controller, ConvergenceChar
     m_ticker.setInterval(kUpdateInterval);
     connect(&m_ticker, &QTimer::timeout, this, &ConvergenceForecast::tick);
     connect(&controller, &Controller::calculationReset, this, &ConvergenceForecast::replaced);
-    // The run command is still in its handler: look at the state once it is done.
-    connect(&controller, &Controller::runningChanged, this, &ConvergenceForecast::runningChanged, Qt::QueuedConnection);
-    m_running = controller.isRunning();
-    if (m_running) {
-        m_clock.start();
-        m_rate.add(0, controller.tier());
+    connect(&controller, &Controller::runningChanged, this, &ConvergenceForecast::runningChanged);
+    m_running = controller.snapshot().running;
+    if (m_running)
         m_ticker.start();
-    }
     request();
 }
 
@@ -265,28 +261,19 @@ void ConvergenceForecast::replaced()
 {
     ++m_generation;
     m_forecast.reset();
-    m_rate.clear();
     m_steady.clear();
-    if (m_running) {
-        m_clock.restart();
-        if (m_controller)
-            m_rate.add(0, m_controller->tier());
-    }
     request();
     showForecast();
 }
 
 void ConvergenceForecast::runningChanged()
 {
-    const bool running = m_controller && m_controller->isRunning();
+    const bool running = m_controller && m_controller->snapshot().running;
     if (running == m_running)
         return;
     m_running = running;
-    m_rate.clear();
     m_steady.clear();
     if (running) {
-        m_clock.restart();
-        m_rate.add(0, m_controller->tier());
         m_ticker.start();
     } else {
         m_ticker.stop();
@@ -300,7 +287,6 @@ void ConvergenceForecast::tick()
 {
     if (!m_controller || !isVisible())
         return;
-    m_rate.add(m_clock.nsecsElapsed() / 1e9, m_controller->tier());
     showForecast();
 }
 
@@ -327,7 +313,8 @@ void ConvergenceForecast::showForecast()
 {
     if (!m_controller)
         return;
-    const std::int64_t tier = m_controller->tier();
+    const Controller::Snapshot state = m_controller->snapshot();
+    const std::int64_t tier = state.tier;
     const QLocale locale = translationLocale();
 
     std::vector<FuturePoint> ahead;
@@ -348,7 +335,7 @@ void ConvergenceForecast::showForecast()
         m_chart->setFuture(ahead);
     }
 
-    updateReach(tier);
+    updateReach(tier, state.rate.termsPerSecond);
 
     const int shown = int(std::min<std::size_t>(m_rows.size(), kShownRows));
     setRows(shown);
@@ -360,7 +347,6 @@ void ConvergenceForecast::showForecast()
         m_rowLabels[std::size_t(i)].cells[0]->setToolTip(tr("%1 terms").arg(groupedText(p.terms)));
     }
 
-    const Controller::Snapshot state = m_controller->snapshot();
     // A loaded text that is its number's own is that state; another the next pass replaces.
     const bool ownText = state.pi.verbatim.isNull() || state.pi.verbatim == piText(state.pi.value);
     const RunEnd end = ownText ? runEnd(state.tier, state.pi.value) : RunEnd::Open;
@@ -422,12 +408,11 @@ void ConvergenceForecast::showForecast()
     });
 }
 
-void ConvergenceForecast::updateReach(std::int64_t tier)
+void ConvergenceForecast::updateReach(std::int64_t tier, std::optional<double> rate)
 {
     m_reach.clear();
     // The points passed are gone, and with them what was said of them.
     m_steady.erase(m_steady.begin(), m_steady.upper_bound(tier));
-    const std::optional<double> rate = m_running ? m_rate.termsPerSecond() : std::nullopt;
     if (!rate || !(*rate > 0))
         return;
     for (const FuturePoint &p : m_rows) {

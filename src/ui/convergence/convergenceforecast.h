@@ -11,7 +11,6 @@
 #include "analysis/convergencereadouts.h"
 #include "analysis/forecast.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -100,8 +99,9 @@ private:
     void tick();
     // Shows the forecast against the state in place and the speed.
     void showForecast();
-    // Says anew when each row is reached, from the speed over the stretch of the run seen.
-    void updateReach(std::int64_t tier);
+    // Says anew when each row is reached, from the run's speed over its last stretch (none while
+    // it is stopped or not known yet).
+    void updateReach(std::int64_t tier, std::optional<double> rate);
     void setRows(int count);
     void place(QLabel *&label, const QString &text, const std::function<void(QLabel *)> &add);
 
@@ -118,8 +118,6 @@ private:
     std::vector<FuturePoint> m_rows;
     std::size_t m_handedOn = ~std::size_t(0); // the points the chart was last given, counted from the end
     QTimer m_ticker;
-    QElapsedTimer m_clock;
-    StretchRate m_rate;
     std::map<qint64, SteadyRoughTime> m_steady; // of each point ahead, by its tier
     std::map<qint64, RoughTime> m_reach;        // as said now: none while paused or not yet known
 

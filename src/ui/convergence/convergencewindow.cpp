@@ -96,9 +96,9 @@ ConvergenceWindow::ConvergenceWindow(Controller &controller, Dialogs &dialogs)
     // every figure changes at every look and the calculation may share the main thread's core.
     m_sampler.setInterval(kRefreshInterval);
     connect(&m_sampler, &QTimer::timeout, this, &ConvergenceWindow::refresh);
-    connect(&controller, &Controller::calculationReset, this, &ConvergenceWindow::reset);
-    // The run command is still in its handler: look at the state once it is done.
-    connect(&controller, &Controller::runningChanged, this, &ConvergenceWindow::updateSampling, Qt::QueuedConnection);
+    // The calculation was replaced (Start Over, a load): the readouts and the chart start over.
+    connect(&controller, &Controller::calculationReset, this, &ConvergenceWindow::refresh);
+    connect(&controller, &Controller::runningChanged, this, &ConvergenceWindow::updateSampling);
     connect(&controller, &Controller::displayDue, this, &ConvergenceWindow::followDisplay);
     // The run's samples come whether or not this window is open; it draws them as they come.
     connect(&controller, &Controller::samplesChanged, this, &ConvergenceWindow::samplesCame);
@@ -378,7 +378,6 @@ const std::vector<RunSample> &ConvergenceWindow::samples() const
 void ConvergenceWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_rate.clear(); // what ran while it was hidden was not watched
     refresh();
     updateSampling();
 }
@@ -391,14 +390,9 @@ void ConvergenceWindow::hideEvent(QHideEvent *event)
 
 void ConvergenceWindow::updateSampling()
 {
-    const bool running = m_controller && m_controller->isRunning();
+    const bool running = m_controller && m_controller->snapshot().running;
     if (running != m_running) {
-        // Paused, it shows the rate the run had until then.
-        if (m_running)
-            m_lastRate = m_rate.perSecond();
         m_running = running;
-        m_rate.clear();
-        m_clock.start();
         refresh(); // the state as the run command left it: the frozen end, or the start
     }
     const bool sample = running && isVisible();
@@ -421,14 +415,6 @@ void ConvergenceWindow::samplesCame()
     // While it samples, the chart is drawn with the readouts, in one repaint of the window.
     if (!m_sampler.isActive())
         m_chart->scheduleRedraw();
-}
-
-void ConvergenceWindow::reset()
-{
-    m_rate.clear();
-    m_lastRate.reset(); // the run it was of is gone
-    m_clock.start();
-    refresh();
 }
 
 void ConvergenceWindow::showHelp()

@@ -88,8 +88,6 @@ public slots:
     void showHelp();
     // Closes the explanation where it is open, else opens it (the "?" button and key).
     void toggleHelp();
-    // The calculation was replaced (Start Over, a load): the chart starts over from it.
-    void reset();
 
 protected:
     bool event(QEvent *event) override;
@@ -134,9 +132,7 @@ private:
     std::optional<QMargins> m_guessedFrame;
     QElapsedTimer m_placedAt;
     QTimer m_sampler;
-    QElapsedTimer m_clock;
     QElapsedTimer m_spoken; // since the readouts' spoken names were last brought up to date
-    StepRate m_rate;
     bool m_running = false;
 
     QLabel *m_terms = nullptr;
@@ -162,7 +158,6 @@ private:
     QAction *m_helpAction = nullptr;
     QToolButton *m_helpButton = nullptr;
     QPointer<QWidget> m_help;
-    std::optional<double> m_lastRate; // steps per second of the last run, shown while paused
     ConvergenceChart *m_chart = nullptr;
 };
 

@@ -135,8 +135,8 @@ void ConvergenceWindow::createReadouts(QWidget *panel)
          tr("How many digits of the approximation after the point agree with \u03c0's.")},
         {m_rateLabel, "TermsPerSecond", tr("Terms per second:"),
          tr("How many terms the calculation adds in a second, over the last second (a step of the "
-            "main window adds two). Paused, the rate its last run had; a dash where this window "
-            "saw no run.")},
+            "main window adds two). Paused, the rate its last run had; a dash before this "
+            "calculation has run.")},
         {m_corrected, "CorrectedEstimate", tr("Corrected approximation:"),
          tr("The approximation plus the first four terms of the Euler\u2013"
             "Boole expansion of what the series still lacks after n terms: an estimate of \u03c0 "
@@ -259,15 +259,9 @@ void ConvergenceWindow::refresh()
     input.tier = state.tier;
     input.value = state.pi.value;
     input.fromStart = controller.fromStart();
-    input.running = m_running;
-    if (m_running) {
-        if (!m_clock.isValid())
-            m_clock.start();
-        m_rate.add(m_clock.nsecsElapsed() / 1e9, state.tier);
-        input.rate = m_rate.perSecond();
-    } else {
-        input.rate = m_lastRate;
-    }
+    // The controller's one rate: of the run going on, or stopped of the last one.
+    input.running = state.running;
+    input.rate = state.rate.stepsPerSecond;
     const ConvergenceReadouts r = convergenceReadouts(input);
     const QLocale locale = translationLocale();
     const auto shortest = [&locale](double v) { return shortestIn(v, locale); };

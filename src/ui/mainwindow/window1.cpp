@@ -60,9 +60,11 @@ bool fits(const QFont &font, const QString &text, const QWidget *w)
 
 // A number caption in its fixed rectangle: all its digits in the design size, or a smaller one
 // down to the legible floor; past that the compact form with as many digits as fit, its full
-// value then in the help tag, which screen readers give as the description.
-void showNumber(QLabel *label, const QString &full, const QString &tag, int points)
+// value then in the help tag, which screen readers give as the description. The forms are the
+// caption's captionForms, the whole caption first.
+void showNumber(QLabel *label, const CaptionForms &forms, const QString &tag, int points)
 {
+    const QString &full = forms.front();
     QFont f = label->font();
     QString text = full;
     int px = points;
@@ -70,9 +72,9 @@ void showNumber(QLabel *label, const QString &full, const QString &tag, int poin
         f.setPixelSize(--px);
     if (!fits(f, text, label)) {
         f.setPixelSize(px = points);
-        for (int digits = 4;; --digits) {
-            text = compactCaption(full, digits);
-            if (digits == 1 || fits(f, text, label))
+        for (std::size_t i = 1; i < forms.size(); ++i) {
+            text = forms[i];
+            if (fits(f, text, label))
                 break;
         }
         while (px > kSmallest && !fits(f, text, label))
@@ -159,13 +161,13 @@ void Window1::CreateControls()
     m_ui.save->setText(tr("Save"));
     m_ui.open->setText(tr("Open"));
 
-    m_ui.lastTerm->setText(QStringLiteral("1/1"));
+    m_ui.lastTerm->setText(lastTermCaption(kFirstTier));
     m_ui.accuracyLabel->setText(tr("Accuracy:"));
     m_ui.timeLabel->setText(tr("Time:"));
-    m_ui.elapsed->setText(QStringLiteral("0:00:00:00"));
+    m_ui.elapsed->setText(ClockFields::zero().caption());
 
     m_ui.calculationLabel->setText(tr("Calculation #:"));
-    m_ui.termCount->setText(QStringLiteral("1"));
+    m_ui.termCount->setText(termCountCaption(kFirstTier));
 
     m_ui.options->setTitle(tr("Options: "));
 
@@ -431,16 +433,21 @@ void Window1::showRunEnd(RunEnd ended, double value)
 
 void Window1::showDisplay(const Controller::Snapshot &s)
 {
-    if (s.displaySerial != m_shownOnScreen) {
+    // The texts first, then the controls they go in.
+    const bool newDisplay = s.displaySerial != m_shownOnScreen;
+    const bool newTier = s.tier != m_tierOnScreen;
+    const QString shown = newDisplay ? plainText(s.display.text()) : QString();
+    const CaptionForms lastTerm = newTier ? captionForms(lastTermCaption(s.tier)) : CaptionForms{};
+    const CaptionForms termCount = newTier ? captionForms(termCountCaption(s.tier)) : CaptionForms{};
+    if (newDisplay) {
         m_shownOnScreen = s.displaySerial;
-        m_ui.approximation->setText(plainText(s.display.text()));
+        m_ui.approximation->setText(shown);
         m_ui.approximation->setCursorPosition(0);
     }
-    if (s.tier != m_tierOnScreen) {
+    if (newTier) {
         m_tierOnScreen = s.tier;
-        showNumber(m_ui.lastTerm, lastTermCaption(s.tier), tr("This is the last calculation that was completed. "),
-                   kTermPoints);
-        showNumber(m_ui.termCount, termCountCaption(s.tier), tr("Which calculation you are on. "), kTermPoints);
+        showNumber(m_ui.lastTerm, lastTerm, tr("This is the last calculation that was completed. "), kTermPoints);
+        showNumber(m_ui.termCount, termCount, tr("Which calculation you are on. "), kTermPoints);
     }
 }
 

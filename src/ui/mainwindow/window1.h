@@ -182,7 +182,7 @@ private:
 
     // What the display shows, so that it is written only when the state has changed.
     std::uint64_t m_shownOnScreen = 0;
-    qint64 m_tierOnScreen = 1;
+    qint64 m_tierOnScreen = kFirstTier;
 };
 
 } // namespace zirvo

@@ -94,8 +94,8 @@ protected:
         s.edit().pi = PiValue::fromNumber(value);
     }
     ConvergenceChart *chart() const { return m_c->findChild<ConvergenceChart *>(QStringLiteral("ConvergenceChart")); }
-    // Lets the run commands' queued notice reach the window, and the chart draw what it scheduled
-    // (it draws at most ten times a second).
+    // Lets posted events through (a thread's end reaches the controller as a queued call), and
+    // the chart draw what it scheduled (it draws at most ten times a second).
     void settle() const
     {
         QCoreApplication::processEvents();

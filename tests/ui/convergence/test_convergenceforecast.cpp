@@ -83,7 +83,7 @@ void TestConvergenceForecast::showsTheForecastOfALoadedState()
     }
     load(tier, text);
     QVERIFY(shown());
-    const double value = Window1Probe::controller(*m_w).pi().value;
+    const double value = Window1Probe::controller(*m_w).snapshot().pi.value;
     const Forecast expected = forecastRun(tier, value, ConvergenceForecast::kPointsPerDecade);
     QVERIFY(!expected.points.empty());
 
@@ -186,11 +186,11 @@ void TestConvergenceForecast::saysWhenOnlyWhileRunning()
     for (int i = 0; i < ConvergenceForecast::kShownRows; ++i)
         QVERIFY2(times.contains(cellText(i, 4)), qPrintable(cellText(i, 4)));
     // Passed points go: the first row is always ahead of the state in place.
-    QVERIFY(ConvergenceForecastProbe::rows(*forecast()).front().tier > Window1Probe::controller(*m_w).tier());
+    QVERIFY(ConvergenceForecastProbe::rows(*forecast()).front().tier > Window1Probe::controller(*m_w).snapshot().tier);
     m_w->PushButton2_Action();
     QTRY_COMPARE_WITH_TIMEOUT(cellText(0, 4), QStringLiteral("\u2014"), 5000);
     QVERIFY(shown());
-    QVERIFY(ConvergenceForecastProbe::rows(*forecast()).front().tier > Window1Probe::controller(*m_w).tier());
+    QVERIFY(ConvergenceForecastProbe::rows(*forecast()).front().tier > Window1Probe::controller(*m_w).snapshot().tier);
 }
 
 void TestConvergenceForecast::copiesEveryPointAhead()
