@@ -768,6 +768,10 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
         <translation>%1 beim Schreiben des Ordners auf den Datenträger</translation>
     </message>
     <message>
+        <source>The link “%1” belongs to another user and lies in a shared folder; it is not followed</source>
+        <translation>Die Verknüpfung „%1“ gehört einem anderen Benutzer und liegt in einem gemeinsamen Ordner; ihr wird nicht gefolgt</translation>
+    </message>
+    <message>
         <source>It is UTF-32 text; only UTF-8 and UTF-16 files are read</source>
         <translation>Es ist UTF-32-Text; nur UTF-8- und UTF-16-Dateien werden gelesen</translation>
     </message>

@@ -42,6 +42,24 @@ bool settled(Read &read, const QElapsedTimer &started, std::chrono::milliseconds
     return true;
 }
 
+// The file read where the path leads, its links followed by the rule the writer keeps: a link
+// another user put in a shared folder, anywhere on the way, is refused, or it could pass off their
+// file as the one the user named. Walked on the worker, as a stuck file system may hold any part
+// of the walk; read through the walk's folder, so a link put on the way after the walk is not
+// followed either.
+bool readThroughLinks(const FilePath &path, SavedCalculation &out, QString *error)
+{
+#ifdef Q_OS_UNIX
+    if (!path.isElsewhere()) {
+        WalkedPath walked;
+        if (!walked.walk(path.native(), error))
+            return false;
+        return readSavedCalculationFile(FilePath::fromNative(walked.throughFolder()), out, error);
+    }
+#endif
+    return readSavedCalculationFile(path, out, error);
+}
+
 } // namespace
 
 std::optional<ReadOutcome> readSavedCalculationBounded(const FilePath &path, QObject *context,
@@ -63,7 +81,7 @@ std::optional<ReadOutcome> readSavedCalculationBounded(const FilePath &path, QOb
         if (const std::int64_t ms = g_delayMs.load(); ms > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         ReadOutcome outcome;
-        outcome.ok = readSavedCalculationFile(path, outcome.calc, &outcome.error);
+        outcome.ok = readThroughLinks(path, outcome.calc, &outcome.error);
         {
             std::lock_guard lock(read->mutex);
             read->outcome = std::move(outcome);
