@@ -14,6 +14,9 @@ import time
 
 CONTENT_WIDTH = 300
 
+# The title of the window that shows the window manager manages windows.
+PROBE = "zirvo-e2e-probe"
+
 
 # ctest's SKIP_RETURN_CODE for these tests: a test that cannot run is reported as not run.
 SKIP = 77
@@ -57,7 +60,7 @@ class Session:
     """An Xvfb of our own, a temporary home, and the program under test."""
 
     def __init__(self, program, window_manager=False, screen=(1280, 1024)):
-        skip_unless_tools(("openbox", "xprop", "xclip") if window_manager else ())
+        skip_unless_tools(("openbox", "xprop", "xclip", "xmessage") if window_manager else ())
         self.program = os.path.abspath(program)
         self.screen = screen
         self.home = tempfile.mkdtemp(prefix="zirvo-e2e-")
@@ -66,9 +69,15 @@ class Session:
         self.wm_log = os.path.join(self.home, "openbox.out")
         self.xvfb_log = os.path.join(self.home, "xvfb.out")
         rfd, wfd = os.pipe()
+        # -noreset: by default the server starts over whenever its last client leaves, and refuses
+        # whoever connects meanwhile. Our own xprop and xdotool calls come and go before openbox
+        # or the program is in, so one of those would now and then find no display and end
+        # (openbox: "Failed to open the display"), seen in about 1 of 50 connections made while
+        # another client came and went.
         with open(self.xvfb_log, "wb") as log:
             self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % screen, "-nolisten", "tcp"],
+                ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % screen, "-nolisten", "tcp",
+                 "-noreset"],
                 pass_fds=(wfd,), stdout=log, stderr=subprocess.STDOUT)
         os.close(wfd)
         display = b""
@@ -109,32 +118,64 @@ class Session:
             raise
 
     def start_window_manager(self):
-        """Starts openbox and waits until it manages windows: it names itself on the root through
-        a window of its own (_NET_SUPPORTING_WM_CHECK, that window's _NET_WM_NAME "Openbox"). When
-        it does not, the reason goes into the error: whether openbox or the X server ended, what
-        xprop said, and openbox's own output."""
+        """Starts openbox and waits until it manages windows. It names itself on the root
+        (_NET_SUPPORTING_WM_CHECK, a window named "Openbox") early in its start, and a window
+        mapped between then and the end of its start is never managed: it stays unmapped, and the
+        program's window never shows. So the proof is a window of our own, mapped after openbox
+        named itself, that openbox maps; mapped again while it is not. When none is, the reason
+        goes into the error: whether openbox or the X server ended, what xprop said, and openbox's
+        own output."""
         with open(self.wm_log, "wb") as log:
             self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdin=subprocess.DEVNULL,
                                        stdout=log, stderr=subprocess.STDOUT)
         last = ""
+        probe = None
+        probe_window = None
+        mapped_at = 0
         deadline = time.time() + 20
-        while time.time() < deadline:
-            ended = self._ended(self.wm) or self._ended(self.xvfb)
-            if ended:
-                raise RuntimeError("openbox did not start managing windows%s\n%s" % (ended, self.wm_logs()))
-            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                               capture_output=True, text=True, timeout=10)
-            last = (r.stdout + r.stderr).strip()
-            if "window id # " in r.stdout:
-                check = r.stdout.split("window id # ", 1)[1].split()[0]
-                name = subprocess.run(["xprop", "-id", check, "_NET_WM_NAME"], env=self.env,
-                                      capture_output=True, text=True, timeout=10)
-                if '"Openbox"' in name.stdout:
-                    return
-                last = (name.stdout + name.stderr).strip()
-            time.sleep(0.1)
-        raise RuntimeError("openbox did not start managing windows within 20 s (it still runs; xprop said: %s)\n%s"
+        try:
+            while time.time() < deadline:
+                ended = self._ended(self.wm) + self._ended(self.xvfb)
+                if ended:
+                    raise RuntimeError("openbox did not start managing windows%s\n%s" % (ended, self.wm_logs()))
+                if probe is None:
+                    last = self._wm_named()
+                    if last is None:
+                        probe = subprocess.Popen(["xmessage", "-title", PROBE, "-geometry", "+0+0", PROBE],
+                                                 env=self.env, stdin=subprocess.DEVNULL,
+                                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                        last = "openbox named itself; no window of ours mapped yet"
+                elif probe_window is None:
+                    found = self.xdo("search", "--name", "^%s$" % PROBE, check=False).split()
+                    if found:
+                        probe_window = found[0]
+                        mapped_at = time.time()
+                else:
+                    if self.xdo("search", "--onlyvisible", "--name", "^%s$" % PROBE, check=False):
+                        return
+                    if time.time() - mapped_at > 1:
+                        # Its map came while openbox was still starting: asked again.
+                        self.xdo("windowmap", probe_window, check=False)
+                        mapped_at = time.time()
+                    last = "openbox named itself but has not mapped a window of ours"
+                time.sleep(0.1)
+        finally:
+            if probe is not None:
+                probe.kill()
+                probe.wait()
+        raise RuntimeError("openbox did not start managing windows within 20 s (it still runs; %s)\n%s"
                            % (last[-300:], self.wm_logs()))
+
+    def _wm_named(self):
+        """None once openbox has named itself on the root, else what xprop says."""
+        r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                           capture_output=True, text=True, timeout=10)
+        if "window id # " not in r.stdout:
+            return "xprop said: " + (r.stdout + r.stderr).strip()
+        check = r.stdout.split("window id # ", 1)[1].split()[0]
+        name = subprocess.run(["xprop", "-id", check, "_NET_WM_NAME"], env=self.env,
+                              capture_output=True, text=True, timeout=10)
+        return None if '"Openbox"' in name.stdout else "xprop said: " + (name.stdout + name.stderr).strip()
 
     @staticmethod
     def _ended(process):
@@ -143,7 +184,7 @@ class Session:
         if status is None:
             return ""
         name = os.path.basename(process.args[0])
-        return ": %s ended %s" % (name, "by signal %d" % -status if status < 0 else "with status %d" % status)
+        return "; %s ended %s" % (name, "by signal %d" % -status if status < 0 else "with status %d" % status)
 
     def wm_logs(self):
         """What openbox wrote: its standard output and error, and the log it keeps under
