@@ -56,6 +56,8 @@ class TestPiFileSticky : public QObject {
 private slots:
     void anotherUsersLinks_data();
     void anotherUsersLinks();
+    void valuesBeyondEveryDouble_data();
+    void valuesBeyondEveryDouble();
 };
 
 void TestPiFileSticky::anotherUsersLinks_data()
@@ -162,6 +164,59 @@ void TestPiFileSticky::anotherUsersLinks()
     QCOMPARE(got, want);
     // Nothing else changed: no file in their folder, none replaced, no temporary file left.
     QCOMPARE(tree(dir.path()), expected);
+#else
+    QFAIL("Unix links and users");
+#endif
+}
+
+void TestPiFileSticky::valuesBeyondEveryDouble_data()
+{
+    // Files whose value no double holds: through a link the rule trusts, each reads as it does by
+    // its own name, whatever that is; through a planted one, none is read at all.
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("planted");
+    for (const char *value : {"INF", "-INF", "NAN", "1e309", "-1e309"}) {
+        QTest::addRow("%s through an own link", value) << QByteArray(value) << false;
+        QTest::addRow("%s through a planted link", value) << QByteArray(value) << true;
+    }
+}
+
+void TestPiFileSticky::valuesBeyondEveryDouble()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QByteArray, value);
+    QFETCH(bool, planted);
+    QVERIFY2(runningAsRoot(), "planting another user's links needs root");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    setMode(dir.path(), 0755);
+    QVERIFY(QDir(dir.path()).mkdir("sticky"));
+    QVERIFY(QDir(dir.path()).mkdir("files"));
+    setMode(dir.filePath("sticky"), 01777);
+    putFile(dir.filePath("files/odd.pi"), value + "\n1001\n0:00:10:00\n00\n10\n00\n0\n");
+    const QByteArray link = QFile::encodeName(dir.filePath("sticky/link"));
+    const QByteArray to = QFile::encodeName(dir.filePath("files"));
+    QCOMPARE(asUser(planted ? kOtherUser : ::geteuid(),
+                    [&] { return QByteArray(::symlink(to.constData(), link.constData()) == 0 ? "done" : "failed"); }),
+             QByteArray("done"));
+    const auto read = [](const QString &path) {
+        return readSavedCalculationBounded(
+            FilePath::fromText(path), nullptr, [](const ReadOutcome &) {}, std::chrono::seconds(30),
+            std::chrono::seconds(30));
+    };
+    const std::optional<ReadOutcome> direct = read(dir.filePath("files/odd.pi"));
+    const std::optional<ReadOutcome> linked = read(dir.filePath("sticky/link/odd.pi"));
+    QVERIFY(direct && linked);
+    if (planted) {
+        QVERIFY(!linked->ok);
+        QCOMPARE(linked->error, QString::fromUtf8("The link \u201c%1\u201d belongs to another user and lies in a "
+                                                  "shared folder; it is not followed")
+                                    .arg(dir.filePath("sticky/link")));
+        return;
+    }
+    QCOMPARE(linked->ok, direct->ok);
+    QCOMPARE(linked->error, direct->error);
+    compareLines(linked->calc, direct->calc);
 #else
     QFAIL("Unix links and users");
 #endif
