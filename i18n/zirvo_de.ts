@@ -666,6 +666,13 @@ Euler–Boole-Entwicklung dessen, was der Reihe noch fehlt.</translation>
     </message>
 </context>
 <context>
+    <name>zirvo::FilePath</name>
+    <message>
+        <source>The link “%1” belongs to another user and lies in a shared folder; it is not followed</source>
+        <translation>Die Verknüpfung „%1“ gehört einem anderen Benutzer und liegt in einem gemeinsamen Ordner; ihr wird nicht gefolgt</translation>
+    </message>
+</context>
+<context>
     <name>zirvo::LittleArrows</name>
     <message>
         <source>Up</source>

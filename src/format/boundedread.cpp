@@ -6,6 +6,28 @@
 
 namespace zirvo {
 
+namespace {
+
+// The file read where the path leads, its links followed by the rule the writer keeps: a link
+// another user put in a shared folder, anywhere on the way, is refused, or it could pass off their
+// file as the one the user named. Walked on the worker, as a stuck file system may hold any part
+// of the walk; read through the walk's folder, so a link put on the way after the walk is not
+// followed either.
+bool readThroughLinks(const FilePath &path, SavedCalculation &out, QString *error)
+{
+#ifdef Q_OS_UNIX
+    if (!path.isElsewhere()) {
+        WalkedPath walked;
+        if (!walked.walk(path.native(), error))
+            return false;
+        return readSavedCalculationFile(FilePath::fromNative(walked.throughFolder()), out, error);
+    }
+#endif
+    return readSavedCalculationFile(path, out, error);
+}
+
+} // namespace
+
 ReadOutcome readSavedCalculationBounded(const FilePath &path, QObject *context,
                                         std::function<void(const ReadOutcome &)> late, std::chrono::milliseconds quick,
                                         std::chrono::milliseconds giveUp)
@@ -23,7 +45,7 @@ ReadOutcome readSavedCalculationBounded(const FilePath &path, QObject *context,
         [path](const std::function<bool()> &) {
             SavedCalculation calc;
             QString error;
-            if (!readSavedCalculationFile(path, calc, &error))
+            if (!readThroughLinks(path, calc, &error))
                 return ReadOutcome::failed(error);
             return ReadOutcome::done(std::move(calc));
         },

@@ -1,5 +1,7 @@
 #include "format/durablefile.h"
 
+#include "format/filepath.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
@@ -57,72 +59,12 @@ private:
     int m_fd;
 };
 
-// The file a path leads to once symbolic links are followed: its folder and its name there.
+// The file a path leads to once symbolic links are followed: its name in the folder walked to.
 struct Target {
-    QByteArray folder;
     QByteArray name;
     bool exists = false;
     struct stat st = {}; // the existing file's
 };
-
-void splitPath(const QByteArray &path, QByteArray &folder, QByteArray &name)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-    name = path.mid(slash + 1);
-}
-
-// The kernel follows a link in a sticky, world-writable folder (as /tmp) only when the link is the
-// follower's or the folder owner's; we resolve links ourselves and must keep that rule, or a link
-// planted there by another user would make a save replace any file of ours.
-bool mayFollow(const QByteArray &folder, const struct stat &link)
-{
-    struct stat st;
-    if (::stat(folder.constData(), &st) != 0)
-        return true; // the steps that need the folder will tell
-    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == st.st_uid;
-}
-
-bool resolveTarget(QByteArray path, Target &target, QString *error)
-{
-    constexpr int kMaxLinks = 40; // as many as the kernel follows
-    for (int links = 0;; ++links) {
-        struct stat st;
-        if (::lstat(path.constData(), &st) != 0) {
-            if (errno != ENOENT)
-                return fail(error, errno);
-            splitPath(path, target.folder, target.name);
-            return !target.name.isEmpty() || fail(error, ENOENT);
-        }
-        if (S_ISLNK(st.st_mode)) {
-            // Followed, so that the file the link leads to is replaced and the link stays.
-            QByteArray folder, name;
-            splitPath(path, folder, name);
-            if (links == kMaxLinks)
-                return fail(error, ELOOP);
-            if (!mayFollow(folder, st))
-                return fail(error, EACCES);
-            char to[PATH_MAX];
-            const ssize_t n = ::readlink(path.constData(), to, sizeof to);
-            if (n < 0)
-                return fail(error, errno);
-            if (n == 0 || n == ssize_t(sizeof to))
-                return fail(error, n == 0 ? ENOENT : ENAMETOOLONG);
-            path = to[0] == '/' ? QByteArray(to, n) : folder + '/' + QByteArray(to, n);
-            continue;
-        }
-        if (S_ISDIR(st.st_mode))
-            return fail(error, QCoreApplication::translate("zirvo::DurableFile", "Filename refers to a directory"));
-        // Renaming over a pipe or a device would replace it rather than write to it.
-        if (!S_ISREG(st.st_mode))
-            return fail(error, QCoreApplication::translate("zirvo::DurableFile", "It is not a regular file"));
-        splitPath(path, target.folder, target.name);
-        target.exists = true;
-        target.st = st;
-        return true;
-    }
-}
 
 // A free name beside the target for a file on its way there.
 QByteArray temporaryName(const QByteArray &name)
@@ -308,16 +250,24 @@ bool writeFileDurably(const QString &path, const QByteArray &bytes, QString *err
                       const std::function<bool()> &mayCommit)
 {
 #ifdef Q_OS_UNIX
-    Target target;
-    if (!resolveTarget(QFile::encodeName(path), target, error))
+    // Links are followed part by part, another user's in a shared folder refused anywhere on the
+    // way; every later step names the folder through the walk's descriptor, so all of them act on
+    // the same folder even if its path changes meanwhile.
+    WalkedPath walked;
+    if (!walked.walk(QFile::encodeName(path), error))
         return false;
-    // Every step names the folder through one descriptor, so all of them act on the same folder
-    // even if its path changes meanwhile.
-    Folder folder{::open(target.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), true, &mayCommit};
-#ifdef O_PATH
+    Target target;
+    target.name = walked.name();
+    target.exists = walked.exists();
+    target.st = walked.status();
+    if (target.exists && S_ISDIR(target.st.st_mode))
+        return fail(error, QCoreApplication::translate("zirvo::DurableFile", "Filename refers to a directory"));
+    // Renaming over a pipe or a device would replace it rather than write to it.
+    if (target.exists && !S_ISREG(target.st.st_mode))
+        return fail(error, QCoreApplication::translate("zirvo::DurableFile", "It is not a regular file"));
+    Folder folder{::openat(walked.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), true, &mayCommit};
     if (folder.fd < 0 && errno == EACCES)
-        folder = {::open(target.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC), false, &mayCommit};
-#endif
+        folder = {::fcntl(walked.folder(), F_DUPFD_CLOEXEC, 0), false, &mayCommit};
     if (folder.fd < 0)
         return fail(error, errno);
     const Descriptor folderFd(folder.fd);

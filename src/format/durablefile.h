@@ -14,7 +14,8 @@ namespace zirvo {
 // write is checked, so a full disk is reported ("No space left on device") and never leaves a cut
 // file. On failure (the reason in *error) whatever was there stays as it was. A symbolic link is
 // followed and the file it leads to is replaced, except a link another user put in a shared folder
-// such as /tmp; a folder, a pipe or a device is refused.
+// such as /tmp, which is refused wherever it stands on the way (WalkedPath); a folder, a pipe or a
+// device is refused.
 // mayCommit, when given, is asked just before the new file takes the old one's place; when it says
 // no, the write stops there and whatever was there stays.
 bool writeFileDurably(const QString &path, const QByteArray &bytes, QString *error,

@@ -9,6 +9,10 @@
 #include <QMetaType>
 #include <QString>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 class QUrl;
 
 namespace zirvo {
@@ -58,6 +62,48 @@ private:
     QByteArray m_native;
     bool m_elsewhere = false;
 };
+
+#ifdef Q_OS_UNIX
+// A path walked one part at a time, each link followed by us and never by the kernel, so that a
+// link another user put in a sticky, world-writable folder (such as /tmp) is refused wherever it
+// stands: as the file's own name or as a folder on the way. That is the kernel's protected_symlinks
+// rule (a link there is followed only when it is the follower's or the folder owner's), kept
+// whatever the kernel's own setting; without it, "shared/evil/run.pi" with shared/evil leading to
+// another folder would write or read a file in a folder the user never named.
+class WalkedPath {
+public:
+    WalkedPath() = default;
+    ~WalkedPath();
+    WalkedPath(const WalkedPath &) = delete;
+    WalkedPath &operator=(const WalkedPath &) = delete;
+
+    // The folder that holds the last part, as a descriptor (O_PATH): every later step names the
+    // file through it, so a folder swapped for a link meanwhile changes nothing.
+    int folder() const { return m_folder; }
+    // The last part's name there: not a link; a file, a folder or anything else when exists().
+    const QByteArray &name() const { return m_name; }
+    bool exists() const { return m_exists; }
+    // The file's mode, owner and the rest (lstat) when it exists.
+    const struct stat &status() const { return m_status; }
+    // The path as walked, every link replaced by where it leads: for messages, and for systems
+    // without /proc/self/fd.
+    QByteArray walked() const;
+    // A path that names the same file through the folder's descriptor, so that opening it cannot
+    // be sent elsewhere by a link put on the way after the walk; walked() without /proc.
+    QByteArray throughFolder() const;
+
+    // Walks path from the working folder (when relative) or the root. On failure, false with the
+    // reason in *error: the system's, or which link was refused.
+    bool walk(const QByteArray &path, QString *error);
+
+private:
+    int m_folder = -1;
+    QByteArray m_folderPath; // as walked, for messages
+    QByteArray m_name;
+    bool m_exists = false;
+    struct stat m_status = {};
+};
+#endif
 
 } // namespace zirvo
 

@@ -147,6 +147,7 @@ def main():
                         if err:
                             print("program stderr:", err[-2000:])
                 print("FAIL:", e)
+                print(session.wm_logs())
                 print("0 passed, 1 failed")
                 session.close()
                 sys.exit(1)

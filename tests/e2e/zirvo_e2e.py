@@ -14,31 +14,71 @@ import time
 
 CONTENT_WIDTH = 300
 
+# The title of the window that shows the window manager manages windows.
+PROBE = "zirvo-e2e-probe"
+
 
 # ctest's SKIP_RETURN_CODE for these tests: a test that cannot run is reported as not run.
 SKIP = 77
 
 
 def skip_unless_tools(extra=()):
-    missing = [t for t in ("Xvfb", "xdotool", "xauth", "import", "xwininfo", *extra) if shutil.which(t) is None]
+    missing = [t for t in ("Xvfb", "xdotool", "xauth", "import", "xwininfo", "fc-cache", *extra) if shutil.which(t) is None]
     if missing:
         print("SKIP: missing " + ", ".join(missing) + " (scripts/bootstrap test installs them)")
         sys.exit(SKIP)
+
+
+def log_text(what, path, limit=3000):
+    """A log's tail for a test's output, as plain text whatever its bytes."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as e:
+        return "[%s: %s]" % (what, e.strerror)
+    text = data[-limit:].decode("utf-8", "replace").strip()
+    return "[%s]\n%s" % (what, text) if text else "[%s: empty]" % what
+
+
+def warm_font_cache(env, folder):
+    """Brings fontconfig's cache up to date before any timed wait. After fonts come or go, as on a
+    new machine just set up, the first program to use fontconfig scans every font and writes the
+    cache: there the window manager and the program, each inside its own wait, and every test of a
+    parallel run at once. One lock in the build folder, so that parallel tests build it once."""
+    import fcntl
+    lock = os.open(os.path.join(folder, "e2e-fontconfig.lock"), os.O_RDWR | os.O_CREAT | os.O_NOFOLLOW, 0o644)
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        r = subprocess.run(["fc-cache"], env=env, capture_output=True, text=True, timeout=600)
+    finally:
+        os.close(lock)
+    if r.returncode != 0:
+        raise RuntimeError("fc-cache ended with status %d: %s" % (r.returncode, (r.stdout + r.stderr).strip()[-1000:]))
 
 
 class Session:
     """An Xvfb of our own, a temporary home, and the program under test."""
 
     def __init__(self, program, window_manager=False, screen=(1280, 1024)):
-        skip_unless_tools(("openbox", "xprop", "xclip") if window_manager else ())
+        skip_unless_tools(("openbox", "xprop", "xclip", "xmessage") if window_manager else ())
         self.program = os.path.abspath(program)
         self.screen = screen
         self.home = tempfile.mkdtemp(prefix="zirvo-e2e-")
         os.makedirs(os.path.join(self.home, "Documents"))
+        self.wm = None
+        self.wm_log = os.path.join(self.home, "openbox.out")
+        self.xvfb_log = os.path.join(self.home, "xvfb.out")
         rfd, wfd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % screen, "-nolisten", "tcp"],
-            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # -noreset: by default the server starts over whenever its last client leaves, and refuses
+        # whoever connects meanwhile. Our own xprop and xdotool calls come and go before openbox
+        # or the program is in, so one of those would now and then find no display and end
+        # (openbox: "Failed to open the display"), seen in about 1 of 50 connections made while
+        # another client came and went.
+        with open(self.xvfb_log, "wb") as log:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % screen, "-nolisten", "tcp",
+                 "-noreset"],
+                pass_fds=(wfd,), stdout=log, stderr=subprocess.STDOUT)
         os.close(wfd)
         display = b""
         deadline = time.time() + 20
@@ -49,7 +89,11 @@ class Session:
             display += chunk
         os.close(rfd)
         if not display.strip():
-            raise RuntimeError("Xvfb did not start")
+            reason = "Xvfb did not start%s\n%s" % (self._ended(self.xvfb), log_text("Xvfb", self.xvfb_log))
+            self.xvfb.kill()
+            self.xvfb.wait()
+            shutil.rmtree(self.home, ignore_errors=True)
+            raise RuntimeError(reason)
         self.env = dict(os.environ)
         for k in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "SESSION_MANAGER"):
             self.env.pop(k, None)
@@ -58,28 +102,98 @@ class Session:
             "HOME": self.home,
             "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
             "XDG_DATA_HOME": os.path.join(self.home, ".local/share"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
             "XDG_RUNTIME_DIR": tempfile.mkdtemp(prefix="zirvo-run-"),
             "XDG_DOCUMENTS_DIR": os.path.join(self.home, "Documents"),
             "LC_ALL": "C.UTF-8",
         })
         os.chmod(self.env["XDG_RUNTIME_DIR"], 0o700)
         self.procs = []
-        self.wm = None
-        if window_manager:
-            self.start_window_manager()
+        try:
+            warm_font_cache(self.env, os.path.dirname(self.program))
+            if window_manager:
+                self.start_window_manager()
+        except BaseException:
+            self.close()
+            raise
 
     def start_window_manager(self):
-        """Starts openbox and waits until it manages windows (it names itself on the root)."""
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        """Starts openbox and waits until it manages windows. It names itself on the root
+        (_NET_SUPPORTING_WM_CHECK, a window named "Openbox") early in its start, and a window
+        mapped between then and the end of its start is never managed: it stays unmapped, and the
+        program's window never shows. So the proof is a window of our own, mapped after openbox
+        named itself, that openbox maps; mapped again while it is not. When none is, the reason
+        goes into the error: whether openbox or the X server ended, what xprop said, and openbox's
+        own output."""
+        with open(self.wm_log, "wb") as log:
+            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdin=subprocess.DEVNULL,
+                                       stdout=log, stderr=subprocess.STDOUT)
+        last = ""
+        probe = None
+        probe_window = None
+        mapped_at = 0
         deadline = time.time() + 20
-        while time.time() < deadline:
-            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                               capture_output=True, text=True, timeout=10)
-            if "window id" in r.stdout:
-                return
-            time.sleep(0.1)
-        raise RuntimeError("openbox did not start managing windows")
+        try:
+            while time.time() < deadline:
+                ended = self._ended(self.wm) + self._ended(self.xvfb)
+                if ended:
+                    raise RuntimeError("openbox did not start managing windows%s\n%s" % (ended, self.wm_logs()))
+                if probe is None:
+                    last = self._wm_named()
+                    if last is None:
+                        probe = subprocess.Popen(["xmessage", "-title", PROBE, "-geometry", "+0+0", PROBE],
+                                                 env=self.env, stdin=subprocess.DEVNULL,
+                                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                        last = "openbox named itself; no window of ours mapped yet"
+                elif probe_window is None:
+                    found = self.xdo("search", "--name", "^%s$" % PROBE, check=False).split()
+                    if found:
+                        probe_window = found[0]
+                        mapped_at = time.time()
+                else:
+                    if self.xdo("search", "--onlyvisible", "--name", "^%s$" % PROBE, check=False):
+                        return
+                    if time.time() - mapped_at > 1:
+                        # Its map came while openbox was still starting: asked again.
+                        self.xdo("windowmap", probe_window, check=False)
+                        mapped_at = time.time()
+                    last = "openbox named itself but has not mapped a window of ours"
+                time.sleep(0.1)
+        finally:
+            if probe is not None:
+                probe.kill()
+                probe.wait()
+        raise RuntimeError("openbox did not start managing windows within 20 s (it still runs; %s)\n%s"
+                           % (last[-300:], self.wm_logs()))
+
+    def _wm_named(self):
+        """None once openbox has named itself on the root, else what xprop says."""
+        r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                           capture_output=True, text=True, timeout=10)
+        if "window id # " not in r.stdout:
+            return "xprop said: " + (r.stdout + r.stderr).strip()
+        check = r.stdout.split("window id # ", 1)[1].split()[0]
+        name = subprocess.run(["xprop", "-id", check, "_NET_WM_NAME"], env=self.env,
+                              capture_output=True, text=True, timeout=10)
+        return None if '"Openbox"' in name.stdout else "xprop said: " + (name.stdout + name.stderr).strip()
+
+    @staticmethod
+    def _ended(process):
+        """", or what ended the process."""
+        status = process.poll()
+        if status is None:
+            return ""
+        name = os.path.basename(process.args[0])
+        return "; %s ended %s" % (name, "by signal %d" % -status if status < 0 else "with status %d" % status)
+
+    def wm_logs(self):
+        """What openbox wrote: its standard output and error, and the log it keeps under
+        XDG_CACHE_HOME, which takes its messages once it runs."""
+        if self.wm is None:
+            return ""
+        return "\n".join((log_text("openbox output", self.wm_log),
+                          log_text("openbox log", os.path.join(self.env["XDG_CACHE_HOME"], "openbox", "openbox.log")),
+                          log_text("Xvfb", self.xvfb_log)))
 
     def frame(self, window):
         """The window's rectangle with its window-manager frame: x, y, width, height."""
@@ -284,7 +398,12 @@ def overlap(a, b):
 def run(test, window_manager=False, screen=(1280, 1024)):
     """Runs test(session) with the program given on the command line on a screen of that size;
     prints the closing line."""
-    session = Session(sys.argv[1], window_manager, screen)
+    try:
+        session = Session(sys.argv[1], window_manager, screen)
+    except Exception as e:  # the X server or the window manager did not start: report and fail
+        print("FAIL:", e)
+        print("0 passed, 1 failed")
+        sys.exit(1)
     try:
         test(session)
     except Exception as e:  # report and fail
@@ -294,6 +413,8 @@ def run(test, window_manager=False, screen=(1280, 1024)):
                 if err:
                     print("program stderr:", err[-2000:])
         print("FAIL:", e)
+        if session.wm is not None:
+            print(session.wm_logs())
         print("0 passed, 1 failed")
         session.close()
         sys.exit(1)

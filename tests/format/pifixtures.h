@@ -13,10 +13,14 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 
 #ifdef Q_OS_UNIX
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -153,6 +157,43 @@ inline QMap<QString, QByteArray> tree(const QString &root)
         }
     }
     return found;
+}
+
+// Runs what as uid: in the test's own process when that is its uid, else in a child that gives up
+// root first. What it reports, or why it could not run (which fails the case).
+inline QByteArray asUser(uid_t uid, const std::function<QByteArray()> &what)
+{
+    if (uid == ::geteuid())
+        return what();
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "no pipe to the child";
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return "no child";
+    if (pid == 0) {
+        ::close(fds[0]);
+        QByteArray report = "the child could not become uid " + QByteArray::number(uid);
+        if (::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0)
+            report = what();
+        (void)!::write(fds[1], report.constData(), size_t(report.size()));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray report;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n > 0)
+            report.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fds[0]);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child did not end well";
+    return report;
 }
 
 inline void setMode(const QString &path, mode_t mode)

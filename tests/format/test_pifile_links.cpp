@@ -36,7 +36,7 @@ void TestPiFileLinks::saveThroughLinks_data()
     QTest::addColumn<QStringList>("links");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("written"); // the file that then holds the save; empty when it fails
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("error");   // "$" is the test's folder here too
     const QString none;
     QTest::newRow("link to a file") << QStringList{"link.pi>real.pi"} << "link.pi"
                                     << "real.pi" << none;
@@ -59,7 +59,9 @@ void TestPiFileLinks::saveThroughLinks_data()
     // Only root can make a link that belongs to someone else.
     if (runningAsRoot())
         QTest::newRow("another user's link in a shared folder")
-            << QStringList{"shared/link.pi>../real.pi!"} << "shared/link.pi" << none << "Permission denied";
+            << QStringList{"shared/link.pi>../real.pi!"} << "shared/link.pi" << none
+            << QString::fromUtf8("The link \u201c$/shared/link.pi\u201d belongs to another user and lies in a "
+                                 "shared folder; it is not followed");
 }
 
 void TestPiFileLinks::saveThroughLinks()
@@ -100,7 +102,7 @@ void TestPiFileLinks::saveThroughLinks()
     const bool saved = writeSavedCalculationFile(dir.filePath(name), kSaved, &reason);
     ::umask(umaskBefore);
     QCOMPARE(saved, error.isEmpty());
-    QCOMPARE(reason, saved ? QString() : error);
+    QCOMPARE(reason, saved ? QString() : error.replace("$", dir.path()));
     QCOMPARE(tree(dir.path()), expected);
 #else
     QSKIP("Unix links");

@@ -264,7 +264,8 @@ void TestConvergenceExport::failedExportKeepsTheOldFile_data()
         // Only root can make a link that belongs to someone else.
         if (::geteuid() == 0)
             QTest::addRow("another user's link, %s", form)
-                << QStringLiteral("shared/run.%1").arg(QLatin1String(form)) << true << "Permission denied";
+                << QStringLiteral("shared/run.%1").arg(QLatin1String(form)) << true
+                << "belongs to another user and lies in a shared folder";
 #endif
     }
 }
