@@ -32,7 +32,7 @@ def run(cmd, env=None):
 
 def main():
     source, build = sys.argv[1], sys.argv[2]
-    tools = ["desktop-file-validate", "update-mime-database", "xdg-mime", "mimetype", "appstreamcli"]
+    tools = ["desktop-file-validate", "update-mime-database", "xdg-mime", "mimetype", "appstreamcli", "mandoc"]
     missing = [t for t in tools if shutil.which(t) is None]
     if missing:
         # A test that cannot run fails.
@@ -109,7 +109,20 @@ def main():
                 any(not entry[k].endswith(";") for k in entry if k.startswith("Keywords[")):
             failures.append(f"{DESKTOP_ID}: a Keywords list does not end with ';'")
 
-        for rel in ("zirvo/translations/zirvo_de.qm", "man/man1/zirvo.1.gz", "doc/zirvo/copyright"):
+        # The manual page as mandoc reads it (its date among the rest), with its cross-references.
+        man = os.path.join(share, "man", "man1", "zirvo.1.gz")
+        if os.path.exists(man):
+            r = subprocess.run(["mandoc", "-T", "lint", "-W", "warning", man], capture_output=True, text=True)
+            failures += [f"mandoc: {l}" for l in (r.stdout + r.stderr).splitlines() if l.strip()]
+            if r.returncode != 0 and not (r.stdout + r.stderr).strip():
+                failures.append(f"mandoc -T lint exited {r.returncode}")
+            page = subprocess.run(["gzip", "-dc", man], capture_output=True, text=True).stdout
+            if not re.search(r'^\.SH "?SEE ALSO"?$', page, re.M):
+                failures.append("the manual page has no SEE ALSO")
+
+        # The program's translations, its manual page, its licence and its release notes.
+        for rel in [f"zirvo/translations/zirvo_{lang}.qm" for lang in languages] + \
+                ["man/man1/zirvo.1.gz", "doc/zirvo/copyright", "doc/zirvo/NEWS.md.gz"]:
             if not os.path.exists(os.path.join(share, rel)):
                 failures.append(f"share/{rel} not installed")
 

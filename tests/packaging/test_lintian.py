@@ -91,8 +91,6 @@ def main():
         if r.returncode != 0:
             failures.append(f"lintian exited {r.returncode}: {r.stderr.strip()}")
         failures += [f"lintian: {t}" for t in tags]
-        checked = {line.split(":")[1].split()[0] for line in r.stdout.splitlines() if ":" in line}
-        print(f"lintian looked at {changes[0]}: {len(r.stdout.splitlines())} lines ({sorted(checked)})")
 
         listing = run(["dpkg-deb", "--contents", deb])
         files = {line.split()[5] for line in listing.splitlines() if len(line.split()) >= 6}
