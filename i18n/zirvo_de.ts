@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
+    <name>Desktop entry</name>
+    <message>
+        <source>Pi Approximation</source>
+        <comment>GenericName</comment>
+        <translation>Pi-Näherung</translation>
+    </message>
+    <message>
+        <source>Approximate pi by the Leibniz series and watch it grow</source>
+        <comment>Comment</comment>
+        <translation>Pi mit der Leibniz-Reihe annähern und zusehen, wie der Wert wächst</translation>
+    </message>
+    <message>
+        <source>pi;series;Leibniz;calculation;</source>
+        <comment>Keywords</comment>
+        <extracomment>Words a launcher&apos;s search finds the program by, each ended by a semicolon.</extracomment>
+        <translation>Pi;Reihe;Leibniz;Berechnung;Näherung;</translation>
+    </message>
+</context>
+<context>
+    <name>Document type</name>
+    <message>
+        <source>Saved pi calculation</source>
+        <comment>comment</comment>
+        <translation>Gespeicherte Pi-Berechnung</translation>
+    </message>
+</context>
+<context>
     <name>zirvo::AboutWindow</name>
     <message>
         <source>About Zirvo</source>

@@ -28,7 +28,8 @@ App::App(int &argc, char **argv, Dialogs *dialogs) : QApplication(argc, argv)
     // No display name: Qt would append it to every title ("Zirvo Help — Zirvo"); each window's
     // title already says what it is.
     setApplicationVersion(QStringLiteral(ZIRVO_VERSION));
-    setDesktopFileName(QStringLiteral("zirvo"));
+    // The desktop entry's name, org.zirvo.Zirvo.desktop: Wayland shows its icon and name by it.
+    setDesktopFileName(QStringLiteral("org.zirvo.Zirvo"));
     // The program ends when the main window closes, not when the last window does.
     setQuitOnLastWindowClosed(false);
     m_shortcutFilter = new ShortcutFilter(this);

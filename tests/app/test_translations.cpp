@@ -23,6 +23,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -207,6 +208,19 @@ QList<TsMessage> readTs(const QString &path, QString *error)
     return messages;
 }
 
+// A row for every language of i18n/: a new zirvo_<language>.ts is checked as German is. No file
+// at all is a row that fails, not a test that runs no row.
+void addEveryTsFile()
+{
+    QTest::addColumn<QString>("ts");
+    const QDir i18n(QStringLiteral(ZIRVO_SOURCE_DIR "/i18n"));
+    const QStringList files = i18n.entryList({QStringLiteral("zirvo_*.ts")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        QTest::newRow("no i18n/zirvo_*.ts") << QString();
+    for (const QString &file : files)
+        QTest::newRow(qPrintable(file)) << i18n.filePath(file);
+}
+
 QSet<QString> placeholders(const QString &s)
 {
     QSet<QString> found;
@@ -229,7 +243,9 @@ private slots:
     void nothingIsLeftInEnglish();
     void captionsFitTheirPlaces();
     void helpTextKeepsItsShapeAndFits();
+    void tsFileIsCompleteAndSound_data();
     void tsFileIsCompleteAndSound();
+    void tsFileHasEveryTextOfTheSources_data();
     void tsFileHasEveryTextOfTheSources();
     void convergenceNumbersHaveTheDecimalComma();
     void matchingDecimalsHaveOneName();
@@ -379,12 +395,31 @@ void TestTranslations::helpTextKeepsItsShapeAndFits()
              qPrintable(QStringLiteral("needs %1 of %2 pixels").arg(needed.height()).arg(label->height())));
 }
 
+void TestTranslations::tsFileIsCompleteAndSound_data()
+{
+    addEveryTsFile();
+}
+
 void TestTranslations::tsFileIsCompleteAndSound()
 {
+    QFETCH(QString, ts);
+    QVERIFY2(QFileInfo::exists(ts), "no translation file in i18n/");
     QString error;
-    const QList<TsMessage> messages = readTs(kTs, &error);
+    const QList<TsMessage> messages = readTs(ts, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(!messages.isEmpty());
+
+    // The file's language is the one its name says: zirvo_fr.ts is French, whatever it was copied from.
+    QFile file(ts);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd() && !(xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"TS")) {
+    }
+    const QString named = QFileInfo(ts).completeBaseName().mid(int(qstrlen("zirvo_")));
+    const QString language = xml.attributes().value(QStringLiteral("language")).toString();
+    QVERIFY2(language == named || language.startsWith(named + u'_'),
+             qPrintable(QStringLiteral("%1 says its language is \"%2\"").arg(QFileInfo(ts).fileName(), language)));
+
     QStringList faults;
     for (const TsMessage &message : messages) {
         for (const QString &form : message.forms) {
@@ -404,23 +439,35 @@ void TestTranslations::tsFileIsCompleteAndSound()
                 faults << where + QStringLiteral(": spaces around it differ");
             else if (m.translation.contains(u'&') != m.source.contains(u'&'))
                 faults << where + QStringLiteral(": keyboard mnemonic differs");
+            // A desktop entry's list of keywords ends with a semicolon, or its last word is lost.
+            else if (m.translation.endsWith(u';') != m.source.endsWith(u';'))
+                faults << where + QStringLiteral(": the closing semicolon differs");
         }
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
+void TestTranslations::tsFileHasEveryTextOfTheSources_data()
+{
+    addEveryTsFile();
+}
+
 void TestTranslations::tsFileHasEveryTextOfTheSources()
 {
-    // lupdate over the sources, into a copy: a text the .ts lacks comes in unfinished, one that the
-    // sources no longer have is dropped.
+    QFETCH(QString, ts);
+    QVERIFY2(QFileInfo::exists(ts), "no translation file in i18n/");
+    // lupdate over the sources, as the zirvo_lupdate target runs it (the program's texts, the desktop
+    // entry's and the document type's), into a copy: a text the .ts lacks comes in unfinished, one
+    // that the sources no longer have is dropped.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString copy = dir.filePath(QStringLiteral("zirvo_de.ts"));
-    QVERIFY(QFile::copy(kTs, copy));
+    const QString copy = dir.filePath(QFileInfo(ts).fileName());
+    QVERIFY(QFile::copy(ts, copy));
     QProcess lupdate;
     lupdate.start(QStringLiteral(ZIRVO_LUPDATE),
                   {QStringLiteral("-silent"), QStringLiteral("-no-obsolete"), QStringLiteral("-locations"),
-                   QStringLiteral("none"), QStringLiteral(ZIRVO_SOURCE_DIR "/src"), QStringLiteral("-ts"), copy});
+                   QStringLiteral("none"), QStringLiteral(ZIRVO_SOURCE_DIR "/src"),
+                   QStringLiteral(ZIRVO_SOURCE_DIR "/packaging/desktoptexts.cpp"), QStringLiteral("-ts"), copy});
     QVERIFY2(lupdate.waitForFinished(60000), qPrintable(lupdate.errorString()));
     QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0,
              lupdate.readAllStandardError().constData());
@@ -433,7 +480,7 @@ void TestTranslations::tsFileHasEveryTextOfTheSources()
         if (m.type == u"unfinished")
             missing << m.context + QStringLiteral(" \"") + m.source + u'"';
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not translated: ") + missing.join(QStringLiteral(", "))));
-    const QList<TsMessage> original = readTs(kTs, &error);
+    const QList<TsMessage> original = readTs(ts, &error);
     QVERIFY2(
         updated.size() == original.size(),
         qPrintable(QStringLiteral("%1 texts in the sources, %2 in the .ts").arg(updated.size()).arg(original.size())));
