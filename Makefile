@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Thin front door: the real work is in scripts/ and CMake.
 BUILD ?= build
 JOBS  ?= $(shell nproc)

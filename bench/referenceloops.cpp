@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "referenceloops.h"
 
 #include "analysis/forecast.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The series loops the fastest mode is measured against: the plain pass as written, the two
 // dependent additions no step can do without, the fast pass loop's chain alone, and the jump.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fresh fastest runs through the real thread inside a real window, to 10^12 terms and to where
 // they end (alone and with the Convergence window open), the cores they take, how the main
 // thread's timer keeps its pace meanwhile, Pause, the paced mode at its fastest, the cost of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the hand-over message decoder: any bytes a peer sends must decode without
 // a crash or a sanitizer report, within the message's bounds, and whatever decodes must be
 // exactly what encoding its documents and activation token gives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for text to number: any bytes, read as UTF-8 and as Latin-1 text, must convert
 // without a crash or a sanitizer report, and the results must keep the properties below; a
 // violated property aborts, so libFuzzer reports it with the input.

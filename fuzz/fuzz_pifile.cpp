@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the saved-calculation reader: any bytes must read without a crash or a
 // sanitizer report, and whatever reads must keep its meaning through a write and a second read.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the desktop entry and the document type with their texts in every language of the
 // program's translations: the English texts of a template, each followed by its translations from
 // the built zirvo_<language>.qm files, so that a language added to i18n/ reaches the launcher and

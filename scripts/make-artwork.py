@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws Zirvo's pi sign and writes every picture made from it.
 
     scripts/make-artwork.py          rewrite the committed pictures

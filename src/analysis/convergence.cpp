@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/convergence.h"
 
 #include "analysis/exactsum.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How fast the partial sums close in on pi: their error, the decimals that agree with pi's, an
 // estimate corrected by the Euler-Boole expansion of the sums, a rate of steps, and the samples of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/convergencecsv.h"
 
 #include "analysis/exactsum.h"

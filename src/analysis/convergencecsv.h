@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The samples of a run as comma-separated text, for a spreadsheet or a plotting program.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the Convergence window reads out for one state of the calculation, as numbers and the
 // exact sums' decimal texts: the window only puts them into words.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/exactsum.h"
 
 #include "engine/terms.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The partial sums of the series without rounding: S_N = 4 * sum_{k<N} (-1)^k / (2k+1) to far more
 // digits than a double holds, how far each is from pi, and how far a running double sum has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/forecast.h"
 
 #include "analysis/convergence.h"

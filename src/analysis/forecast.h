@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a run will show later, worked out now: the state that stepping reaches at chosen counts of
 // terms, bit for bit, with how far each is from pi and where the error comes from.

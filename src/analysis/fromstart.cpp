@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/fromstart.h"
 
 #include "engine/calculation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether a saved state is one that a run from the start reaches: the proof a load makes before
 // the rounding drift of its value can be told.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Readable ticks for a logarithmic axis: a range and labelled ticks for any span of data, from a
 // sliver of one decade to hundreds of decades, so that a chart's axis always has numbers to read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/runsummary.h"
 
 #include <cmath>

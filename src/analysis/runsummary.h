@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a whole run shows: its least error and where, and where the rounding drift overtook the
 // series error, from the samples taken of it and what the forecasts say of the rest. For a run

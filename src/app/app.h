@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application object: counts the open main windows and handles the commands that work
 // whatever window is in front (About, Help, Close).

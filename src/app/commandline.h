@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command line: the options that are answered without a window (help, version, mistakes),
 // and the saved calculations to open. Read before the windowing application exists, so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application's side of opening saved calculations: documents from the command line (as
 // parseCommandLine found them), as the desktop opens them, and from later launches.
 #include "app/app.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/handovermessage.h"
 
 #include <QtEndian>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The message a later launch hands to the running Zirvo: its documents, as absolute paths, and
 // the activation token the desktop gave the launch, if any, so that the running window may take

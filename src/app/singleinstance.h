@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One Zirvo per user: the first launch listens on a local socket in the user's private runtime
 // folder; a later launch hands its documents over that socket and exits, so they open in the one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's texts and Qt's own (dialog buttons, the command line's messages) in the user's
 // language, where a translation for it is there; otherwise they stay as written, in English.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "control/controller.h"
 
 #include "analysis/runsummary.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The run logic under the main window, without a widget: the calculation state and the thread
 // that works on it, the paced timer, the clock with its caption, the run state, the display

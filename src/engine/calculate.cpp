@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/calculate.h"
 
 #include "engine/fastloop.h"

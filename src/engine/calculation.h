@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The calculation: its numbers, the series step and the texts derived from them.
 

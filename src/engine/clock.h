@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The elapsed-time clock: four text fields that count the clock timer's firings.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/cpu.h"
 
 namespace zirvo {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/fastloop.h"
 #include "engine/cpu.h"
 #include "engine/intmath.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fastest-mode passes at the speed of their additions, bit for bit what the plain pass makes.
 //

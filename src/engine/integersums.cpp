@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/integersums.h"
 
 #include "engine/cpu.h"

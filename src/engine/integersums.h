@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The series' passes as sums of integers, bit for bit what the plain pass makes.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 64-bit integer rules the counts and tiers follow: they stop at the limits, never wrap.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A repeating timer that keeps "one firing every N ms" on an absolute schedule. A plain QTimer
 // restarts its interval after each slot and so fires ~10% too rarely at 1 ms; this one aims at

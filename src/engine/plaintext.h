@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text from outside the program (a file's lines, a file's name, the environment, the command
 // line) as it may be shown: one rule for the characters that could make it read otherwise than it

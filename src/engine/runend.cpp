@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/runend.h"
 #include "engine/intmath.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where a run is over: the states from which no later pass can change the value, or at which the
 // count can grow no more. The passes still go on there (the plain pass would only count), so a run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The calculation state shared by the window (main thread) and the fastest-mode thread, and the
 // whole protocol between the two: the only ways in are the main thread's sections and the

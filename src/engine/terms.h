@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How many terms of the series a state has summed, told by its tier alone: the one rule the
 // convergence figures, the exact sums and the controller's samples share.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filedialogs/dialogs.h"
 
 #include <QApplication>

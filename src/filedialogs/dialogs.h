@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The file dialogs and message boxes of saving and opening, behind one small interface so that
 // tests can answer them instead of a person (no modal dialog may open in a test).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filedialogs/openfailures.h"
 
 #include <QCoreApplication>

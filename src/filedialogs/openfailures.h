@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the user is told when saved calculations cannot be opened: one message, however many
 // files failed at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Work that may take as long as a file system likes (reading a file, writing one) runs off the
 // main thread, so the window answers whatever the disk does. One way for all of it:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "format/boundedread.h"
 
 #include "format/durablefile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reading a saved calculation, and writing any file, without letting a slow or stuck file system
 // hold up the window: the work is done off the main thread (format/background.h); most files are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The document type of saved calculations, as the dialogs, drops and the desktop know it. Linux
 // file systems keep no type or creator code for a file: the extension and the MIME type say it all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "format/durablefile.h"
 
 #include "format/filepath.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Writing a file so that it is either the new bytes whole, on the disk, or what was there before:
 // the one way Zirvo writes every file it makes (a saved calculation, an exported run or chart).

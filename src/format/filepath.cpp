@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "format/filepath.h"
 
 #include "engine/plaintext.h"

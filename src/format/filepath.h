@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A file's name as the system knows it. On Linux a path is bytes, which need not be valid UTF-8
 // (a name made in another encoding, or by a program that wrote whatever bytes it had); QString

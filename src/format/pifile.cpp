@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "format/pifile.h"
 
 #include "engine/numtext.h"

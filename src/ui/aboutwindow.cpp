@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/aboutwindow.h"
 
 #include "engine/version.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The windows' font sizes are points of a 72-dpi design; a pixel size of the same number keeps
 // their proportions on any screen.

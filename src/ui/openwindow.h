@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The windows of which at most one is open at a time: About, Help, Convergence.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where a window opens beside another on one screen, worked out from rectangles alone so that any
 // screen can be tried without one.

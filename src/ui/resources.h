@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's own resources (the About pictures and the icon) compiled into it.
 

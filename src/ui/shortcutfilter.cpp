@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/shortcutfilter.h"
 
 #include "ui/mainwindow/window1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/window2.h"
 
 #include "ui/designfont.h"

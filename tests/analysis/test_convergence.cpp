@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arithmetic of the Convergence window: decimals that agree with pi's, the corrected
 // estimate, the step rate and the bounded series of the chart.
 #include "analysis/convergence.h"

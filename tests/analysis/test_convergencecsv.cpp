@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The export of a run's samples: the header, a row a sample, and fields that read back as the
 // sample's doubles and the exact sum's figures.
 #include "analysis/convergence.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Convergence window's readouts as numbers, from a state alone: which of them a state has,
 // what they say of a fresh, a loaded and a running calculation, the terms per second, the rate
 // over a stretch of a run and the rough, steady times said from it, and the decimal separator of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exact partial sums against references worked out here another way: the sum as a fraction of
 // whole numbers, the terms added at a higher precision, and the closed form of what the series
 // still has to add through the digamma function; the drift of the program's own running sum.

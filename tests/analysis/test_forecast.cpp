@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The forecast against stepping, bit for bit, and what it says about where the error comes from.
 #include "analysis/convergence.h"
 #include "analysis/exactsum.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The proof that a state is the start's, against one plain replay of the whole range.
 #include "analysis/fromstart.h"
 #include "engine/calculation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Log axes that can always be read: at least three labelled ticks over any span, labels that say
 // exactly where their ticks are, and a range that holds the data without squeezing it.
 #include "analysis/logaxis.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The summary of a whole run: the same wherever the run stands, and not only what lies ahead.
 #include "analysis/convergence.h"
 #include "analysis/forecast.h"

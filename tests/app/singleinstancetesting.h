@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the tests of the single instance share: a socket in a folder of the test's own, the
 // documents a hand-over delivers, and raw bytes sent to the server.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files whose names are not UTF-8 (on Linux a name is bytes): opened from the command line, by a
 // later launch's hand-over and by a drop, the file of those bytes and not the one that the name's
 // text would name; told of, when they cannot be opened, by a name shown as plain text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Documents that reach the running program at once, from its own command line or handed over by
 // a later launch: the good ones load, and one message tells of all the others.
 #include "support/appprobe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hand-over message: what a later launch sends, and what the running one accepts of it.
 #include "app/handovermessage.h"
 #include "support/files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Floods of connections: silent ones are let go, running out of descriptors does not end the
 // hand-over, and listening again leaves another server in place.
 #include "singleinstancetesting.h"

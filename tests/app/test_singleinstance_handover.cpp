@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One Zirvo per user: later launches hand their documents, and the activation token, to the
 // running one; what is not a hand-over is ignored.
 #include "singleinstancetesting.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lock that keeps two launches from both becoming the first, and the socket's place: what
 // nothing will ever let go of is said at once, in words, and the launch goes on.
 #include "singleinstancetesting.h"

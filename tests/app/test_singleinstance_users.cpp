@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Only to a running Zirvo of the same user: the runtime folder must be private, and another
 // user's server or client gets nothing.
 #include "singleinstancetesting.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up as a whole: its steps run in order, and an exception that escapes one of them is
 // reported and ends start-up with a failure status instead of crossing the event loop.
 #include "app/app.h"

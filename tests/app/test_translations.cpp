@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program in German, as a user whose environment asks for it gets it: the translations load
 // for the system locale, the captions, menus, messages and the Help text are German, nothing is
 // left in English, every caption still fits its place, and the .ts file is complete and in step

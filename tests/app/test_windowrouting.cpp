@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // About, Help, Convergence and Close: one instance of each window, brought forward when chosen
 // again, and Close acting on whichever window is in front, the Convergence window's help too,
 // with no window's own key standing in its way (Qt warns of a key two shortcuts claim, and any

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The built program's command line, as a shell runs it: no display (no DISPLAY, no
 WAYLAND_DISPLAY, no QT_QPA_PLATFORM), exit statuses and what goes to stdout and stderr; in
 English and in German; with another Zirvo running; with hostile option text.

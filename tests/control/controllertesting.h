@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the controller's tests share: the series stepped as written, to check the run against bit
 // for bit, and the ways a test reaches the controller's timers and thread.

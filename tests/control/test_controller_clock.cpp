@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clock of a run.
 #include "controllertesting.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calculate, Pause and the paced step, and the snapshot each command ends with.
 #include "controllertesting.h"
 #include "support/calculationloop.h"

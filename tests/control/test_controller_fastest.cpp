@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fastest mode on and off, and the fastest run sampled from its first terms.
 #include "controllertesting.h"
 #include "support/calculationloop.h"

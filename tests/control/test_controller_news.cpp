@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the controller tells and when: its signals once a command's section has closed, the one
 // rate of the run it measures for every window, and the series start that opening and Start
 // Over both put in place.

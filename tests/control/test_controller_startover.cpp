@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start Over and loads: what they set, whatever the controller was doing.
 #include "controllertesting.h"
 #include "support/calculationloop.h"

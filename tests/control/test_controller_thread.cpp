@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The thread's passes against the series worked out here, and closing, which ends them.
 #include "controllertesting.h"
 

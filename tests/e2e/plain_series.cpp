@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The series with nothing shared with the program: divide by 4, subtract 1/(tier + 2), add
 // 1/(tier + 4), multiply by 4, from 4 at tier 1, stepped as written up to denominators of 2^29 and
 // by runs of equal rounding beyond (tests/support/seriesreference.h, checked there against the

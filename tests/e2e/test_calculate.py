@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Calculate and Pause in the real program: a click on Calculate starts the calculation (the clock
 and the term count move on screen), Ctrl+X pauses it (they stand still), and the window still
 answers: Ctrl+W closes it and the program ends with status 0."""

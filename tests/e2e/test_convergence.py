@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Convergence window in the real program: Ctrl+G opens it beside the main window during a
 fastest run, Ctrl+W closes only it, and closing the main window still quits with status 0."""
 import time

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Exporting the Convergence window's run in the real program: three seconds of fastest mode,
 Ctrl+G, Ctrl+E, a path typed into the dialog and Return give a CSV of the whole run, from its
 first terms on, whose exact partial sums agree with sums worked out here to 50 digits, and whose

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Convergence window's look ahead comes true in the real program: a saved state three passes
 short of 100,001 terms is opened, the window names the value it will show there (copied with
 Ctrl+Shift+C), and a paced run of one pass a second, paused and saved after each pass, shows that

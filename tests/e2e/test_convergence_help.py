@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Convergence window explains itself in the real program: F1 in it opens the explanation of
 that window, not the program's Help, beside it and whole on the screen; F1 in the main window is
 still the program's Help; the explanation closes with the Convergence window."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Convergence window on the most common laptop screen, 1366x768, under a window manager
 (openbox): opened by Ctrl+G from the centred main window it lies whole on the screen beside it,
 covering none of it, with its chart at least 320x240. ZIRVO_E2E_SHOTS names a folder to keep a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Convergence window and its help on the most common laptop screen, 1366x768, under a window
 manager (openbox), with the desktop's default font and with qt6ct's "darker" scheme (whose font,
 12 points where Qt's default is 9, makes the windows larger), at scale 1 and at 1.5: opened from

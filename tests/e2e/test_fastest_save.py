@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A fresh fastest run in the real program goes to its end within seconds, on one core, and what it
 saves and exports is the plain series bit for bit.
 

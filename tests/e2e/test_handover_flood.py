@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A flood of launches naming files that are not there, handed to the running Zirvo twelve at a
 time, as a script or a desktop gone wrong would start them: every launch ends at once with status
 0, the running program stays alive with its memory bounded, and the failures wait in one message

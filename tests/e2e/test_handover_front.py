@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A second launch while Zirvo is minimized, under a window manager (openbox): `zirvo file.pi`
 hands the file over and ends with status 0, and the running window comes back from minimized,
 holding the file, active. The launch carries a startup id, as a desktop's launcher gives it."""

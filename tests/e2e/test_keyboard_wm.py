@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A keyboard user under a window manager (openbox): Space on the focused Calculate and Space again
 pauses; Alt+E, C copies the field's selection; Ctrl+X in the Save dialog's name field cuts; the
 Convergence window opened from a centred main window on 1280x1024 covers none of it; the Help

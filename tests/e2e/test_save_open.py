@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Saving through the real dialog and opening from the desktop, under X.
 
 Calculate, Pause, Ctrl+S, a path typed into the dialog and Return give a file of seven lines

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The private X server and window manager every end-to-end test stands on: the server does not
 start over (refusing whoever connects meanwhile) when its last client leaves, and when openbox does
 not start, the failure says why, with what openbox wrote, instead of a bare wait that ran out."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A typical run, end to end, with real input only: Calculate, paced steps, fastest mode on and
 off, Pause, Save through the real dialog, Start Over, Open through the real dialog, Calculate
 again, a second save, folding the options, the About and Help windows, Quit.

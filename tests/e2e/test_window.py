@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The real window under X: its content area is 300 by 313, and Ctrl+W quits with status 0."""
 
 import zirvo_e2e as e2e

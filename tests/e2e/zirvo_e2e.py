@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Drives the real Zirvo in a private X server, as a person would: clicks and keys through xdotool.
 
 No window manager runs unless a test asks for openbox, so a window's content starts at its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fastest-mode loop on its own: a state, the thread, and the flags a window would set.
 #include "engine/calculate.h"
 #include "engine/calculation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The elapsed-time clock: how its four text fields count, roll over and pad.
 #include "engine/clock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast pass loop against the plain pass, bit for bit: on its own from states of every kind,
 // inside the fastest-mode thread, and the choice of its path.
 #include "engine/calculate.h"

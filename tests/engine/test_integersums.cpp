@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The passes as integer sums and the jump to any count, against the plain pass bit for bit.
 #include "engine/calculation.h"
 #include "engine/cpu.h"

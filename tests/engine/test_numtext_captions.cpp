@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The series' step and the captions of a tier: the last term, the count of terms and their
 // compact forms.
 #include "engine/calculation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text read as numbers: doubles to the last bit, at the edges of their range, and integers.
 #include "engine/calculation.h"
 #include "engine/numtext.h"

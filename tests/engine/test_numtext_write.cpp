@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers written as text: shortest, scientific, grouped, and as the approximation is shown.
 #include "engine/calculation.h"
 #include "engine/numtext.h"

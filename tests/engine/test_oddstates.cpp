@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // States that no run from the start reaches, as files bring them: values beyond every double
 // (INF, -INF, NAN as a save writes them, 1e309 as a person might) and denominators that meet a
 // division by zero. They go on as the plain arithmetic gives, on every path a pass can take, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paced timer's schedule: what one wake-up delivers after the event loop was held up, and
 // that stopping, restarting or changing the interval lets nothing be caught up. The event loop is
 // held up by sleeping in the test; the assertions are on counts, never on how fast it went.

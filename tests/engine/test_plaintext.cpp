@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text from outside as a window and a terminal show it: which characters are replaced, by what,
 // and how long texts and paths are cut.
 #include "engine/plaintext.h"

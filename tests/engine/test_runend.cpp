@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a run is over: states from which no later pass changes the value, and the count's limit.
 #include "engine/calculation.h"
 #include "engine/runend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state's protocol on its own, without the thread: what a run's copy may publish after the
 // sections between, the claim a start makes on the loop, and the series start a section puts in
 // place.

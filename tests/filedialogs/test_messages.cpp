@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real message boxes: a message that comes while one is open never opens a box on top of it.
 #include "support/zirvotest.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the tests of the file format share: the calculations they read and write, devices that
 // read as a file or a pipe would, and (on Unix) the folders and modes their saves leave behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Work off the main thread (format/background.h) with jobs the test holds and lets go: what
 // comes back at once and what later, the give-up, reads of one file shared, writes of one file
 // one after another, a write given up not committing, the limit of files at once, and nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paths as the system has them: bytes, which need not be UTF-8, made absolute, taken from file:
 // URLs, shown as text, and read by those bytes.
 #include "format/filepath.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WalkedPath: a path walked a part at a time, links followed by it as the kernel follows them:
 // where it ends (the folder as walked and the last name), and the system's reasons where the
 // kernel would give them. Another user's links are in test_pifile_sticky.

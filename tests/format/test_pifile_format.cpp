@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "format/doctype.h"
 #include "pifixtures.h"
 

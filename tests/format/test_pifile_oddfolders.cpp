@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another user's links on the way to a folder that is slow, stalled or full (a FUSE folder under
 // the test's control, tests/support/testfs.py): a planted link is refused before anything of the
 // folder it leads to is touched, so a stalled folder cannot hold the refusal up and a full one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another user's links in sticky, world-writable folders: the writer (Save, export) and the reader
 // (Open) refuse such a link wherever it stands on the way, and say which one; links the rule
 // trusts are followed. The links are planted by that other user itself, and each case runs twice:

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Installs the build into a temporary prefix and checks that the desktop knows .pi files as
 ours and offers Zirvo for them; that the desktop entry, the document type and the AppStream
 record pass their validators and carry every language of i18n/; and that the record's release

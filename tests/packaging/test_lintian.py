@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Builds the Debian source and binary packages from this checkout with scripts/package (that is,
 dpkg-buildpackage) into a temporary folder and checks them as a distribution would: lintian
 --pedantic on the source package, the program's package and its debug symbols, where any error

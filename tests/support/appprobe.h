@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the tests reach inside the application object that the program keeps to it: the main
 // window without opening one, the dialogs the windows ask with, the About window's picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Doubles compared as the bits they are, and the plain replay of the series they are checked by: +0 and -0 differ, a
 // NaN equals the same NaN. Header only, without Qt, so the core tests and the fuzz targets share it.

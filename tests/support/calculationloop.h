@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fastest-mode thread on a state of its own, with the flags a window would set, and what the
 // plain passes, one series step at a time, make of the same state: the two sides the thread's

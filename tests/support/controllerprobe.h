@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the tests reach inside the run that the program keeps to the controller: the state's
 // sections, the thread and the two timers. Header only and QtCore only, for the core tests too.

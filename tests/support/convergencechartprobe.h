@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the tests reach inside the Convergence window's chart that the program keeps to the chart:
 // how often and how it has drawn, the points and the future it drew, its notes and legend as they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the tests reach inside the Convergence window's look ahead that the program keeps to it:
 // the forecast shown, the points ahead, whether one is being worked out, its Copy action.

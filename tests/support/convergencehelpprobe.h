@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the tests reach inside the Convergence window's help that the program keeps to it: the
 // sizes it is placed by.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the tests reach inside the Convergence window that the program keeps to the window: the
 // controller it follows, its chart's points, axes and labels, its help's action and the help it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/fakedialogs.h"
 
 #include "app/app.h"

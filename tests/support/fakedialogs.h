@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Answers the file dialogs and message boxes of saving and opening in place of a person, records
 // what was asked, and fails the running test on a dialog it did not expect.

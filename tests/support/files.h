@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Files of a test's making, written and read whole. QtCore only, so the core tests share it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/launch.h"
 
 #include "support/files.h"

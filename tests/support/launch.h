@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Later launches in tests: a SingleInstance claiming in a thread of its own, so that the first
 // can answer it from the test's event loop; the process's environment set for one test, and a

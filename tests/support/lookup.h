@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Finding a window's controls and menu items by their objectNames, as the tests (and screen
 // readers) know them. Header only: the benchmark uses it too.

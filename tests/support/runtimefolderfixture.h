@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window, its dialogs answered in place of a person, and a runtime folder of each test's
 // own, where later launches put their socket, that holds its documents too: what the tests of

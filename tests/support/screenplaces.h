@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The screens people have and where they leave the main window on them, worked out in logical
 // pixels (W x H at scale s is W/s x H/s), so that no real screen is needed; the main window framed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The series from "4" at tier 1, worked out apart from the program, to check its runs by where the
 // plain pass cannot go in a test's time: nothing here comes from src/.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A folder on a file system the test controls (support/slowfs.py over FUSE): slow/ takes seconds
 // for each write, held/ does not answer while the test holds it, full/ has no room. Mounting

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A folder whose file system a test controls: a passthrough to BACKING, mounted at MOUNT by FUSE.
 
     slowfs.py BACKING MOUNT CONTROL [--write-delay SECONDS]

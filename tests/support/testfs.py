@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A folder under a test's control: BACKING shown at MOUNTPOINT through FUSE, every call passed
 through as the caller (its owner kept), with one misbehaviour:
 

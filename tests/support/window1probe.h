@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the tests reach inside the main window that the program keeps to the window: its
 // controller, the calculation state and the clock as the window shows them, its content area and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Bytes of the hand-over message built by hand, as a hostile or an older client would send them.
 

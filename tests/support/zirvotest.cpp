@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/zirvotest.h"
 
 #include "engine/fastloop.h"

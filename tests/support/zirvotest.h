@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the window tests share: the real application object set up as start-up does, and a fresh,
 // opened, active main window per test.

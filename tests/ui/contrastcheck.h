@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The contrast of what a window draws, as WCAG 2 measures it: each text or graphic is rendered
 // with and without, and the pixels it changed are compared with what they are without it.

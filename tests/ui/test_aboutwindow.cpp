@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/appprobe.h"
 #include "support/zirvotest.h"
 #include "ui/aboutwindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The contrast check itself, on a label of the windows' size of text in known colours: it tells
 // what a person can read from what they cannot.
 #include "contrastcheck.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every text of every window stands out from what is drawn behind it, under a light and a dark
 // desktop palette, as the rendered pixels show: a contrast of at least 4.5:1 as WCAG 2 measures
 // it (3:1 for the little graphics that carry meaning), both when the palette is there from the

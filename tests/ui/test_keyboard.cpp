@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program from the keyboard and for a screen reader: focus, Copy by the menu's keys, Cut and
 // Undo in other windows, F1, the shared menu at opening, the Convergence window's keys and
 // place, and what screen readers are told.

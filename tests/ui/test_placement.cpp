@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a window opens beside the main window when the screen is short of room, worked out from
 // rectangles alone: the free room around windows already open, a window that takes less than its
 // minimum rather than cover what must stay in sight, and a window placed clear of several; and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/convergence/convergencechart.h"
 
 #include "ui/widgets/colours.h"

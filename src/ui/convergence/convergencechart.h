@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Convergence window's chart: a run's samples on log-log axes against the terms summed, as
 // the error of the approximation, the series' own error, the rounding drift of the double sum

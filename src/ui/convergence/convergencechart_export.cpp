@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chart as a file shows it: a picture that says on its own what it shows, as PNG or SVG.
 #include "ui/convergence/convergencechart.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When the chart draws: at most every redraw interval while samples come, never while hidden,
 // plain while the lines move and smooth once they stand still.
 #include "ui/convergence/convergencechart.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the chart says in words: what each line is, what the plot holds where the pointer is, and
 // the note before any run.
 #include "ui/convergence/convergencechart.h"

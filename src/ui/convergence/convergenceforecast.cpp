@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/convergence/convergenceforecast.h"
 
 #include "analysis/runsummary.h"

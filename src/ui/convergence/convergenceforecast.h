@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Convergence window's look ahead: what this run will show at the next powers of ten of
 // terms (the value, its error and matching decimals, bit for bit what stepping gives) and when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/convergence/convergencehelp.h"
 
 #include "ui/icon.h"

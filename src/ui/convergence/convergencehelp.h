@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the Convergence window shows, in words: each line of its chart and each of its readouts,
 // for a reader who meets them for the first time. It opens from that window (F1, or "?" and its

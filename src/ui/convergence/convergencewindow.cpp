@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/convergence/convergencewindow.h"
 
 #include "control/controller.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Convergence window: how fast a calculation closes in on pi and where its error comes from,
 // as a log-log chart of the whole run against the terms summed (ConvergenceChart) and readouts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Export: the run as a CSV file of its samples or as a PNG or SVG picture of its chart, after the
 // name's extension; a run with nothing in it is not exported.
 #include "ui/convergence/convergencewindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The readouts beside the chart: each one's name and what it is, the room each needs, and what
 // each shows of the state at a sample.
 #include "ui/convergence/convergencewindow.h"

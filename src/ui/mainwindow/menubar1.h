@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The menu tree, built once by the application for the program's whole life. Window1's QMenuBar
 // shows these menus; it does not own them (QMainWindow owns its bar, so the bar cannot be the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window: its thirty controls and the handlers of its controls and menu items. The run
 // logic (the calculation, its thread and timers, the clock) is the controller's; the handlers call

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Convergence command: the window that follows this window's calculation.
 #include "ui/mainwindow/window1.h"
 

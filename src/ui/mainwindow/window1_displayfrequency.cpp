@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display-frequency field and its little arrows.
 #include "ui/mainwindow/window1.h"
 

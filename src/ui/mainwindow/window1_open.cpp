@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a saved calculation: by the Open dialog (menu and button), by a drop on the window and
 // from the desktop (App). All of them end in the same load procedure.
 #include "ui/mainwindow/window1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Folding the options panel away and back.
 #include "ui/mainwindow/window1.h"
 

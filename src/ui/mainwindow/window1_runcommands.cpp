@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calculate, Pause and Start Over, and the two timers they run: the paced step and the clock.
 #include "ui/mainwindow/window1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Save: the Save button writes the approximation as last computed with its denominator, the Save
 // As menu command the one on display with the denominator it was shown at, so either file resumes
 // the series exactly; the elapsed time is the same in both.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The speed slider, Faster and Slower, and the switch into and out of fastest mode.
 #include "ui/mainwindow/window1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/mainwindow/window1controls.h"
 
 #include "ui/designfont.h"

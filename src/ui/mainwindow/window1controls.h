@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window's controls, one row each: what each one is, where it sits, its design font
 // size and help tag, and whether it moves when the options panel folds. The rows are in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Colours that stay readable whatever the desktop's palette: the contrast of two colours as WCAG 2
 // measures it, a colour moved until it stands out from a background, and the palette of the

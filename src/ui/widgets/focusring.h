@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Marks of the keyboard's focus drawn over what a style paints of a control.
 

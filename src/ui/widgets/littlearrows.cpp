@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/widgets/littlearrows.h"
 
 #include "ui/widgets/focusring.h"

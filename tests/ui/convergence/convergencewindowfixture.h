@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Convergence window over a real main window, its file dialogs answered in place of a person:
 // what its tests share. A test class derives from it besides QObject and calls setUp() and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Convergence chart on samples of its own: how often it draws and how many points, its axes
 // before any run and around a loaded state, the future dotted on, what pointing at it reads and
 // how long, lines that can be told apart and a legend that names them.

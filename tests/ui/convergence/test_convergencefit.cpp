@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Convergence window on the screens people have: where it opens beside the main window, and
 // that at each size it opens at every readout, legend entry and button text is whole and the
 // chart keeps its smallest size. Screens are worked out in logical pixels (W x H at scale s is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Convergence window's look ahead over a real main window: it shows what the forecast of the
 // state in place gives, drops what was worked out for a calculation since replaced, keeps its
 // room as the rows come, and says when each point is reached only while the run goes on.

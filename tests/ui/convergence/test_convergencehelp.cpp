@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Convergence window's help: "?" (the key and the button) opens it and closes it again, F1
 // only brings it up; it opens where it covers neither the main window's value field, buttons,
 // time and count nor, where the screen has room, either window, at the default desktop font and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Convergence window read at the scale the environment sets (QT_SCALE_FACTOR, one run of this
 // test for each scale; see tests/CMakeLists.txt), in English and German: its tooltips are shown
 // wrapped at a readable width, a readouts area that scrolls ends under a whole line and shows

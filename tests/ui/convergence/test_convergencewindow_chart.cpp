@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Convergence window's chart of the run: extreme values, how it starts over, how it stays
 // bounded, its lines and its axes.
 #include "convergencewindowfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exporting the run from the Convergence window: each form, the failures and what they leave, a
 // run with nothing in it, pictures that stand alone, and SVG that other readers draw as it is.
 #include "convergencewindowfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Convergence window's terms per second is the controller's one rate of the run, whether the
 // window watched the run or opened after it.
 #include "convergencewindowfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Convergence window's readouts: what each reads of a fresh, a loaded and a running
 // calculation, the exact sums beside them, and what each says it is.
 #include "convergencewindowfixture.h"

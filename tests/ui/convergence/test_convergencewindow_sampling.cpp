@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When the Convergence window samples the run: only while shown and running, following each kind
 // of run and the display while paused, and what it keeps of a run from before it opened.
 #include "convergencewindowfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window that the tests of running it share: a fresh one for each test, its controls by
 // name, and how it looks paused or running. A test class derives from it besides QObject and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The term captions at every count a run can reach: each shows its own number in its fixed
 // rectangle, whole or in the compact form, and never a number cut short.
 #include "support/controllerprobe.h"

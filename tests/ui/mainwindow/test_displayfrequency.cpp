@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display-frequency field and its little arrows: the count restarts and the four help tags
 // follow every change, typed or stepped; the arrows keep the value between 2 and 1000.
 #include "support/controllerprobe.h"

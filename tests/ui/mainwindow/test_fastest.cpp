@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fastest-mode thread behind a real window: what the window shows after its passes, how Pause,
 // the switch, Start Over and closing end or redirect it, and rapid toggling.
 #include "support/appprobe.h"

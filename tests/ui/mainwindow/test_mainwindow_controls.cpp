@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as it is built and opened: its controls, where they stand, what they show and
 // how they are named.
 #include "support/controllerprobe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window by the keyboard: the edit keys, Return, closing, typing and the tab order.
 #include "support/controllerprobe.h"
 #include "support/window1probe.h"

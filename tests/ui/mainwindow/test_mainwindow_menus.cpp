@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's menus: their tree, sizes, names and shortcuts.
 #include "support/controllerprobe.h"
 #include "support/window1probe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Folding the options panel, by the triangle and by Show / Hide Options.
 #include "support/controllerprobe.h"
 #include "support/window1probe.h"

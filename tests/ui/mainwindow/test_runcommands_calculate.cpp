@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calculate, Pause and Start Over in every way the window offers them: how it looks after each,
 // and what Start Over sets.
 #include "runcommandsfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paced step with its display refresh, and the clock, through the window and its real timers.
 #include "runcommandsfixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a paused window leaves running: no timer, and no animation off screen.
 #include "runcommandsfixture.h"
 

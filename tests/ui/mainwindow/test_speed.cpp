@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The speed slider, Faster and Slower, and switching fastest mode by the check box and the menu.
 #include "support/controllerprobe.h"
 #include "support/window1probe.h"

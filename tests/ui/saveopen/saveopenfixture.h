@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window, its file dialogs answered in place of a person, and a folder of files: what
 // the tests of saving and opening share. A test class derives from it besides QObject and calls

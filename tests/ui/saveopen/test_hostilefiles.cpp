@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile saved calculations: whatever a file holds, the window shows it as text, stays alive,
 // answers and keeps its memory; a file it cannot show is refused with a message that names it.
 #include "support/fakedialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files whose state no run from the start reaches, opened in the window: a value beyond every
 // double runs on and saves as itself, paced or fastest, and the Convergence window says what was
 // loaded and why its figures are n/a, never that no run has been made yet.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a saved calculation from the desktop and the command line.
 #include "saveopenfixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a saved calculation by dropping it on the window.
 #include "saveopenfixture.h"
 

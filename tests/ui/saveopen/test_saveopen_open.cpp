@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a saved calculation by the menu, the button and the keys: what it sets, what it
 // leaves alone, files that cannot be opened and files slow to read.
 #include "saveopenfixture.h"

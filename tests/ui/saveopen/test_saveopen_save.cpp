@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving the calculation: the dialog, what the file holds, and saves that fail.
 #include "saveopenfixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving, exporting and opening on file systems that take their time, never answer or are full
 // (a FUSE folder of the test's own, support/slowfolder.h): the window answers throughout, a write
 // that does not finish is given up and leaves the old file whole, two writes of one file never
