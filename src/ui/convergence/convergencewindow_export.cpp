@@ -12,6 +12,7 @@
 #include "format/boundedread.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
@@ -82,9 +83,13 @@ Result ConvergenceWindow::writeExport(const QString &path)
     // Made whole in memory on the main thread (the chart is drawn here), then written off it as a
     // save is: the window answers while the disk takes its time, and a full disk or another
     // user's link in a shared folder must never cost the file that was there.
-    const auto told = [this, path](const Result &outcome) {
+    // A failure that comes after this window was closed is still told: the application hears the
+    // outcome, and the message stands on its own then.
+    const QPointer<ConvergenceWindow> self(this);
+    Dialogs &dialogs = m_dialogs;
+    const auto told = [self, &dialogs, path](const Result &outcome) {
         if (outcome.isFailed())
-            m_dialogs.message(this, tr("Could not export \u201c%1\u201d:\n%2.").arg(plainPath(path), outcome.reason));
+            dialogs.message(self, tr("Could not export \u201c%1\u201d:\n%2.").arg(plainPath(path), outcome.reason));
         return outcome;
     };
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -100,7 +105,7 @@ Result ConvergenceWindow::writeExport(const QString &path)
         if (!made || bytes.isEmpty())
             return told(Result::failed(tr("the image could not be written")));
     }
-    return told(writeFileBounded(path, std::move(bytes), this, told));
+    return told(writeFileBounded(path, std::move(bytes), QCoreApplication::instance(), told));
 }
 
 } // namespace zirvo

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
@@ -257,10 +258,17 @@ void TestSlowFileSystems::aWriteThatDoesNotAnswerIsGivenUpAndTheOldFileStays_dat
     QTest::addColumn<Writer>("writer");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("closeAtOnce");
     QTest::newRow("Save") << Writer::Save << "held/kept.pi"
-                          << "Could not save \u201c%1\u201d:\n";
+                          << "Could not save \u201c%1\u201d:\n"
+                          << false;
     QTest::newRow("export CSV") << Writer::ExportCsv << "held/kept.csv"
-                                << "Could not export \u201c%1\u201d:\n";
+                                << "Could not export \u201c%1\u201d:\n"
+                                << false;
+    // Closed while the write is held, the window is gone when the give-up comes; it is told anyway.
+    QTest::newRow("export CSV, the window closed") << Writer::ExportCsv << "held/kept.csv"
+                                                   << "Could not export \u201c%1\u201d:\n"
+                                                   << true;
 }
 
 void TestSlowFileSystems::aWriteThatDoesNotAnswerIsGivenUpAndTheOldFileStays()
@@ -268,6 +276,7 @@ void TestSlowFileSystems::aWriteThatDoesNotAnswerIsGivenUpAndTheOldFileStays()
     QFETCH(Writer, writer);
     QFETCH(QString, name);
     QFETCH(QString, message);
+    QFETCH(bool, closeAtOnce);
     if (writer != Writer::Save)
         convergence();
     step(5);
@@ -278,6 +287,11 @@ void TestSlowFileSystems::aWriteThatDoesNotAnswerIsGivenUpAndTheOldFileStays()
     m_fs.hold(kHoldAtMost);
     m_fake.messagesAllowed = 1;
     QVERIFY(write(writer, target));
+    if (closeAtOnce) {
+        QPointer<ConvergenceWindow> c = m_w->convergenceWindow();
+        c->close();
+        QTRY_VERIFY(!c);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(m_fake.messages().size(), 1, 15000);
     QVERIFY2(m_fs.isHeld(), "the message came only once the file system let the write go");
     QCOMPARE(m_fake.messages().first().text,
