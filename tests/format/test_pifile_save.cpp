@@ -60,44 +60,10 @@ bool saveAsOrdinaryUser(const QString &path, const SavedCalculation &saved, QStr
 {
     if (::geteuid() != 0)
         return writeSavedCalculationFile(path, saved, error);
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        *error = QStringLiteral("no pipe to the child");
-        return false;
-    }
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        *error = QStringLiteral("no child");
-        return false;
-    }
-    if (pid == 0) {
-        ::close(fds[0]);
-        QByteArray report = "the child could not give up root";
-        if (::setgroups(0, nullptr) == 0 && ::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0) {
-            QString reason;
-            report = writeSavedCalculationFile(path, saved, &reason) ? "saved" : "failed:" + reason.toUtf8();
-        }
-        (void)!::write(fds[1], report.constData(), size_t(report.size()));
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray report;
-    char buffer[256];
-    for (;;) {
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n > 0)
-            report.append(buffer, n);
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    ::close(fds[0]);
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        *error = QStringLiteral("the child did not end well");
-        return false;
-    }
+    const QByteArray report = asUser(kOtherUser, [&] {
+        QString reason;
+        return writeSavedCalculationFile(path, saved, &reason) ? QByteArray("saved") : "failed:" + reason.toUtf8();
+    });
     if (report == "saved")
         return true;
     *error = report.startsWith("failed:") ? QString::fromUtf8(report.mid(7)) : QString::fromUtf8(report);
