@@ -5,6 +5,7 @@
 #include "filedialogs/openfailures.h"
 #include "format/background.h"
 #include "format/pifile.h"
+#include "ui/convergence/convergencewindow.h"
 #include "ui/designfont.h"
 #include "ui/mainwindow/menubar1.h"
 #include "ui/mainwindow/window1controls.h"
@@ -102,6 +103,9 @@ Window1::Window1(Dialogs &dialogs, const MenuBar1 &menus, QWidget *parent)
 
 Window1::~Window1()
 {
+    // The Convergence window follows this window's controller and has its own thread: it goes
+    // first, also when this window goes without being closed (the application's end).
+    delete m_convergence;
     // While the window is whole: the thread ends, and nothing of the controller reaches a window
     // half taken apart.
     delete m_controller;

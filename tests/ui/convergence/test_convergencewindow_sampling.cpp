@@ -19,6 +19,7 @@ private slots:
     void readoutsAreSpokenAtMostOnceASecond();
     void chartKeepsTheReadoutsPace();
     void closesWithItsMainWindow();
+    void goesWithItsMainWindowUnclosed();
     void showsTheRunFromBeforeItOpened();
 };
 
@@ -162,6 +163,19 @@ void TestConvergenceSampling::chartKeepsTheReadoutsPace()
     QTRY_COMPARE(c->redrawInterval(), ConvergenceChart::kRedrawInterval);
     m_w->PushButton2_Action();
     settle();
+}
+
+// The application's end deletes the main window without closing it first: the Convergence
+// window follows that window's controller and has a thread of its own, so it goes too (it once
+// stayed, its controller gone, and the program crashed on its way out now and then).
+void TestConvergenceSampling::goesWithItsMainWindowUnclosed()
+{
+    QSignalSpy gone(m_c.data(), &QObject::destroyed);
+    delete m_w;
+    m_w = nullptr;
+    QCOMPARE(gone.size(), 1);
+    QVERIFY(!m_c);
+    m_w = test::freshMainWindow();
 }
 
 void TestConvergenceSampling::closesWithItsMainWindow()
