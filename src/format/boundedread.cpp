@@ -27,22 +27,29 @@ bool readThroughLinks(const FilePath &path, SavedCalculation &out, QString *erro
     return readSavedCalculationFile(path, out, error);
 }
 
+// A job on the file the system names by those bytes. The name as given, made absolute only: ".."
+// is left alone, as a link before it would make "a/link/../b" another file than "a/b", and two
+// files must never share one read or be taken for one in the order of writes.
+JobRequest fileJob(JobRequest::Kind kind, const QByteArray &native, QObject *context, std::chrono::milliseconds quick,
+                   std::chrono::milliseconds giveUp)
+{
+    JobRequest request;
+    request.kind = kind;
+    request.key = native.startsWith('/') ? native : FilePath::workingFolder().native() + '/' + native;
+    request.context = context;
+    request.quick = quick;
+    request.giveUp = giveUp;
+    return request;
+}
+
 } // namespace
 
 ReadOutcome readSavedCalculationBounded(const FilePath &path, QObject *context,
                                         std::function<void(const ReadOutcome &)> late, std::chrono::milliseconds quick,
                                         std::chrono::milliseconds giveUp)
 {
-    JobRequest request;
-    request.kind = JobRequest::Kind::Read;
-    // The name as given, made absolute only: ".." is left alone, as a link before it would make
-    // "a/link/../b" another file than "a/b", and two files must never share one read.
-    request.key = path.isAbsolute() ? path.native() : FilePath::workingFolder().native() + '/' + path.native();
-    request.context = context;
-    request.quick = quick;
-    request.giveUp = giveUp;
     return runJob<SavedCalculation>(
-        request,
+        fileJob(JobRequest::Kind::Read, path.native(), context, quick, giveUp),
         [path](const std::function<bool()> &) {
             SavedCalculation calc;
             QString error;
@@ -57,15 +64,8 @@ Result writeFileBounded(const QString &path, QByteArray bytes, QObject *context,
                         std::function<void(const Result &)> late, std::chrono::milliseconds quick,
                         std::chrono::milliseconds giveUp)
 {
-    JobRequest request;
-    request.kind = JobRequest::Kind::Write;
-    const QByteArray native = QFile::encodeName(path);
-    request.key = native.startsWith('/') ? native : FilePath::workingFolder().native() + '/' + native;
-    request.context = context;
-    request.quick = quick;
-    request.giveUp = giveUp;
     return runJob<Nothing>(
-        request,
+        fileJob(JobRequest::Kind::Write, QFile::encodeName(path), context, quick, giveUp),
         [path, bytes = std::move(bytes)](const std::function<bool()> &mayCommit) {
             QString error;
             if (!writeFileDurably(path, bytes, &error, mayCommit))
